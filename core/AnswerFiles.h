@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace tovrell {
+
+// The seven small text files in which the answer pages keep their answers between pages.
+// All text is 8-bit (Windows-1251) bytes; a written line ends with CR LF.
+namespace AnswerFileName {
+inline const QString Title = QStringLiteral("title.tmp");
+inline const QString Description = QStringLiteral("description.tmp");
+inline const QString Keywords = QStringLiteral("keywords.tmp");
+inline const QString Robots = QStringLiteral("robots.tmp");
+inline const QString AuthorReplyTo = QStringLiteral("authorreply-to.tmp");
+inline const QString Refresh = QStringLiteral("refresh.tmp");
+inline const QString Pragma = QStringLiteral("pragma.tmp");
+} // namespace AnswerFileName
+
+// The literal that stands for "nothing": no refresh delay, caching allowed, no file chosen.
+inline const QByteArray NoneMarker = QByteArrayLiteral("none");
+
+class AnswerFiles
+{
+public:
+    // folder: where the files live, with or without a trailing separator.
+    explicit AnswerFiles(const QString &folder);
+
+    // The program's own folder when it can be written, else the per-user data folder
+    // (created on demand), so an installed copy in a protected folder still works.
+    static QString defaultFolder();
+
+    QString folder() const { return m_folder; }
+    QString pathOf(const QString &fileName) const;
+
+    // Creates or truncates the file and writes each line followed by CR LF.
+    // Throws InOutError naming the failure.
+    void writeLines(const QString &fileName, const QList<QByteArray> &lines) const;
+
+    // Creates or truncates the file and writes the bytes exactly, adding nothing.
+    // Throws Error "Cannot create file <path>" or "Stream write error".
+    void writeText(const QString &fileName, const QByteArray &text) const;
+
+    // The first `count` lines without their line breaks; a line missing because the file
+    // ends early reads as empty. Throws InOutError (a missing file is code 2).
+    QList<QByteArray> readLines(const QString &fileName, int count) const;
+
+    // Deletes the seven files in their fixed order, ignoring every failure.
+    void deleteAll() const;
+
+private:
+    QString m_folder; // always ends with '/'
+};
+
+} // namespace tovrell

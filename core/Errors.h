@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace tovrell {
+
+// Every failure the program reports carries the exact text the user sees.
+// what() gives the same text in UTF-8 for logs and test output.
+class Error : public std::runtime_error
+{
+public:
+    explicit Error(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// An input/output failure named by its code: 2 "File not found", 5 "File access denied",
+// 101 "Disk full" and so on; codes without a name read "I/O error N".
+class InOutError : public Error
+{
+public:
+    explicit InOutError(int code);
+    int code() const { return m_code; }
+
+    // The code for the operating system's error number (errno).
+    static int codeForErrno(int errnoValue);
+    static QString textFor(int code);
+
+private:
+    int m_code;
+};
+
+// The rewrite of an existing page failed; the window reports this case with its own message.
+class TargetWriteError : public Error
+{
+public:
+    TargetWriteError();
+};
+
+} // namespace tovrell
