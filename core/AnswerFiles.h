@@ -31,11 +31,15 @@ public:
     // (created on demand), so an installed copy in a protected folder still works.
     static QString defaultFolder();
 
+    // `programDir` when it is a folder that can be written, else the per-user data folder,
+    // created here.
+    static QString folderFor(const QString &programDir);
+
     QString folder() const { return m_folder; }
     QString pathOf(const QString &fileName) const;
 
     // Creates or truncates the file and writes each line followed by CR LF.
-    // Throws InOutError naming the failure.
+    // Throws InOutError naming the failure; a file with no write bit is refused untouched.
     void writeLines(const QString &fileName, const QList<QByteArray> &lines) const;
 
     // Creates or truncates the file and writes the bytes exactly, adding nothing.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 namespace tovrell {
@@ -26,11 +25,17 @@ public:
     explicit InOutError(int code);
     int code() const { return m_code; }
 
+    // The error for the operating system's error number (errno): a missing file is 2, a
+    // refused permission 5, a full disk 101; a number with no name reads "I/O error N".
+    static InOutError fromErrno(int errnoValue);
+
     // The code for the operating system's error number (errno).
     static int codeForErrno(int errnoValue);
     static QString textFor(int code);
 
 private:
+    InOutError(int code, const QString &text);
+
     int m_code;
 };
 

@@ -6,7 +6,8 @@
 namespace tovrell {
 
 // How the head is written into the chosen page.
-enum class TargetKind : qint32 {
+enum class TargetKind : qint32
+{
     Existing = 0, // merged in front of the page's first <body
     New = 1,      // the page was just made empty; the head becomes its whole content
 };
