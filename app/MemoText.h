@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class QPlainTextEdit;
+
+// A memo's whole text as the user typed it: lines separated by CR LF, a final line break only
+// when there is one, every other character (a no-break space too) kept as it is.
+QString memoText(const QPlainTextEdit *memo);
+
+// The length of that text in characters, each line break counting as two.
+qsizetype memoLength(const QPlainTextEdit *memo);

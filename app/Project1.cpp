@@ -1,0 +1,23 @@
+// The program's entry: the application, the wizard window, the hidden About window, the loop.
+#include "AnswerFiles.h"
+#include "Pictures.h"
+#include "QtUserDialogs.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QString applicationTitle = QStringLiteral("Tovrell 1.0");
+    QApplication::setWindowIcon(Pictures::glyph(QStringLiteral("torch")));
+
+    QtUserDialogs dialogs(applicationTitle);
+    TForm1 Form1(dialogs, tovrell::AnswerFiles(tovrell::AnswerFiles::defaultFolder()));
+    TAboutBox AboutBox(dialogs); // no parent: centred on the screen
+    Form1.setAboutBox(&AboutBox);
+
+    Form1.show();
+    return application.exec();
+}

@@ -1,0 +1,55 @@
+#include "QtUserDialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+QtUserDialogs::QtUserDialogs(const QString &applicationTitle) : m_applicationTitle(applicationTitle)
+{
+}
+
+// The boxes have no parent, so Qt centres them on the screen.
+void QtUserDialogs::showMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, m_applicationTitle, text, QMessageBox::Ok);
+    box.exec();
+}
+
+void QtUserDialogs::showError(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, m_applicationTitle, text, QMessageBox::Ok);
+    box.exec();
+}
+
+bool QtUserDialogs::askYesNo(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, m_applicationTitle, text,
+                    QMessageBox::Yes | QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtUserDialogs::openFileName(QWidget *parent, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+}
+
+QString QtUserDialogs::saveFileName(QWidget *parent, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
+}
+
+void QtUserDialogs::beep()
+{
+    QApplication::beep();
+}
+
+void QtUserDialogs::openLink(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}

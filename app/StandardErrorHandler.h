@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class UserDialogs;
+
+// The application's one catch: an error that escapes a control handler ends that handler and
+// is shown in the standard error box, so no exception ever crosses Qt's event loop.
+class StandardErrorHandler
+{
+public:
+    explicit StandardErrorHandler(UserDialogs &dialogs);
+
+    // Runs one handler; an error it throws is shown and the handler's remaining work is skipped.
+    void run(const std::function<void()> &handler) const;
+
+    // The text as the error box shows it: a full stop is appended when the last character
+    // sorts after "." (so a text ending in ")" or "." is left as it is).
+    static QString withFullStop(const QString &text);
+
+private:
+    UserDialogs &m_dialogs;
+};

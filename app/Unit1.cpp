@@ -1,0 +1,373 @@
+#include "Unit1.h"
+
+#include "ChunkedTextFill.h"
+#include "Cp1251Text.h"
+#include "Errors.h"
+#include "HeadComposer.h"
+#include "MemoText.h"
+#include "UserDialogs.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+
+using tovrell::AnswerFileName::AuthorReplyTo;
+using tovrell::AnswerFileName::Description;
+using tovrell::AnswerFileName::Keywords;
+using tovrell::AnswerFileName::Pragma;
+using tovrell::AnswerFileName::Refresh;
+using tovrell::AnswerFileName::Robots;
+using tovrell::AnswerFileName::Title;
+
+namespace {
+
+const QString NoTarget = QStringLiteral("none");
+
+QString captionOf(int page)
+{
+    if (page <= 8)
+        return QStringLiteral("Tovrell 1.0 - Step %1").arg(page);
+    if (page == 9)
+        return QStringLiteral("Tovrell 1.0 - Report");
+    return QStringLiteral("Tovrell 1.0");
+}
+
+// True when the last element of the path (after its last separator) holds a ".", so that a
+// name ending in "." counts as having an extension and a dotted folder does not.
+bool hasExtension(const QString &path)
+{
+    qsizetype elementStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+#ifdef Q_OS_WIN
+    elementStart = qMax(elementStart, path.lastIndexOf(QLatin1Char('\\')) + 1);
+    elementStart = qMax(elementStart, path.lastIndexOf(QLatin1Char(':')) + 1);
+#endif
+    return path.indexOf(QLatin1Char('.'), elementStart) >= 0;
+}
+
+QByteArray answer(const QLineEdit *edit)
+{
+    return tovrell::toCp1251(edit->text());
+}
+
+QByteArray answer(const QPlainTextEdit *memo)
+{
+    return tovrell::toCp1251(memoText(memo));
+}
+
+} // namespace
+
+TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidget *parent)
+    : QWidget(parent), m_dialogs(dialogs), m_errors(dialogs), m_answers(answers)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tovrell 1.0"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    setFont(font);
+    setFixedSize(537, 242);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+
+    createPages();
+    connectHandlers();
+    FormCreate();
+}
+
+void TForm1::onClick(QAbstractButton *button, void (TForm1::*handler)())
+{
+    connect(button, &QAbstractButton::clicked, this,
+            [this, handler] { m_errors.run([this, handler] { (this->*handler)(); }); });
+}
+
+void TForm1::connectHandlers()
+{
+    connect(LabeledEdit1, &QLineEdit::textChanged, this,
+            [this] { m_errors.run([this] { LabeledEdit1Change(); }); });
+    connect(Memo1, &QPlainTextEdit::textChanged, this,
+            [this] { m_errors.run([this] { Memo1Change(); }); });
+    onClick(SpeedButton1, &TForm1::SpeedButton1Click);
+    const QList<std::pair<QAbstractButton *, void (TForm1::*)()>> clicks = {
+        {BitBtn1, &TForm1::BitBtn1Click},   {BitBtn2, &TForm1::BitBtn2Click},
+        {BitBtn3, &TForm1::BitBtn3Click},   {BitBtn4, &TForm1::BitBtn4Click},
+        {BitBtn5, &TForm1::BitBtn5Click},   {BitBtn6, &TForm1::BitBtn6Click},
+        {BitBtn7, &TForm1::BitBtn7Click},   {BitBtn8, &TForm1::BitBtn8Click},
+        {BitBtn9, &TForm1::BitBtn9Click},   {BitBtn10, &TForm1::BitBtn10Click},
+        {BitBtn11, &TForm1::BitBtn11Click}, {BitBtn12, &TForm1::BitBtn12Click},
+        {BitBtn13, &TForm1::BitBtn13Click}, {BitBtn14, &TForm1::BitBtn14Click},
+        {BitBtn15, &TForm1::BitBtn15Click}, {BitBtn16, &TForm1::BitBtn16Click},
+        {BitBtn17, &TForm1::BitBtn17Click}, {BitBtn18, &TForm1::BitBtn18Click},
+        {BitBtn19, &TForm1::BitBtn19Click}, {BitBtn20, &TForm1::BitBtn20Click},
+        {BitBtn21, &TForm1::BitBtn21Click}, {BitBtn22, &TForm1::BitBtn22Click},
+    };
+    for (const auto &[button, handler] : clicks)
+        onClick(button, handler);
+}
+
+void TForm1::showPage(int page)
+{
+    for (QWidget *panel : std::as_const(m_panels))
+        panel->hide();
+    m_panels[page - 1]->show();
+    setWindowTitle(captionOf(page));
+}
+
+void TForm1::setPreviewFinished(bool finished)
+{
+    BitBtn19->setVisible(!finished);
+    BitBtn20->setVisible(!finished);
+    BitBtn21->setVisible(finished);
+}
+
+// The reset: no file chosen. Fields, answers and the visible page stay as they are.
+void TForm1::FormCreate()
+{
+    setWindowTitle(captionOf(1));
+    TargetPath = NoTarget;
+    TargetKind = tovrell::TargetKind::Existing;
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TForm1::FormClose()
+{
+    m_answers.deleteAll();
+}
+
+// Page 1: choose or create the target page.
+
+void TForm1::LabeledEdit1Change()
+{
+    TargetPath = LabeledEdit1->text();
+    TargetKind = tovrell::TargetKind::Existing;
+}
+
+void TForm1::SpeedButton1Click()
+{
+    const QString chosen = m_dialogs.openFileName(this, QStringLiteral("все-файлы (*)"));
+    if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
+        return;
+    TargetPath = QDir::toNativeSeparators(chosen);
+    TargetKind = tovrell::TargetKind::Existing;
+    LabeledEdit1->setText(TargetPath);
+}
+
+void TForm1::BitBtn1Click()
+{
+    const QString chosen = m_dialogs.saveFileName(this, QStringLiteral("все файлы (*)"));
+    if (chosen.isEmpty())
+        return;
+    QString path = QDir::toNativeSeparators(chosen);
+    if (!hasExtension(path)) {
+        path += QStringLiteral(".htm");
+        // The save dialog confirmed only the name it returned, not this one.
+        if (QFileInfo::exists(path) &&
+            !m_dialogs.askYesNo(QStringLiteral("Файл %1 уже существует.\nОчистить его и "
+                                               "использовать как новый HTML-файл?")
+                                    .arg(path)))
+            return;
+    }
+    TargetPath = path;
+    tovrell::createEmptyFile(TargetPath);
+    LabeledEdit1->setText(TargetPath);
+    TargetKind = tovrell::TargetKind::New; // after the field, whose change sets Existing
+}
+
+void TForm1::BitBtn2Click()
+{
+    if (TargetPath != NoTarget && QFileInfo(TargetPath).isFile()) {
+        showPage(2);
+        return;
+    }
+    m_dialogs.beep();
+    m_dialogs.showMessage(QStringLiteral("Файл не выбран или отсутствует"));
+}
+
+void TForm1::BitBtn22Click()
+{
+    if (m_aboutBox)
+        m_aboutBox->exec();
+}
+
+// Pages 2 to 8: each Next stores its answer, then moves on; Back only moves.
+
+void TForm1::BitBtn3Click()
+{
+    m_answers.writeLines(Title, {answer(LabeledEdit2)});
+    showPage(3);
+}
+
+void TForm1::BitBtn4Click()
+{
+    showPage(1);
+}
+
+void TForm1::Memo1Change()
+{
+    const qsizetype length = memoLength(Memo1);
+    Label6->setText(QStringLiteral("Использовано %1 символов").arg(length));
+    Label6->adjustSize();
+    if (length == 150 || length == 200)
+        m_dialogs.beep();
+}
+
+void TForm1::BitBtn5Click()
+{
+    m_answers.writeText(Description, answer(Memo1));
+    showPage(4);
+}
+
+void TForm1::BitBtn6Click()
+{
+    showPage(2);
+}
+
+void TForm1::BitBtn7Click()
+{
+    m_answers.writeText(Keywords, answer(Memo2));
+    showPage(5);
+}
+
+void TForm1::BitBtn8Click()
+{
+    showPage(3);
+}
+
+void TForm1::BitBtn9Click()
+{
+    const QByteArray index = QByteArrayLiteral("index");
+    const QByteArray noindex = QByteArrayLiteral("noindex");
+    const QByteArray follow = QByteArrayLiteral("follow");
+    const QByteArray nofollow = QByteArrayLiteral("nofollow");
+    QList<QByteArray> lines;
+    if (RadioButton1->isChecked())
+        lines = {index, follow};
+    else if (RadioButton2->isChecked())
+        lines = {index, nofollow};
+    else if (RadioButton3->isChecked())
+        lines = {noindex, nofollow};
+    else if (RadioButton4->isChecked())
+        lines = {noindex, follow};
+    else {
+        m_dialogs.showMessage(QStringLiteral("Не выбран ни один тип указаний для роботов"));
+        return;
+    }
+    m_answers.writeLines(Robots, lines);
+    showPage(6);
+}
+
+void TForm1::BitBtn10Click()
+{
+    showPage(4);
+}
+
+void TForm1::BitBtn11Click()
+{
+    m_answers.writeLines(AuthorReplyTo, {answer(LabeledEdit3), answer(LabeledEdit4)});
+    showPage(7);
+}
+
+void TForm1::BitBtn12Click()
+{
+    showPage(5);
+}
+
+void TForm1::BitBtn13Click()
+{
+    const QByteArray delay = Edit1->text().isEmpty() ? tovrell::NoneMarker : answer(Edit1);
+    m_answers.writeLines(Refresh, {delay});
+    showPage(8);
+}
+
+void TForm1::BitBtn14Click()
+{
+    showPage(6);
+}
+
+void TForm1::BitBtn15Click()
+{
+    QByteArray caching;
+    if (RadioButton5->isChecked())
+        caching = tovrell::NoneMarker;
+    else if (RadioButton6->isChecked())
+        caching = QByteArrayLiteral("no-cache");
+    else {
+        m_dialogs.showMessage(QStringLiteral("Не выбран тип указаний браузеру"));
+        return;
+    }
+    m_answers.writeLines(Pragma, {caching});
+    showPage(9);
+}
+
+void TForm1::BitBtn16Click()
+{
+    showPage(7);
+}
+
+// Pages 9 to 11: compose, preview, apply, finish.
+
+// Page 10 is shown before the composition, so a composition error leaves the window there.
+void TForm1::BitBtn17Click()
+{
+    showPage(10);
+    Memo3->clear();
+    tovrell::HeadBlock block;
+    tovrell::composeHead(m_answers, block);
+    QStringList lines;
+    for (const QByteArray &line : std::as_const(block))
+        lines << tovrell::fromCp1251(line);
+    Memo3->setPlainText(lines.join(QLatin1Char('\n')));
+    m_previewFill->setText(tovrell::fromCp1251(tovrell::joinLines(block)));
+    setPreviewFinished(false);
+    showPage(11);
+}
+
+void TForm1::BitBtn18Click()
+{
+    showPage(8);
+}
+
+void TForm1::BitBtn19Click()
+{
+    const QByteArray headText = answer(Memo4);
+    QByteArray newContent;
+    try {
+        newContent = tovrell::applyHead(TargetPath, TargetKind, headText);
+    } catch (const tovrell::TargetWriteError &error) {
+        m_dialogs.showMessage(error.message());
+        return;
+    }
+    if (TargetKind == tovrell::TargetKind::Existing) {
+        m_previewFill->setText(tovrell::fromCp1251(newContent));
+        Memo3->clear();
+    }
+    setPreviewFinished(true);
+}
+
+void TForm1::BitBtn20Click()
+{
+    showPage(8);
+}
+
+void TForm1::BitBtn21Click()
+{
+    showPage(1);
+    FormCreate();
+    setPreviewFinished(false);
+}

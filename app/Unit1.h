@@ -1,0 +1,136 @@
+#pragma once
+
+#include "AnswerFiles.h"
+#include "StandardErrorHandler.h"
+#include "TargetFile.h"
+
+#include <QWidget>
+
+class ChunkedTextFill;
+class QAbstractButton;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class UserDialogs;
+
+// The wizard window: eleven stacked pages, one visible at a time. Page 1 chooses or creates
+// the target page, pages 2 to 8 store one answer each, page 9 offers Done, page 10 is the
+// working notice and page 11 the editable preview with Apply and Finish.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidget *parent = nullptr);
+
+    // The About window that page 1's About button shows modally.
+    void setAboutBox(QDialog *aboutBox) { m_aboutBox = aboutBox; }
+
+    QString targetPath() const { return TargetPath; }
+    tovrell::TargetKind targetKind() const { return TargetKind; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void FormCreate();
+    void FormClose();
+    void LabeledEdit1Change();
+    void SpeedButton1Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn22Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void Memo1Change();
+    void BitBtn5Click();
+    void BitBtn6Click();
+    void BitBtn7Click();
+    void BitBtn8Click();
+    void BitBtn9Click();
+    void BitBtn10Click();
+    void BitBtn11Click();
+    void BitBtn12Click();
+    void BitBtn13Click();
+    void BitBtn14Click();
+    void BitBtn15Click();
+    void BitBtn16Click();
+    void BitBtn17Click();
+    void BitBtn18Click();
+    void BitBtn19Click();
+    void BitBtn20Click();
+    void BitBtn21Click();
+
+private:
+    // Built in Unit1Layout.cpp.
+    void createPages();
+    void createPage1();
+    void createAnswerPages();
+    void createFinalPages();
+    void setTabOrders();
+    void connectHandlers();
+    void onClick(QAbstractButton *button, void (TForm1::*handler)());
+
+    // Hides the visible page, shows `page` (1 to 11) and sets its caption.
+    void showPage(int page);
+    // Page 11's buttons: Apply and Back at first, Finish alone once the file is written.
+    void setPreviewFinished(bool finished);
+
+    UserDialogs &m_dialogs;
+    StandardErrorHandler m_errors;
+    tovrell::AnswerFiles m_answers;
+    QDialog *m_aboutBox = nullptr;
+
+    // The wizard state shared by the pages.
+    QString TargetPath;
+    tovrell::TargetKind TargetKind = tovrell::TargetKind::Existing;
+
+    QList<QWidget *> m_panels; // Panel1 .. Panel11
+
+    QLineEdit *LabeledEdit1 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QPushButton *BitBtn2 = nullptr;
+    QPushButton *BitBtn22 = nullptr;
+
+    QLineEdit *LabeledEdit2 = nullptr;
+    QPushButton *BitBtn3 = nullptr;
+    QPushButton *BitBtn4 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QLabel *Label6 = nullptr;
+    QPushButton *BitBtn5 = nullptr;
+    QPushButton *BitBtn6 = nullptr;
+    QPlainTextEdit *Memo2 = nullptr;
+    QPushButton *BitBtn7 = nullptr;
+    QPushButton *BitBtn8 = nullptr;
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QRadioButton *RadioButton3 = nullptr;
+    QRadioButton *RadioButton4 = nullptr;
+    QPushButton *BitBtn9 = nullptr;
+    QPushButton *BitBtn10 = nullptr;
+    QLineEdit *LabeledEdit3 = nullptr;
+    QLineEdit *LabeledEdit4 = nullptr;
+    QPushButton *BitBtn11 = nullptr;
+    QPushButton *BitBtn12 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QPushButton *BitBtn13 = nullptr;
+    QPushButton *BitBtn14 = nullptr;
+    QRadioButton *RadioButton5 = nullptr;
+    QRadioButton *RadioButton6 = nullptr;
+    QPushButton *BitBtn15 = nullptr;
+    QPushButton *BitBtn16 = nullptr;
+
+    QPushButton *BitBtn17 = nullptr;
+    QPushButton *BitBtn18 = nullptr;
+    QPlainTextEdit *Memo3 = nullptr;
+    QPlainTextEdit *Memo4 = nullptr;
+    QPushButton *BitBtn19 = nullptr;
+    QPushButton *BitBtn20 = nullptr;
+    QPushButton *BitBtn21 = nullptr;
+    ChunkedTextFill *m_previewFill = nullptr; // fills Memo4
+};

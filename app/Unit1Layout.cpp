@@ -1,0 +1,309 @@
+// The wizard window's pages and controls: places, sizes, texts and tab order.
+#include "ChunkedTextFill.h"
+#include "Pictures.h"
+#include "Unit1.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+const QSize ClientSize(537, 242);
+const QSize StepButtonSize(75, 25);
+
+QWidget *makePanel(QWidget *window, int page)
+{
+    auto *panel = new QWidget(window);
+    panel->setObjectName(QStringLiteral("Panel%1").arg(page));
+    panel->setGeometry(QRect(QPoint(0, 0), ClientSize));
+    panel->setVisible(page == 1);
+    return panel;
+}
+
+QLabel *makeLabel(QWidget *panel, const QString &name, const QString &text, int left, int top)
+{
+    auto *label = new QLabel(text, panel);
+    label->setObjectName(name);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+// A heading centred over the page's right-hand part, from `left` to the window's right edge.
+QLabel *makeHeading(QWidget *panel, const QString &name, const QString &text, int left)
+{
+    QLabel *heading = makeLabel(panel, name, text, left, 8);
+    const int areaWidth = ClientSize.width() - 8 - left;
+    heading->move(left + qMax(0, (areaWidth - heading->width()) / 2), 8);
+    return heading;
+}
+
+// The side picture at its design size inside a frame that may be narrower: the right edge of
+// the picture is cut off, never squashed.
+QLabel *makeSidePicture(QWidget *panel, const QString &name, const QString &picture,
+                        const QRect &frame)
+{
+    auto *image = new QLabel(panel);
+    image->setObjectName(name);
+    image->setGeometry(frame);
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image->setPixmap(Pictures::sidePicture(picture, panel->devicePixelRatioF()));
+    return image;
+}
+
+QPushButton *makeBitBtn(QWidget *panel, const QString &name, const QString &text,
+                        const QString &glyph, const QRect &place)
+{
+    auto *button = new QPushButton(Pictures::glyph(glyph), text, panel);
+    button->setObjectName(name);
+    button->setIconSize(QSize(16, 16));
+    button->setGeometry(place);
+    return button;
+}
+
+QPushButton *makeNextButton(QWidget *panel, const QString &name, int top = 200)
+{
+    return makeBitBtn(panel, name, QStringLiteral("Далее"), QStringLiteral("arrow-right"),
+                      QRect(QPoint(440, top), StepButtonSize));
+}
+
+QPushButton *makeBackButton(QWidget *panel, const QString &name, int top = 200)
+{
+    return makeBitBtn(panel, name, QStringLiteral("Назад"), QStringLiteral("arrow-left"),
+                      QRect(QPoint(360, top), StepButtonSize));
+}
+
+// A single-line edit with its caption label directly above it.
+QLineEdit *makeLabeledEdit(QWidget *panel, const QString &name, const QString &caption,
+                           const QRect &place)
+{
+    makeLabel(panel, name + QStringLiteral("EditLabel"), caption, place.left(), place.top() - 16);
+    auto *edit = new QLineEdit(panel);
+    edit->setObjectName(name);
+    edit->setGeometry(place);
+    return edit;
+}
+
+QPlainTextEdit *makeMemo(QWidget *panel, const QString &name, const QRect &place)
+{
+    auto *memo = new QPlainTextEdit(panel);
+    memo->setObjectName(name);
+    memo->setGeometry(place);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setTabChangesFocus(true);
+    return memo;
+}
+
+// Radio buttons start unselected; those on one page form one group.
+QRadioButton *makeRadio(QWidget *panel, const QString &name, const QString &text, int left, int top)
+{
+    auto *radio = new QRadioButton(text, panel);
+    radio->setObjectName(name);
+    radio->move(left, top);
+    radio->resize(radio->sizeHint().width(), 17);
+    return radio;
+}
+
+QLabel *makePagesPicture(QWidget *panel, int page, int frameWidth)
+{
+    return makeSidePicture(panel, QStringLiteral("Image%1").arg(page),
+                           QStringLiteral("globe-pages"), QRect(8, 8, frameWidth, 225));
+}
+
+} // namespace
+
+void TForm1::createPages()
+{
+    for (int page = 1; page <= 11; ++page)
+        m_panels << makePanel(this, page);
+    createPage1();
+    createAnswerPages();
+    createFinalPages();
+    setTabOrders();
+}
+
+void TForm1::createPage1()
+{
+    QWidget *panel = m_panels[0];
+    makeSidePicture(panel, QStringLiteral("Image1"), QStringLiteral("globe-folders"),
+                    QRect(8, 8, 121, 225));
+    makeLabel(panel, QStringLiteral("Label1"), QStringLiteral("Шаг 1 - Выбор HTML-файла"), 178, 8);
+    LabeledEdit1 =
+        makeLabeledEdit(panel, QStringLiteral("LabeledEdit1"),
+                        QStringLiteral("Укажите путь к HTML-файлу"), QRect(136, 56, 361, 24));
+
+    SpeedButton1 = new QToolButton(panel);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setGeometry(504, 56, 23, 22);
+    SpeedButton1->setIcon(Pictures::glyph(QStringLiteral("folder-open")));
+    SpeedButton1->setIconSize(QSize(16, 16));
+    SpeedButton1->setToolTip(QStringLiteral("Обзор"));
+    SpeedButton1->setAutoRaise(false);
+    SpeedButton1->setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus
+
+    BitBtn1 =
+        makeBitBtn(panel, QStringLiteral("BitBtn1"), QStringLiteral("Создать новый HTML-файл"),
+                   QStringLiteral("blank-page"), QRect(136, 88, 393, 25));
+    BitBtn22 = makeBitBtn(panel, QStringLiteral("BitBtn22"), QStringLiteral("О программе"),
+                          QStringLiteral("window-flag"), QRect(312, 200, 115, 25));
+    BitBtn2 = makeNextButton(panel, QStringLiteral("BitBtn2"));
+}
+
+void TForm1::createAnswerPages()
+{
+    QWidget *page2 = m_panels[1];
+    makePagesPicture(page2, 2, 121);
+    makeHeading(page2, QStringLiteral("Label2"), QStringLiteral("Шаг 2. Заголовок страницы"), 136);
+    LabeledEdit2 =
+        makeLabeledEdit(page2, QStringLiteral("LabeledEdit2"),
+                        QStringLiteral("Укажите заголовок страницы"), QRect(136, 72, 385, 24));
+    BitBtn3 = makeNextButton(page2, QStringLiteral("BitBtn3"));
+    BitBtn4 = makeBackButton(page2, QStringLiteral("BitBtn4"));
+
+    QWidget *page3 = m_panels[2];
+    makePagesPicture(page3, 3, 121);
+    makeHeading(page3, QStringLiteral("Label3"),
+                QStringLiteral("Шаг 3. Создание META-тэга desription"), 136);
+    makeLabel(page3, QStringLiteral("Label4"),
+              QStringLiteral("Введите описание вашей страницы (не рекомендуется "), 136, 40);
+    makeLabel(page3, QStringLiteral("Label5"),
+              QStringLiteral("использовать более 150-200 символов)"), 136, 56);
+    Memo1 = makeMemo(page3, QStringLiteral("Memo1"), QRect(136, 80, 393, 113));
+    Label6 = makeLabel(page3, QStringLiteral("Label6"), QStringLiteral("Использовано 0 символов"),
+                       136, 200);
+    BitBtn5 = makeNextButton(page3, QStringLiteral("BitBtn5"));
+    BitBtn6 = makeBackButton(page3, QStringLiteral("BitBtn6"));
+
+    QWidget *page4 = m_panels[3];
+    makePagesPicture(page4, 4, 121);
+    makeHeading(page4, QStringLiteral("Label7"),
+                QStringLiteral("Шаг 4. Создание МЕТА-тэга keywords"), 136);
+    makeLabel(page4, QStringLiteral("Label8"),
+              QStringLiteral("Укажите ключевые слова и фразы, разделяя их запятыми"), 136, 56);
+    Memo2 = makeMemo(page4, QStringLiteral("Memo2"), QRect(136, 80, 393, 113));
+    BitBtn7 = makeNextButton(page4, QStringLiteral("BitBtn7"));
+    BitBtn8 = makeBackButton(page4, QStringLiteral("BitBtn8"));
+
+    QWidget *page5 = m_panels[4];
+    makePagesPicture(page5, 5, 105);
+    makeHeading(page5, QStringLiteral("Label9"), QStringLiteral("Шаг 5. Создание МЕТА-тэга robots"),
+                120);
+    makeLabel(page5, QStringLiteral("Label10"),
+              QStringLiteral("Выберите тип инструкций для роботов поисковых машин"), 120, 48);
+    RadioButton1 = makeRadio(page5, QStringLiteral("RadioButton1"),
+                             QStringLiteral("Рзрешить индксацию и следование по ссылкам"), 120, 80);
+    RadioButton2 =
+        makeRadio(page5, QStringLiteral("RadioButton2"),
+                  QStringLiteral("Разрешить индексацию, запретить следовать по ссылкам"), 120, 104);
+    RadioButton4 =
+        makeRadio(page5, QStringLiteral("RadioButton4"),
+                  QStringLiteral("Запретить индексацию, разрешить следовать по ссылкам"), 120, 128);
+    RadioButton3 =
+        makeRadio(page5, QStringLiteral("RadioButton3"),
+                  QStringLiteral("Запретить индексацию и следование по ссылкам"), 120, 152);
+    BitBtn9 = makeNextButton(page5, QStringLiteral("BitBtn9"));
+    BitBtn10 = makeBackButton(page5, QStringLiteral("BitBtn10"));
+
+    QWidget *page6 = m_panels[5];
+    makePagesPicture(page6, 6, 105);
+    makeHeading(page6, QStringLiteral("Label11"),
+                QStringLiteral("Шаг 6. Создание МЕТА-тэгов Author и Reply-To"), 120);
+    LabeledEdit3 = makeLabeledEdit(page6, QStringLiteral("LabeledEdit3"),
+                                   QStringLiteral("Укажите имя автора"), QRect(128, 72, 393, 24));
+    LabeledEdit4 =
+        makeLabeledEdit(page6, QStringLiteral("LabeledEdit4"),
+                        QStringLiteral("Укажите e-mail адрес автора"), QRect(128, 120, 393, 24));
+    BitBtn11 = makeNextButton(page6, QStringLiteral("BitBtn11"));
+    BitBtn12 = makeBackButton(page6, QStringLiteral("BitBtn12"));
+
+    QWidget *page7 = m_panels[6];
+    makePagesPicture(page7, 7, 105);
+    makeHeading(page7, QStringLiteral("Label12"),
+                QStringLiteral("Шаг 7. Создание МЕТА-тэга Refresh"), 120);
+    makeLabel(page7, QStringLiteral("Label13"),
+              QStringLiteral("Укажите время задержки, после которого браузер"), 128, 40);
+    makeLabel(page7, QStringLiteral("Label14"),
+              QStringLiteral("будет автоматически обновлять документ (если это"), 128, 56);
+    makeLabel(page7, QStringLiteral("Label15"),
+              QStringLiteral("свойство не нужно оставьте это поле пустым)"), 128, 72);
+    Edit1 = new QLineEdit(page7);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(256, 120, 65, 24);
+    QLabel *before =
+        makeLabel(page7, QStringLiteral("Label16"), QStringLiteral("Обновлять через "), 0, 124);
+    before->move(Edit1->x() - 4 - before->width(), 124);
+    makeLabel(page7, QStringLiteral("Label17"), QStringLiteral("секунд"),
+              Edit1->geometry().right() + 6, 124);
+    BitBtn13 = makeNextButton(page7, QStringLiteral("BitBtn13"));
+    BitBtn14 = makeBackButton(page7, QStringLiteral("BitBtn14"));
+
+    QWidget *page8 = m_panels[7];
+    makePagesPicture(page8, 8, 105);
+    makeHeading(page8, QStringLiteral("Label18"),
+                QStringLiteral("Шаг 8. Создание МЕТА-тэга Pragma"), 120);
+    makeLabel(page8, QStringLiteral("Label19"),
+              QStringLiteral("Укажите можно ли браузеру кэшировать Вашу страницу"), 120, 56);
+    RadioButton5 =
+        makeRadio(page8, QStringLiteral("RadioButton5"), QStringLiteral("Да, можно"), 232, 96);
+    RadioButton6 =
+        makeRadio(page8, QStringLiteral("RadioButton6"), QStringLiteral("Нет, нельзя"), 232, 120);
+    BitBtn15 = makeNextButton(page8, QStringLiteral("BitBtn15"));
+    BitBtn16 = makeBackButton(page8, QStringLiteral("BitBtn16"));
+}
+
+void TForm1::createFinalPages()
+{
+    QWidget *page9 = m_panels[8];
+    makeSidePicture(page9, QStringLiteral("Image9"), QStringLiteral("globe-folders"),
+                    QRect(8, 8, 113, 225));
+    makeLabel(page9, QStringLiteral("Label20"), QStringLiteral("Все приготовления закончены."), 188,
+              16);
+    makeLabel(page9, QStringLiteral("Label21"),
+              QStringLiteral("Для внесения изменений в выбраный Вами файл"), 128, 32);
+    makeLabel(page9, QStringLiteral("Label22"), QStringLiteral("нажмите кнопку \"Готово\""), 208,
+              48);
+    BitBtn17 = makeBitBtn(page9, QStringLiteral("BitBtn17"), QStringLiteral("Готово"),
+                          QStringLiteral("arrow-right"), QRect(QPoint(440, 208), StepButtonSize));
+    BitBtn18 = makeBackButton(page9, QStringLiteral("BitBtn18"), 208);
+
+    QWidget *page10 = m_panels[9];
+    makeSidePicture(page10, QStringLiteral("Image10"), QStringLiteral("globe-folders"),
+                    QRect(16, 8, 113, 225));
+    makeLabel(page10, QStringLiteral("Label23"),
+              QStringLiteral("Программа выполняет необходимые операции."), 136, 16);
+    makeLabel(page10, QStringLiteral("Label24"),
+              QStringLiteral("Это может занять несколько секунд..."), 176, 32);
+    Memo3 = makeMemo(page10, QStringLiteral("Memo3"), QRect(136, 56, 393, 177));
+    Memo3->hide(); // the head buffer is never shown
+
+    QWidget *page11 = m_panels[10];
+    Memo4 = makeMemo(page11, QStringLiteral("Memo4"), QRect(1, 1, 535, 200));
+    m_previewFill = new ChunkedTextFill(Memo4);
+    BitBtn19 = makeBitBtn(page11, QStringLiteral("BitBtn19"), QStringLiteral("Применить"),
+                          QStringLiteral("form-filling"), QRect(408, 208, 107, 25));
+    BitBtn20 = makeBitBtn(page11, QStringLiteral("BitBtn20"), QStringLiteral("Назад"),
+                          QStringLiteral("arrow-left"), QRect(296, 208, 107, 25));
+    BitBtn21 = makeBitBtn(page11, QStringLiteral("BitBtn21"), QStringLiteral("Всё"),
+                          QStringLiteral("tick"), QRect(QPoint(231, 208), StepButtonSize));
+    BitBtn21->hide();
+}
+
+// Inputs first, then Next, then Back; page 4 takes Next and Back before its memo.
+void TForm1::setTabOrders()
+{
+    const QList<QWidget *> order = {
+        LabeledEdit1, BitBtn1,      BitBtn2,      BitBtn22,     LabeledEdit2, BitBtn3,
+        BitBtn4,      Memo1,        BitBtn5,      BitBtn6,      BitBtn7,      BitBtn8,
+        Memo2,        RadioButton1, RadioButton2, RadioButton3, RadioButton4, BitBtn9,
+        BitBtn10,     LabeledEdit3, LabeledEdit4, BitBtn11,     BitBtn12,     Edit1,
+        BitBtn13,     BitBtn14,     RadioButton5, RadioButton6, BitBtn15,     BitBtn16,
+        BitBtn17,     BitBtn18,     Memo4,        BitBtn19,     BitBtn20,     BitBtn21,
+    };
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}

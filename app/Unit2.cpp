@@ -1,0 +1,134 @@
+#include "Unit2.h"
+
+#include "UserDialogs.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QUrl>
+
+namespace {
+
+const QString MakerAddress = QStringLiteral("tovrell@example.com");
+
+// The torch drawn for the label's size at the screen's pixel ratio, stretched to fill it.
+QPixmap torchPicture(const QSize &size, qreal devicePixelRatio)
+{
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(QStringLiteral(":/pictures/torch.svg"));
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(pixmap.rect()));
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+QLabel *createLabel(const QString &objectName, const QString &text, const QPoint &place,
+                    QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->move(place);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(UserDialogs &dialogs, QWidget *parent) : QDialog(parent), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("About"));
+    // A dialog border: a caption and a close box, no minimise or maximise, no resizing.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    // Where that face is missing, a sans-serif face stands in, never the serif default.
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(13);
+    font.setBold(true);
+    setFont(font);
+    setFixedSize(298, 213);
+
+    createControls();
+    connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+    connect(Comments, &QLabel::linkActivated, this, &TAboutBox::CommentsClick);
+}
+
+void TAboutBox::createControls()
+{
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    // A lowered outer and a raised inner bevel, one pixel each: an etched frame.
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    Panel1->setMidLineWidth(0);
+    Panel1->setGeometry(8, 8, 281, 161);
+
+    ProgramIcon = new QLabel(Panel1);
+    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
+    ProgramIcon->setGeometry(8, 8, 65, 57);
+
+    ProductName = createLabel(QStringLiteral("ProductName"), QStringLiteral("Tovrell"),
+                              QPoint(88, 16), Panel1);
+    Version = createLabel(QStringLiteral("Version"), QStringLiteral("Version 1.0.0.0"),
+                          QPoint(88, 40), Panel1);
+    Copyright =
+        createLabel(QStringLiteral("Copyright"),
+                    QStringLiteral("Copyright (C) 2026 Tovrell Software"), QPoint(8, 80), Panel1);
+
+    // The address as a link without underline: blue text that the mouse opens, and that the
+    // keyboard reaches as Qt does for links in a label (Tab onto the label, Tab onto the link,
+    // Enter). A click does not take the focus from OK, so Enter still closes the window.
+    Comments = createLabel(QStringLiteral("Comments"),
+                           QStringLiteral("<a href=\"mailto:%1\" style=\"color: #0000ff; "
+                                          "text-decoration: none\">%1</a>")
+                               .arg(MakerAddress),
+                           QPoint(8, 104), Panel1);
+    Comments->setTextFormat(Qt::RichText);
+    Comments->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    Comments->setFocusPolicy(Qt::TabFocus);
+    Comments->setCursor(Qt::PointingHandCursor);
+    Comments->setWordWrap(true);
+    // As wide as the address, but wrapped rather than cut off at the panel's inner margin.
+    const int width = qMin(Comments->width(), Panel1->width() - 2 * Comments->x());
+    Comments->resize(width, Comments->heightForWidth(width));
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(111, 180, 75, 25);
+    OKButton->setDefault(true);
+}
+
+void TAboutBox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen *shownOn = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(shownOn->geometry().center());
+        move(frame.topLeft());
+    }
+    showProgramIcon();
+    OKButton->setFocus();
+}
+
+void TAboutBox::showProgramIcon()
+{
+    ProgramIcon->setPixmap(torchPicture(ProgramIcon->size(), devicePixelRatioF()));
+}
+
+void TAboutBox::CommentsClick()
+{
+    // Whether a mail program took the link is not examined.
+    m_dialogs.openLink(QUrl(QStringLiteral("mailto:") + MakerAddress));
+}
+
+void TAboutBox::OKButtonClick()
+{
+    accept();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class UserDialogs;
+
+// The About window: product name, version, the maker's notice and a contact label that hands
+// a "mailto:" link to the user's mail program. Shown modally, as often as asked.
+class TAboutBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TAboutBox(UserDialogs &dialogs, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void CommentsClick();
+    void OKButtonClick();
+
+private:
+    void createControls();
+    void showProgramIcon();
+
+    UserDialogs &m_dialogs;
+    QFrame *Panel1 = nullptr;
+    QLabel *ProgramIcon = nullptr;
+    QLabel *ProductName = nullptr;
+    QLabel *Version = nullptr;
+    QLabel *Copyright = nullptr;
+    QLabel *Comments = nullptr;
+    QPushButton *OKButton = nullptr;
+};

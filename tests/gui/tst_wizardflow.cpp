@@ -1,0 +1,1135 @@
+// The wizard window driven as a person would: clicks and key presses on the real controls,
+// found by their names, with message boxes, file dialogs and the beep answered by a fake.
+#include "AnswerFiles.h"
+#include "Cp1251Text.h"
+#include "Errors.h"
+#include "FakeUserDialogs.h"
+#include "MemoText.h"
+#include "StandardErrorHandler.h"
+#include "Unit1.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString NoFileMessage = QStringLiteral("Файл не выбран или отсутствует");
+const QString ReadOnlyMessage = QStringLiteral(
+    "Файл не найден или имеет аттрибуты \"Только чтение\". Если файл всё же надо переписать, "
+    "измените его аттрибуты и повторите попытку.");
+
+const QStringList AnswerFileNames = {
+    QStringLiteral("title.tmp"),          QStringLiteral("description.tmp"),
+    QStringLiteral("keywords.tmp"),       QStringLiteral("robots.tmp"),
+    QStringLiteral("authorreply-to.tmp"), QStringLiteral("refresh.tmp"),
+    QStringLiteral("pragma.tmp"),
+};
+
+// The answers the standard pass types, and the Windows-1251 bytes they must arrive as.
+const QString TitleAnswer = QStringLiteral("Сайт");
+const QString DescriptionAnswer = QStringLiteral("Описание\nвторая");
+const QString KeywordsAnswer = QStringLiteral("a, b");
+const QString AuthorAnswer = QStringLiteral("Иван");
+const QString EmailAnswer = QStringLiteral("ivan@example.com");
+const QString RefreshAnswer = QStringLiteral("30");
+
+const QByteArray TitleBytes = "\xD1\xE0\xE9\xF2";
+const QByteArray DescriptionBytes = "\xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5\r\n\xE2\xF2\xEE\xF0\xE0\xFF";
+const QByteArray AuthorBytes = "\xC8\xE2\xE0\xED";
+
+// The head block of the standard pass (robots: index, nofollow; caching forbidden).
+const QByteArray StandardHead = "<HTML>\r\n"
+                                "<HEAD>\r\n"
+                                "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"30\">\r\n"
+                                "<META NAME=\"Keywords\" CONTENT=\"a, b\">\r\n"
+                                "<META NAME=\"Author\" CONTENT=\"" +
+                                AuthorBytes +
+                                "\">\r\n"
+                                "<META NAME=\"Reply-To\" CONTENT=\"ivan@example.com\">\r\n"
+                                "<META NAME=\"Generator\" CONTENT=\"Tovrell 1.0\">\r\n"
+                                "<META NAME=\"Description\" CONTENT=\"\xCE\xEF\xE8\xF1\xE0\xED\xE8"
+                                "\xE5\">\r\n"
+                                "<META NAME=\"Robots\" CONTENT=\"index, nofollow\">\r\n"
+                                "<META HTTP-EQUIV=\"Pragma\" CONTENT=\"No-Cache\">\r\n"
+                                "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+                                "charset=windows-1251\">\r\n"
+                                "<TITLE>" +
+                                TitleBytes +
+                                "</TITLE>\r\n"
+                                "</HEAD>\r\n";
+const QByteArray GeneratorLine = "<META NAME=\"Generator\" CONTENT=\"Tovrell 1.0\">\r\n";
+
+// An existing page with LF line breaks, an old head and a mixed-case body tag.
+const QByteArray FixturePage = "<!DOCTYPE html>\n"
+                               "<html>\n"
+                               "<head><title>Old</title></head>\n"
+                               "<Body bgcolor=\"white\">\n"
+                               "<p>\xCF\xF0\xE8\xE2\xE5\xF2</p>\n"
+                               "</Body>\n"
+                               "</html>\n";
+const QByteArray FixtureKept = "<Body bgcolor=\"white\">\r\n"
+                               "<p>\xCF\xF0\xE8\xE2\xE5\xF2</p>\r\n"
+                               "</Body>\r\n"
+                               "</html>\r\n";
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestWizardFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // The window and its pages.
+    void windowFrame();
+    void controlPlaces_data();
+    void controlPlaces();
+    void tabOrder_data();
+    void tabOrder();
+    void radioFocusChainFollowsNumbers();
+
+    // Page 1.
+    void nextRefusedWithoutFile_data();
+    void nextRefusedWithoutFile();
+    void browse_data();
+    void browse();
+    void createNewAppendsHtm_data();
+    void createNewAppendsHtm();
+    void createNewAsksBeforeEmptyingExistingHtm_data();
+    void createNewAsksBeforeEmptyingExistingHtm();
+    void createNewFailureShowsErrorBox();
+    void aboutButtonShowsAboutWindowModally();
+
+    // Pages 2 to 8.
+    void fullPassWritesAllAnswerFiles();
+    void backButtonsMoveWithoutWriting();
+    void choiceChecksRefuseAndStay_data();
+    void choiceChecksRefuseAndStay();
+    void robotsButtons_data();
+    void robotsButtons();
+    void refreshField_data();
+    void refreshField();
+    void descriptionCounterBeepsAtThresholds();
+    void descriptionCounterCountsLineBreakAsTwo();
+    void writeFailureShowsErrorBoxAndStays_data();
+    void writeFailureShowsErrorBoxAndStays();
+    void characterOutsideCp1251ArrivesAsReference();
+    void closeDeletesAnswerFiles();
+
+    // Pages 9 to 11.
+    void existingPageGetsNewHeadAndOldBody();
+    void newPageGetsHeadAlone();
+    void doneBackDoneGivesOneBlock();
+    void editedPreviewIsWritten_data();
+    void editedPreviewIsWritten();
+    void readOnlyTargetKeepsApply();
+    void applyFailureShowsErrorBoxAndKeepsApply_data();
+    void applyFailureShowsErrorBoxAndKeepsApply();
+    void secondPassAfterFinish();
+    void compositionFailureStaysOnWorkingPage();
+
+    // The application's one catch.
+    void errorTextGetsFullStop_data();
+    void errorTextGetsFullStop();
+    void errorHandlerStopsTheHandler();
+
+private:
+    template <typename T> T *control(const QString &name) const;
+    int visiblePage() const;
+    void click(const QString &name);
+    void typeText(const QString &name, const QString &text);
+    void pressKey(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    void chooseTarget(const QString &path);
+    void pressNext(bool typeAnswers);
+    void goToPage(int page, bool typeAnswers = true);
+    QString workPath(const QString &name) const { return m_workDir->filePath(name); }
+    QString answerPath(const QString &name) const { return m_answerDir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_answerDir;
+    std::unique_ptr<QTemporaryDir> m_workDir;
+    std::unique_ptr<FakeUserDialogs> m_dialogs;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestWizardFlow::init()
+{
+    m_answerDir = std::make_unique<QTemporaryDir>();
+    m_workDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_answerDir->isValid() && m_workDir->isValid());
+    m_dialogs = std::make_unique<FakeUserDialogs>();
+    m_form = std::make_unique<TForm1>(*m_dialogs, tovrell::AnswerFiles(m_answerDir->path()));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestWizardFlow::cleanup()
+{
+    m_form.reset();
+    m_dialogs.reset();
+    // A test may have taken the write permission away; give it back so the folder can go.
+    for (const QString &path : {m_workDir->path(), m_answerDir->path()})
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_workDir.reset();
+    m_answerDir.reset();
+}
+
+template <typename T> T *TestWizardFlow::control(const QString &name) const
+{
+    T *child = m_form->findChild<T *>(name);
+    if (!child)
+        qFatal("The window has no control %s of the expected kind", qPrintable(name));
+    return child;
+}
+
+// The page whose panel is shown, or 0 when not exactly one is.
+int TestWizardFlow::visiblePage() const
+{
+    int shown = 0;
+    for (int page = 1; page <= 11; ++page) {
+        if (!control<QWidget>(QStringLiteral("Panel%1").arg(page))->isHidden()) {
+            if (shown != 0)
+                return 0;
+            shown = page;
+        }
+    }
+    return shown;
+}
+
+void TestWizardFlow::click(const QString &name)
+{
+    auto *button = control<QAbstractButton>(name);
+    QVERIFY2(button->isVisible(), qPrintable(name + QStringLiteral(" is not on screen")));
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// Types any text, Cyrillic included, one key at a time; "\n" is the Enter key.
+void TestWizardFlow::typeText(const QString &name, const QString &text)
+{
+    auto *widget = control<QWidget>(name);
+    QVERIFY2(widget->isVisible(), qPrintable(name + QStringLiteral(" is not on screen")));
+    for (const QChar character : text) {
+        if (character == QLatin1Char('\n'))
+            QTest::keyClick(widget, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character),
+                                Qt::NoModifier);
+    }
+}
+
+void TestWizardFlow::pressKey(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(control<QWidget>(name), key, modifiers);
+}
+
+void TestWizardFlow::chooseTarget(const QString &path)
+{
+    auto *field = control<QLineEdit>(QStringLiteral("LabeledEdit1"));
+    field->clear();
+    typeText(QStringLiteral("LabeledEdit1"), path);
+}
+
+// Next on the current page, typing the standard answer first when asked to.
+void TestWizardFlow::pressNext(bool typeAnswers)
+{
+    switch (visiblePage()) {
+    case 1:
+        click(QStringLiteral("BitBtn2"));
+        break;
+    case 2:
+        if (typeAnswers)
+            typeText(QStringLiteral("LabeledEdit2"), TitleAnswer);
+        click(QStringLiteral("BitBtn3"));
+        break;
+    case 3:
+        if (typeAnswers)
+            typeText(QStringLiteral("Memo1"), DescriptionAnswer);
+        click(QStringLiteral("BitBtn5"));
+        break;
+    case 4:
+        if (typeAnswers)
+            typeText(QStringLiteral("Memo2"), KeywordsAnswer);
+        click(QStringLiteral("BitBtn7"));
+        break;
+    case 5:
+        if (typeAnswers)
+            click(QStringLiteral("RadioButton2"));
+        click(QStringLiteral("BitBtn9"));
+        break;
+    case 6:
+        if (typeAnswers) {
+            typeText(QStringLiteral("LabeledEdit3"), AuthorAnswer);
+            typeText(QStringLiteral("LabeledEdit4"), EmailAnswer);
+        }
+        click(QStringLiteral("BitBtn11"));
+        break;
+    case 7:
+        if (typeAnswers)
+            typeText(QStringLiteral("Edit1"), RefreshAnswer);
+        click(QStringLiteral("BitBtn13"));
+        break;
+    case 8:
+        if (typeAnswers)
+            click(QStringLiteral("RadioButton6"));
+        click(QStringLiteral("BitBtn15"));
+        break;
+    case 9:
+        click(QStringLiteral("BitBtn17"));
+        break;
+    default:
+        QFAIL("no Next on this page");
+    }
+}
+
+void TestWizardFlow::goToPage(int page, bool typeAnswers)
+{
+    while (visiblePage() < page) {
+        const int before = visiblePage();
+        pressNext(typeAnswers);
+        QVERIFY2(visiblePage() > before, qPrintable(QStringLiteral("stuck on page %1: %2")
+                                                        .arg(before)
+                                                        .arg(m_dialogs->errors.join('|'))));
+    }
+    QCOMPARE(visiblePage(), page);
+}
+
+// The window and its pages
+
+void TestWizardFlow::windowFrame()
+{
+    QCOMPARE(m_form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(m_form->size(), QSize(537, 242));
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QVERIFY(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(m_form->font().pixelSize(), 13);
+    QVERIFY(m_form->font().bold());
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
+    QCOMPARE(visiblePage(), 1);
+    for (int page = 1; page <= 11; ++page)
+        QCOMPARE(control<QWidget>(QStringLiteral("Panel%1").arg(page))->geometry(),
+                 QRect(0, 0, 537, 242));
+    QVERIFY(control<QRadioButton>(QStringLiteral("RadioButton1"))->autoExclusive());
+    for (int number = 1; number <= 6; ++number)
+        QVERIFY(!control<QRadioButton>(QStringLiteral("RadioButton%1").arg(number))->isChecked());
+    QCOMPARE(control<QToolButton>(QStringLiteral("SpeedButton1"))->toolTip(),
+             QStringLiteral("Обзор"));
+    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo3"))->isHidden());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
+}
+
+void TestWizardFlow::controlPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("text");
+
+    const auto row = [](const char *name, QRect place, const QString &text = QString()) {
+        QTest::newRow(name) << QString::fromLatin1(name) << place << text;
+    };
+    row("Image1", {8, 8, 121, 225});
+    row("LabeledEdit1", {136, 56, 361, 24});
+    row("SpeedButton1", {504, 56, 23, 22});
+    row("BitBtn1", {136, 88, 393, 25}, QStringLiteral("Создать новый HTML-файл"));
+    row("BitBtn22", {312, 200, 115, 25}, QStringLiteral("О программе"));
+    row("BitBtn2", {440, 200, 75, 25}, QStringLiteral("Далее"));
+    row("Image2", {8, 8, 121, 225});
+    row("LabeledEdit2", {136, 72, 385, 24});
+    row("BitBtn3", {440, 200, 75, 25}, QStringLiteral("Далее"));
+    row("BitBtn4", {360, 200, 75, 25}, QStringLiteral("Назад"));
+    row("Memo1", {136, 80, 393, 113});
+    row("Memo2", {136, 80, 393, 113});
+    row("Image5", {8, 8, 105, 225});
+    row("RadioButton1", {120, 80, -1, -1},
+        QStringLiteral("Рзрешить индксацию и следование по ссылкам"));
+    row("RadioButton2", {120, 104, -1, -1},
+        QStringLiteral("Разрешить индексацию, запретить следовать по ссылкам"));
+    row("RadioButton4", {120, 128, -1, -1},
+        QStringLiteral("Запретить индексацию, разрешить следовать по ссылкам"));
+    row("RadioButton3", {120, 152, -1, -1},
+        QStringLiteral("Запретить индексацию и следование по ссылкам"));
+    row("LabeledEdit3", {128, 72, 393, 24});
+    row("LabeledEdit4", {128, 120, 393, 24});
+    row("Edit1", {256, 120, 65, 24});
+    row("RadioButton5", {232, 96, -1, -1}, QStringLiteral("Да, можно"));
+    row("RadioButton6", {232, 120, -1, -1}, QStringLiteral("Нет, нельзя"));
+    row("Image8", {8, 8, 105, 225});
+    row("Image9", {8, 8, 113, 225});
+    row("BitBtn17", {440, 208, 75, 25}, QStringLiteral("Готово"));
+    row("BitBtn18", {360, 208, 75, 25}, QStringLiteral("Назад"));
+    row("Image10", {16, 8, 113, 225});
+    row("Memo3", {136, 56, 393, 177});
+    row("Memo4", {1, 1, 535, 200});
+    row("BitBtn19", {408, 208, 107, 25}, QStringLiteral("Применить"));
+    row("BitBtn20", {296, 208, 107, 25}, QStringLiteral("Назад"));
+    row("BitBtn21", {231, 208, 75, 25}, QStringLiteral("Всё"));
+    row("Label6", {136, 200, -1, -1}, QStringLiteral("Использовано 0 символов"));
+    row("Label20", {188, 16, -1, -1}, QStringLiteral("Все приготовления закончены."));
+    row("Label22", {208, 48, -1, -1}, QStringLiteral("нажмите кнопку \"Готово\""));
+    row("LabeledEdit1EditLabel", {136, 40, -1, -1}, QStringLiteral("Укажите путь к HTML-файлу"));
+}
+
+// Places and texts; a width of -1 stands for a control sized to its text, which must then
+// show its text whole.
+void TestWizardFlow::controlPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, text);
+
+    auto *widget = control<QWidget>(name);
+    QCOMPARE(widget->pos(), place.topLeft());
+    if (place.width() > 0)
+        QCOMPARE(widget->size(), place.size());
+    else
+        QVERIFY(widget->width() >= widget->sizeHint().width());
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        QCOMPARE(button->text(), text);
+        if (!qobject_cast<QRadioButton *>(widget)) {
+            QCOMPARE(button->iconSize(), QSize(16, 16));
+            QVERIFY(!button->icon().isNull());
+        }
+    } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+        if (text.isEmpty())
+            QVERIFY(!label->pixmap().isNull());
+        else
+            QCOMPARE(label->text(), text);
+    }
+    QVERIFY(widget->x() + widget->width() <= 537);
+}
+
+void TestWizardFlow::tabOrder_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("page 1") << 1 << QStringList{"LabeledEdit1", "BitBtn1", "BitBtn2", "BitBtn22"};
+    QTest::newRow("page 3") << 3 << QStringList{"Memo1", "BitBtn5", "BitBtn6"};
+    QTest::newRow("page 4: buttons before the memo")
+        << 4 << QStringList{"BitBtn7", "BitBtn8", "Memo2"};
+    // A radio group is one Tab stop; the arrow keys move inside it.
+    QTest::newRow("page 5") << 5 << QStringList{"RadioButton1", "BitBtn9", "BitBtn10"};
+    QTest::newRow("page 6") << 6
+                            << QStringList{"LabeledEdit3", "LabeledEdit4", "BitBtn11", "BitBtn12"};
+    QTest::newRow("page 8") << 8 << QStringList{"RadioButton5", "BitBtn15", "BitBtn16"};
+}
+
+void TestWizardFlow::tabOrder()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, order);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(page);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    control<QWidget>(order.first())->setFocus(Qt::TabFocusReason);
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), order[i]);
+    }
+}
+
+// On page 5 the focus chain follows the numbers, not the places on screen.
+void TestWizardFlow::radioFocusChainFollowsNumbers()
+{
+    QStringList chain;
+    for (QWidget *widget = control<QWidget>(QStringLiteral("RadioButton1"));
+         widget->objectName() != QLatin1String("BitBtn9"); widget = widget->nextInFocusChain()) {
+        if (qobject_cast<QRadioButton *>(widget))
+            chain << widget->objectName();
+    }
+    QCOMPARE(chain, (QStringList{"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"}));
+    QVERIFY(control<QWidget>(QStringLiteral("RadioButton4"))->y() <
+            control<QWidget>(QStringLiteral("RadioButton3"))->y());
+}
+
+// Page 1
+
+void TestWizardFlow::nextRefusedWithoutFile_data()
+{
+    QTest::addColumn<QString>("typedPath");
+
+    QTest::newRow("nothing chosen") << QString();
+    QTest::newRow("missing file") << QStringLiteral("missing.htm");
+    QTest::newRow("folder") << QStringLiteral(".");
+    QTest::newRow("path typed then erased") << QStringLiteral("-");
+}
+
+void TestWizardFlow::nextRefusedWithoutFile()
+{
+    QFETCH(QString, typedPath);
+
+    if (typedPath == QLatin1String("-")) {
+        typeText(QStringLiteral("LabeledEdit1"), QStringLiteral("x"));
+        pressKey(QStringLiteral("LabeledEdit1"), Qt::Key_Backspace);
+    } else if (!typedPath.isEmpty()) {
+        chooseTarget(QDir::cleanPath(workPath(typedPath)));
+    }
+    click(QStringLiteral("BitBtn2"));
+
+    QCOMPARE(m_dialogs->beeps, 1);
+    QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
+    QCOMPARE(visiblePage(), 1);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
+}
+
+void TestWizardFlow::browse_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("existing file") << QStringLiteral("page.htm") << true;
+    QTest::newRow("cancelled") << QString() << false;
+    QTest::newRow("name of no file") << QStringLiteral("missing.htm") << false;
+    QTest::newRow("folder") << QStringLiteral("folder") << false;
+}
+
+// Browse after a Create new: an accepted file counts as an existing one; anything else changes
+// nothing and reports nothing.
+void TestWizardFlow::browse()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, accepted);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    QVERIFY(QDir(m_workDir->path()).mkdir("folder"));
+    m_dialogs->nextSaveNames << workPath("new.htm");
+    click(QStringLiteral("BitBtn1"));
+    QCOMPARE(m_form->targetKind(), tovrell::TargetKind::New);
+
+    m_dialogs->nextOpenNames << (chosen.isEmpty() ? QString() : workPath(chosen));
+    click(QStringLiteral("SpeedButton1"));
+
+    QCOMPARE(m_dialogs->openFilters, QStringList{QStringLiteral("все-файлы (*)")});
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+    const QString expected = accepted ? workPath(chosen) : workPath("new.htm");
+    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(), expected);
+    QCOMPARE(m_form->targetPath(), expected);
+    QCOMPARE(m_form->targetKind(),
+             accepted ? tovrell::TargetKind::Existing : tovrell::TargetKind::New);
+}
+
+void TestWizardFlow::createNewAppendsHtm_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("created");
+
+    QTest::newRow("no extension") << QStringLiteral("page") << QStringLiteral("page.htm");
+    QTest::newRow("dotted folder")
+        << QStringLiteral("site.v2/page") << QStringLiteral("site.v2/page.htm");
+    QTest::newRow("trailing dot") << QStringLiteral("page.") << QStringLiteral("page.");
+    QTest::newRow("own extension") << QStringLiteral("page.html") << QStringLiteral("page.html");
+    QTest::newRow("Cyrillic folder")
+        << QStringLiteral("сайт/страница") << QStringLiteral("сайт/страница.htm");
+}
+
+void TestWizardFlow::createNewAppendsHtm()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, created);
+
+    QDir(m_workDir->path()).mkpath("site.v2");
+    QDir(m_workDir->path()).mkpath("сайт");
+    m_dialogs->nextSaveNames << workPath(chosen);
+    click(QStringLiteral("BitBtn1"));
+
+    QCOMPARE(m_dialogs->saveFilters, QStringList{QStringLiteral("все файлы (*)")});
+    QVERIFY(m_dialogs->questions.isEmpty());
+    QCOMPARE(readFile(workPath(created)), QByteArray());
+    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(), workPath(created));
+    QCOMPARE(m_form->targetPath(), workPath(created));
+    QCOMPARE(m_form->targetKind(), tovrell::TargetKind::New);
+    click(QStringLiteral("BitBtn2"));
+    QCOMPARE(visiblePage(), 2);
+}
+
+void TestWizardFlow::createNewAsksBeforeEmptyingExistingHtm_data()
+{
+    QTest::addColumn<bool>("answer");
+
+    QTest::newRow("yes empties it") << true;
+    QTest::newRow("no changes nothing") << false;
+}
+
+void TestWizardFlow::createNewAsksBeforeEmptyingExistingHtm()
+{
+    QFETCH(bool, answer);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    m_dialogs->nextSaveNames << workPath("page");
+    m_dialogs->nextAnswers << answer;
+    click(QStringLiteral("BitBtn1"));
+
+    QCOMPARE(m_dialogs->questions.size(), 1);
+    QVERIFY(m_dialogs->questions.first().contains(workPath("page.htm")));
+    QCOMPARE(readFile(workPath("page.htm")), answer ? QByteArray() : FixturePage);
+    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(),
+             answer ? workPath("page.htm") : QString());
+    QCOMPARE(m_form->targetPath(), answer ? workPath("page.htm") : QStringLiteral("none"));
+    QCOMPARE(m_form->targetKind(),
+             answer ? tovrell::TargetKind::New : tovrell::TargetKind::Existing);
+}
+
+// The name is taken, the file is not made: the error box shows, the field keeps its old text.
+void TestWizardFlow::createNewFailureShowsErrorBox()
+{
+    chooseTarget(QStringLiteral("old text"));
+    m_dialogs->nextSaveNames << workPath("no-such-folder/page");
+    click(QStringLiteral("BitBtn1"));
+
+    QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("File not found.")});
+    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(),
+             QStringLiteral("old text"));
+    QCOMPARE(m_form->targetPath(), workPath("no-such-folder/page.htm"));
+    click(QStringLiteral("BitBtn2"));
+    QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
+    QCOMPARE(visiblePage(), 1);
+}
+
+void TestWizardFlow::aboutButtonShowsAboutWindowModally()
+{
+    QDialog aboutBox;
+    m_form->setAboutBox(&aboutBox);
+    int shownModally = 0;
+    for (int time = 0; time < 2; ++time) {
+        QTimer::singleShot(0, &aboutBox, [&] {
+            if (aboutBox.isVisible() && aboutBox.isModal())
+                ++shownModally;
+            aboutBox.accept();
+        });
+        click(QStringLiteral("BitBtn22"));
+    }
+    QCOMPARE(shownModally, 2);
+    QCOMPARE(visiblePage(), 1);
+}
+
+// Pages 2 to 8
+
+void TestWizardFlow::fullPassWritesAllAnswerFiles()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    const QStringList captions = {
+        "Tovrell 1.0 - Step 2", "Tovrell 1.0 - Step 3", "Tovrell 1.0 - Step 4",
+        "Tovrell 1.0 - Step 5", "Tovrell 1.0 - Step 6", "Tovrell 1.0 - Step 7",
+        "Tovrell 1.0 - Step 8", "Tovrell 1.0 - Report",
+    };
+    for (int page = 2; page <= 9; ++page) {
+        goToPage(page);
+        QCOMPARE(m_form->windowTitle(), captions[page - 2]);
+    }
+
+    QCOMPARE(readFile(answerPath("title.tmp")), TitleBytes + "\r\n");
+    QCOMPARE(readFile(answerPath("description.tmp")), DescriptionBytes);
+    QCOMPARE(readFile(answerPath("keywords.tmp")), QByteArray("a, b"));
+    QCOMPARE(readFile(answerPath("robots.tmp")), QByteArray("index\r\nnofollow\r\n"));
+    QCOMPARE(readFile(answerPath("authorreply-to.tmp")), AuthorBytes + "\r\nivan@example.com\r\n");
+    QCOMPARE(readFile(answerPath("refresh.tmp")), QByteArray("30\r\n"));
+    QCOMPARE(readFile(answerPath("pragma.tmp")), QByteArray("no-cache\r\n"));
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+    QCOMPARE(m_dialogs->beeps, 0);
+}
+
+// Back from every page, stopping nowhere and writing nothing.
+void TestWizardFlow::backButtonsMoveWithoutWriting()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(9);
+    for (const QString &name : AnswerFileNames)
+        QVERIFY(QFile::remove(answerPath(name)));
+
+    const QStringList backButtons = {"BitBtn18", "BitBtn16", "BitBtn14", "BitBtn12",
+                                     "BitBtn10", "BitBtn8",  "BitBtn6",  "BitBtn4"};
+    for (int i = 0; i < backButtons.size(); ++i) {
+        click(backButtons[i]);
+        QCOMPARE(visiblePage(), 8 - i);
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step %1").arg(8 - i));
+    }
+    QVERIFY(QDir(m_answerDir->path()).isEmpty());
+    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit2"))->text(), TitleAnswer);
+}
+
+void TestWizardFlow::choiceChecksRefuseAndStay_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("answerFile");
+
+    QTest::newRow("robots") << 5 << QStringLiteral("BitBtn9")
+                            << QStringLiteral("Не выбран ни один тип указаний для роботов")
+                            << QStringLiteral("robots.tmp");
+    QTest::newRow("caching") << 8 << QStringLiteral("BitBtn15")
+                             << QStringLiteral("Не выбран тип указаний браузеру")
+                             << QStringLiteral("pragma.tmp");
+}
+
+void TestWizardFlow::choiceChecksRefuseAndStay()
+{
+    QFETCH(int, page);
+    QFETCH(QString, next);
+    QFETCH(QString, message);
+    QFETCH(QString, answerFile);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(page);
+    if (page == 8) // page 5's choice must not count for page 8
+        QVERIFY(control<QRadioButton>(QStringLiteral("RadioButton2"))->isChecked());
+    click(next);
+
+    QCOMPARE(m_dialogs->messages, QStringList{message});
+    QCOMPARE(m_dialogs->beeps, 0);
+    QCOMPARE(visiblePage(), page);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step %1").arg(page));
+    QVERIFY(!QFile::exists(answerPath(answerFile)));
+}
+
+void TestWizardFlow::robotsButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("stored");
+
+    QTest::newRow("1st: index, follow") << "RadioButton1" << QByteArray("index\r\nfollow\r\n");
+    QTest::newRow("2nd: index, nofollow") << "RadioButton2" << QByteArray("index\r\nnofollow\r\n");
+    QTest::newRow("3rd: noindex, follow") << "RadioButton4" << QByteArray("noindex\r\nfollow\r\n");
+    QTest::newRow("4th: noindex, nofollow")
+        << "RadioButton3" << QByteArray("noindex\r\nnofollow\r\n");
+}
+
+// Each button stores its own two lines, also after another button was chosen first.
+void TestWizardFlow::robotsButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QByteArray, stored);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(5);
+    click(button == QLatin1String("RadioButton1") ? QStringLiteral("RadioButton3")
+                                                  : QStringLiteral("RadioButton1"));
+    click(button);
+    int checked = 0;
+    for (int number = 1; number <= 4; ++number)
+        checked += control<QRadioButton>(QStringLiteral("RadioButton%1").arg(number))->isChecked();
+    QCOMPARE(checked, 1);
+    click(QStringLiteral("BitBtn9"));
+
+    QCOMPARE(visiblePage(), 6);
+    QCOMPARE(readFile(answerPath("robots.tmp")), stored);
+}
+
+void TestWizardFlow::refreshField_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored");
+
+    QTest::newRow("empty") << QString() << QByteArray("none\r\n");
+    QTest::newRow("spaces") << QStringLiteral("  ") << QByteArray("  \r\n");
+    QTest::newRow("not a number") << QStringLiteral("soon") << QByteArray("soon\r\n");
+}
+
+void TestWizardFlow::refreshField()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(7);
+    typeText(QStringLiteral("Edit1"), typed);
+    click(QStringLiteral("BitBtn13"));
+
+    QCOMPARE(visiblePage(), 8);
+    QCOMPARE(readFile(answerPath("refresh.tmp")), stored);
+}
+
+void TestWizardFlow::descriptionCounterBeepsAtThresholds()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(3);
+    auto *counter = control<QLabel>(QStringLiteral("Label6"));
+
+    typeText(QStringLiteral("Memo1"), QString(149, QLatin1Char('x')));
+    QCOMPARE(counter->text(), QStringLiteral("Использовано 149 символов"));
+    QCOMPARE(m_dialogs->beeps, 0);
+    typeText(QStringLiteral("Memo1"), QStringLiteral("ф"));
+    QCOMPARE(counter->text(), QStringLiteral("Использовано 150 символов"));
+    QCOMPARE(m_dialogs->beeps, 1);
+    typeText(QStringLiteral("Memo1"), QStringLiteral("x"));
+    QCOMPARE(m_dialogs->beeps, 1);
+    pressKey(QStringLiteral("Memo1"), Qt::Key_Backspace);
+    QCOMPARE(counter->text(), QStringLiteral("Использовано 150 символов"));
+    QCOMPARE(m_dialogs->beeps, 2);
+
+    typeText(QStringLiteral("Memo1"), QString(50, QLatin1Char('y')));
+    QCOMPARE(counter->text(), QStringLiteral("Использовано 200 символов"));
+    QCOMPARE(m_dialogs->beeps, 3);
+    typeText(QStringLiteral("Memo1"), QStringLiteral("z"));
+    pressKey(QStringLiteral("Memo1"), Qt::Key_Backspace);
+    QCOMPARE(m_dialogs->beeps, 4);
+
+    // A paste that jumps over a threshold does not beep; there is no limit.
+    control<QPlainTextEdit>(QStringLiteral("Memo1"))->insertPlainText(QString(100, 'p'));
+    QCOMPARE(counter->text(), QStringLiteral("Использовано 300 символов"));
+    QCOMPARE(m_dialogs->beeps, 4);
+}
+
+void TestWizardFlow::descriptionCounterCountsLineBreakAsTwo()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(3);
+    auto *counter = control<QLabel>(QStringLiteral("Label6"));
+
+    typeText(QStringLiteral("Memo1"), QString(146, QLatin1Char('x')) + QStringLiteral("\nab"));
+    QCOMPARE(counter->text(), QStringLiteral("Использовано 150 символов"));
+    QCOMPARE(m_dialogs->beeps, 1);
+    // A no-break space is a character of its own and is stored as such.
+    typeText(QStringLiteral("Memo1"), QString(QChar::Nbsp));
+    click(QStringLiteral("BitBtn5"));
+    QCOMPARE(readFile(answerPath("description.tmp")), QByteArray(146, 'x') + "\r\nab\xA0");
+}
+
+void TestWizardFlow::writeFailureShowsErrorBoxAndStays_data()
+{
+    QTest::addColumn<bool>("replaceByFile");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("answer folder removed") << false << QStringLiteral("File not found.");
+    QTest::newRow("answer folder made a file") << true << QStringLiteral("Invalid filename.");
+}
+
+void TestWizardFlow::writeFailureShowsErrorBoxAndStays()
+{
+    QFETCH(bool, replaceByFile);
+    QFETCH(QString, error);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(2);
+    QVERIFY(m_answerDir->remove());
+    if (replaceByFile)
+        writeFile(m_answerDir->path(), "not a folder");
+    typeText(QStringLiteral("LabeledEdit2"), TitleAnswer);
+    click(QStringLiteral("BitBtn3"));
+
+    QCOMPARE(m_dialogs->errors, QStringList{error});
+    QCOMPARE(visiblePage(), 2);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 2"));
+    if (replaceByFile)
+        QFile::remove(m_answerDir->path());
+}
+
+void TestWizardFlow::characterOutsideCp1251ArrivesAsReference()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(2);
+    typeText(QStringLiteral("LabeledEdit2"), QStringLiteral("\u2713 Да"));
+    click(QStringLiteral("BitBtn3"));
+
+    QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("&#10003; \xC4\xE0\r\n"));
+}
+
+void TestWizardFlow::closeDeletesAnswerFiles()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(9);
+    writeFile(answerPath("other.txt"), "kept");
+    m_dialogs->clear();
+
+    QVERIFY(m_form->close());
+
+    for (const QString &name : AnswerFileNames)
+        QVERIFY2(!QFile::exists(answerPath(name)), qPrintable(name));
+    QVERIFY(QFile::exists(answerPath("other.txt")));
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+    QVERIFY(m_dialogs->questions.isEmpty());
+}
+
+// Pages 9 to 11
+
+void TestWizardFlow::existingPageGetsNewHeadAndOldBody()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    m_dialogs->nextOpenNames << workPath("page.htm");
+    click(QStringLiteral("SpeedButton1"));
+    goToPage(11);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0"));
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    QCOMPARE(tovrell::toCp1251(memoText(preview)), StandardHead);
+    QVERIFY(!control<QPlainTextEdit>(QStringLiteral("Memo3"))->toPlainText().isEmpty());
+
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(readFile(workPath("page.htm")), StandardHead + FixtureKept);
+    QCOMPARE(tovrell::toCp1251(memoText(preview)), StandardHead + FixtureKept);
+    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo3"))->toPlainText().isEmpty());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isHidden());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isHidden());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+}
+
+void TestWizardFlow::newPageGetsHeadAlone()
+{
+    m_dialogs->nextSaveNames << workPath("new");
+    click(QStringLiteral("BitBtn1"));
+    goToPage(11);
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(readFile(workPath("new.htm")), StandardHead);
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    QCOMPARE(tovrell::toCp1251(memoText(preview)), StandardHead);
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isHidden());
+}
+
+void TestWizardFlow::doneBackDoneGivesOneBlock()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(11);
+    click(QStringLiteral("BitBtn20"));
+    QCOMPARE(visiblePage(), 8);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 8"));
+    goToPage(9, false);
+    click(QStringLiteral("BitBtn18"));
+    QCOMPARE(visiblePage(), 8);
+    goToPage(11, false);
+
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    QCOMPARE(tovrell::toCp1251(memoText(preview)), StandardHead);
+    QCOMPARE(control<QPlainTextEdit>(QStringLiteral("Memo3"))->blockCount(), 13);
+}
+
+void TestWizardFlow::editedPreviewIsWritten_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QByteArray>("written");
+
+    QByteArray withoutGenerator = StandardHead;
+    withoutGenerator.replace(GeneratorLine, "");
+    QTest::newRow("Generator line deleted") << "generator" << withoutGenerator + FixtureKept;
+    QTest::newRow("final line break deleted")
+        << "final break" << StandardHead.chopped(2) + FixtureKept;
+    QTest::newRow("line typed at the end")
+        << "typed" << StandardHead + "<!-- \xEC\xEE\xE9 -->" + FixtureKept;
+}
+
+void TestWizardFlow::editedPreviewIsWritten()
+{
+    QFETCH(QString, edit);
+    QFETCH(QByteArray, written);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(11);
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    preview->setFocus();
+    if (edit == QLatin1String("generator")) {
+        const QTextBlock generator = preview->document()->findBlockByNumber(6);
+        QVERIFY(generator.text().contains(QLatin1String("Generator")));
+        QTextCursor cursor(generator);
+        preview->setTextCursor(cursor);
+        pressKey(QStringLiteral("Memo4"), Qt::Key_End, Qt::ShiftModifier);
+        pressKey(QStringLiteral("Memo4"), Qt::Key_Delete);
+        pressKey(QStringLiteral("Memo4"), Qt::Key_Delete);
+    } else {
+        pressKey(QStringLiteral("Memo4"), Qt::Key_End, Qt::ControlModifier);
+        if (edit == QLatin1String("final break"))
+            pressKey(QStringLiteral("Memo4"), Qt::Key_Backspace);
+        else
+            typeText(QStringLiteral("Memo4"), QStringLiteral("<!-- мой -->"));
+    }
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(readFile(workPath("page.htm")), written);
+}
+
+void TestWizardFlow::readOnlyTargetKeepsApply()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(11);
+    QVERIFY(QFile::setPermissions(workPath("page.htm"),
+                                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(m_dialogs->messages, QStringList{ReadOnlyMessage});
+    QVERIFY(m_dialogs->errors.isEmpty());
+    QCOMPARE(readFile(workPath("page.htm")), FixturePage);
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
+
+    // Made writable again, the same Apply succeeds.
+    QVERIFY(QFile::setPermissions(workPath("page.htm"), QFile::ReadOwner | QFile::WriteOwner));
+    click(QStringLiteral("BitBtn19"));
+    QCOMPARE(readFile(workPath("page.htm")), StandardHead + FixtureKept);
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+}
+
+void TestWizardFlow::applyFailureShowsErrorBoxAndKeepsApply_data()
+{
+    QTest::addColumn<bool>("createNew");
+    QTest::addColumn<QString>("errorStart");
+
+    QTest::newRow("existing page deleted") << false << QStringLiteral("Cannot open file ");
+    QTest::newRow("new page's folder removed") << true << QStringLiteral("Cannot create file ");
+}
+
+void TestWizardFlow::applyFailureShowsErrorBoxAndKeepsApply()
+{
+    QFETCH(bool, createNew);
+    QFETCH(QString, errorStart);
+
+    QDir(m_workDir->path()).mkdir("site");
+    const QString target = workPath("site/page.htm");
+    if (createNew) {
+        m_dialogs->nextSaveNames << workPath("site/page");
+        click(QStringLiteral("BitBtn1"));
+    } else {
+        writeFile(target, FixturePage);
+        chooseTarget(target);
+    }
+    goToPage(11);
+    QVERIFY(QDir(workPath("site")).removeRecursively());
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    QCOMPARE(m_dialogs->errors.first(), errorStart + target + QLatin1Char('.'));
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
+    QCOMPARE(tovrell::toCp1251(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
+             StandardHead);
+}
+
+void TestWizardFlow::secondPassAfterFinish()
+{
+    writeFile(workPath("first.htm"), FixturePage);
+    chooseTarget(workPath("first.htm"));
+    goToPage(11);
+    click(QStringLiteral("BitBtn19"));
+    click(QStringLiteral("BitBtn21"));
+
+    QCOMPARE(visiblePage(), 1);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
+    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(), workPath("first.htm"));
+    click(QStringLiteral("BitBtn2")); // the reset forgot the file
+    QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
+    QCOMPARE(visiblePage(), 1);
+
+    writeFile(workPath("second.htm"), "<body>\n");
+    m_dialogs->nextOpenNames << workPath("second.htm");
+    click(QStringLiteral("SpeedButton1"));
+    goToPage(11, false); // the first pass's answers are still filled in
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(readFile(workPath("second.htm")), StandardHead + "<body>\r\n");
+    QCOMPARE(readFile(workPath("first.htm")), StandardHead + FixtureKept);
+}
+
+void TestWizardFlow::compositionFailureStaysOnWorkingPage()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(9);
+    QVERIFY(QFile::remove(answerPath("robots.tmp")));
+    click(QStringLiteral("BitBtn17"));
+
+    QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("File not found.")});
+    QCOMPARE(visiblePage(), 10);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0"));
+    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->toPlainText().isEmpty());
+}
+
+// The application's one catch
+
+void TestWizardFlow::errorTextGetsFullStop_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("letter") << "File not found"
+                            << "File not found.";
+    QTest::newRow("digit") << "I/O error 13"
+                           << "I/O error 13.";
+    QTest::newRow("Cyrillic") << "Ошибка"
+                              << "Ошибка.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("closing parenthesis") << "failed (disk)"
+                                         << "failed (disk)";
+    QTest::newRow("hyphen") << "a -"
+                            << "a -";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestWizardFlow::errorTextGetsFullStop()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+
+    QCOMPARE(StandardErrorHandler::withFullStop(text), shown);
+}
+
+void TestWizardFlow::errorHandlerStopsTheHandler()
+{
+    FakeUserDialogs dialogs;
+    StandardErrorHandler handler(dialogs);
+    bool rest = false;
+    handler.run([&] {
+        throw tovrell::InOutError(5);
+        rest = true;
+    });
+    handler.run([] { throw std::runtime_error("Out of memory"); });
+    handler.run([] {});
+
+    QVERIFY(!rest);
+    QCOMPARE(dialogs.errors, (QStringList{QStringLiteral("File access denied."),
+                                          QStringLiteral("Out of memory.")}));
+}
+
+QTEST_MAIN(TestWizardFlow)
+#include "tst_wizardflow.moc"
