@@ -88,11 +88,10 @@ QList<QByteArray> AnswerFiles::readLines(const QString &fileName, int count) con
     const int fd = ::open(QFile::encodeName(pathOf(fileName)).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw InOutError::fromErrno(errno);
+    // Answer files are a few lines long; the whole file is read and its first lines taken.
     QByteArray text;
     char chunk[4096];
-    // Reads until the wanted lines are complete: one line break more than needed settles
-    // whether a CR is followed by its LF.
-    while (text.count('\n') + text.count('\r') <= count) {
+    for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;

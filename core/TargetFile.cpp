@@ -6,8 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSysInfo>
-#include <QtAlgorithms>
 #include <algorithm>
 #include <cstring>
 
@@ -33,82 +31,61 @@ const char *findBodyTag(const char *begin, const char *end)
     return end;
 }
 
-// Sixteen bytes compared at once: large pages spend most of their merge time in the two
-// loops below. The compiler's vector extension maps this onto the machine's SIMD registers.
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-
-Bytes16 load16(const char *p)
+// Finds the line breaks of a text in order. The next CR and the next LF are each looked up
+// with memchr, which runs through long lines quickly, and only again once passed.
+class LineBreaks
 {
-    Bytes16 bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    return bytes;
-}
+public:
+    LineBreaks(const char *begin, const char *end)
+        : m_end(end), m_nextCr(findByte(begin, end, '\r')), m_nextLf(findByte(begin, end, '\n'))
+    {
+    }
 
-// The first CR or LF at or after `from`, or `end`.
-const char *findLineBreak(const char *from, const char *end)
-{
-    for (; end - from >= 16; from += 16) {
-        const Bytes16 bytes = load16(from);
-        const Bytes16 marks = (bytes == '\r') | (bytes == '\n');
-        quint64 halves[2];
-        std::memcpy(halves, &marks, sizeof halves);
-        for (int half = 0; half < 2; ++half) {
-            if (halves[half] == 0)
-                continue;
-            const int bit = QSysInfo::ByteOrder == QSysInfo::LittleEndian
-                                ? qCountTrailingZeroBits(halves[half])
-                                : qCountLeadingZeroBits(halves[half]);
-            return from + 8 * half + bit / 8;
-        }
+    // The first break at or after `from`, or the end of the text.
+    const char *next(const char *from)
+    {
+        if (m_nextCr < from)
+            m_nextCr = findByte(from, m_end, '\r');
+        if (m_nextLf < from)
+            m_nextLf = findByte(from, m_end, '\n');
+        return std::min(m_nextCr, m_nextLf);
     }
-    while (from < end && *from != '\r' && *from != '\n')
-        ++from;
-    return from;
-}
 
-// How many lone CR and lone LF the text holds: each grows by one byte when made CR LF.
-// A comparison sets a lane to 0xff, so subtracting it counts one; the lanes are summed
-// before 255 rounds could overflow them.
-qsizetype loneBreakCount(const char *begin, const char *end)
+    // The bytes the break at `at` takes: two for CR LF, one for a lone CR or LF.
+    qsizetype length(const char *at) const
+    {
+        return *at == '\r' && at + 1 < m_end && at[1] == '\n' ? 2 : 1;
+    }
+
+private:
+    const char *m_end;
+    const char *m_nextCr;
+    const char *m_nextLf;
+};
+
+// True when every line break of the text is already CR LF.
+bool allBreaksAreCrLf(const char *begin, const char *end)
 {
-    qsizetype breakBytes = 0; // every CR and every LF
-    qsizetype pairs = 0;      // CR directly followed by LF
-    const char *p = begin;
-    while (end - p > 16) {
-        Bytes16 breakLanes = {};
-        Bytes16 pairLanes = {};
-        for (int round = 0; round < 255 && end - p > 16; ++round, p += 16) {
-            const Bytes16 here = load16(p);
-            const Bytes16 cr = here == '\r';
-            breakLanes -= cr | (here == '\n');
-            pairLanes -= cr & (load16(p + 1) == '\n');
-        }
-        for (int lane = 0; lane < 16; ++lane) {
-            breakBytes += breakLanes[lane];
-            pairs += pairLanes[lane];
-        }
+    LineBreaks breaks(begin, end);
+    for (const char *at = breaks.next(begin); at != end; at = breaks.next(at + 2)) {
+        if (breaks.length(at) != 2)
+            return false;
     }
-    for (; p < end; ++p) {
-        breakBytes += *p == '\r' || *p == '\n';
-        pairs += *p == '\r' && p + 1 < end && p[1] == '\n';
-    }
-    return breakBytes - 2 * pairs;
+    return true;
 }
 
 // Copies the text to `out` with every break written as CR LF; returns the end of the copy.
-char *copyNormalised(const char *begin, const char *end, qsizetype loneBreaks, char *out)
+char *copyNormalised(const char *begin, const char *end, char *out)
 {
-    if (loneBreaks == 0)
-        return std::copy(begin, end, out);
+    LineBreaks breaks(begin, end);
     for (const char *p = begin; p < end;) {
-        const char *lineBreak = findLineBreak(p, end);
-        out = std::copy(p, lineBreak, out);
-        if (lineBreak == end)
+        const char *at = breaks.next(p);
+        out = std::copy(p, at, out);
+        if (at == end)
             break;
         *out++ = '\r';
         *out++ = '\n';
-        const bool pair = *lineBreak == '\r' && lineBreak + 1 < end && lineBreak[1] == '\n';
-        p = lineBreak + (pair ? 2 : 1);
+        p = at + breaks.length(at);
     }
     return out;
 }
@@ -142,18 +119,19 @@ QByteArray mergeInto(QByteArray page, qsizetype textStart, const QByteArray &hea
         kept = text;
     const qsizetype keptOffset = kept - page.constData();
     const qsizetype keptSize = end - kept;
-    const qsizetype loneBreaks = loneBreakCount(kept, end);
 
-    if (loneBreaks == 0 && keptOffset >= head.size()) {
+    if (keptOffset >= head.size() && allBreaksAreCrLf(kept, end)) {
         char *data = page.data();
         std::memmove(data + head.size(), data + keptOffset, size_t(keptSize));
         std::copy(head.constBegin(), head.constEnd(), data);
         page.resize(head.size() + keptSize);
         return page;
     }
-    QByteArray merged(head.size() + keptSize + loneBreaks, Qt::Uninitialized);
+    // Room for the worst case, every byte a lone break; the system gives memory only to the
+    // part that is written, so one pass over the text is enough.
+    QByteArray merged(head.size() + 2 * keptSize, Qt::Uninitialized);
     char *out = std::copy(head.constBegin(), head.constEnd(), merged.data());
-    copyNormalised(kept, end, loneBreaks, out);
+    merged.resize(copyNormalised(kept, end, out) - merged.constData());
     return merged;
 }
 
