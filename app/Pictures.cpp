@@ -35,10 +35,10 @@ QIcon glyph(const QString &name)
     return icon;
 }
 
-QPixmap sidePicture(const QString &name, qreal devicePixelRatio)
+QPixmap picture(const QString &name, const QSize &size, qreal devicePixelRatio)
 {
     QSvgRenderer renderer(resourcePath(name));
-    return render(renderer, QSize(120, 226), devicePixelRatio);
+    return render(renderer, size, devicePixelRatio);
 }
 
 } // namespace Pictures

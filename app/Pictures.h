@@ -10,7 +10,8 @@ namespace Pictures {
 // A 16 x 16 button glyph, e.g. glyph("arrow-right").
 QIcon glyph(const QString &name);
 
-// A side picture at its design size of 120 x 226, for a frame that may cut off its right edge.
-QPixmap sidePicture(const QString &name, qreal devicePixelRatio);
+// The picture drawn to fill `size`, sharp at the given device pixel ratio,
+// e.g. picture("torch", QSize(65, 57), 2.0).
+QPixmap picture(const QString &name, const QSize &size, qreal devicePixelRatio);
 
 } // namespace Pictures

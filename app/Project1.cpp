@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QString applicationTitle = QStringLiteral("Tovrell 1.0");
-    QApplication::setWindowIcon(Pictures::glyph(QStringLiteral("torch")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/torch.svg")));
 
     QtUserDialogs dialogs(applicationTitle);
     TForm1 Form1(dialogs, tovrell::AnswerFiles(tovrell::AnswerFiles::defaultFolder()));

@@ -122,6 +122,21 @@ void TForm1::showPage(int page)
         panel->hide();
     m_panels[page - 1]->show();
     setWindowTitle(captionOf(page));
+    focusFirstControl(m_panels[page - 1]);
+}
+
+// The page's first control in tab order takes the focus, so the keyboard carries on from
+// the page the user sees rather than from a hidden one.
+void TForm1::focusFirstControl(QWidget *panel)
+{
+    for (QWidget *widget = nextInFocusChain(); widget != this;
+         widget = widget->nextInFocusChain()) {
+        if (panel->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void TForm1::setPreviewFinished(bool finished)
@@ -129,6 +144,8 @@ void TForm1::setPreviewFinished(bool finished)
     BitBtn19->setVisible(!finished);
     BitBtn20->setVisible(!finished);
     BitBtn21->setVisible(finished);
+    if (finished)
+        BitBtn21->setFocus(); // the button that had it is gone
 }
 
 // The reset: no file chosen. Fields, answers and the visible page stay as they are.

@@ -77,6 +77,7 @@ private:
 
     // Hides the visible page, shows `page` (1 to 11) and sets its caption.
     void showPage(int page);
+    void focusFirstControl(QWidget *panel);
     // Page 11's buttons: Apply and Back at first, Finish alone once the file is written.
     void setPreviewFinished(bool finished);
 

@@ -14,6 +14,7 @@ namespace {
 
 const QSize ClientSize(537, 242);
 const QSize StepButtonSize(75, 25);
+const QSize SidePictureSize(120, 226); // the side pictures' design size
 
 QWidget *makePanel(QWidget *window, int page)
 {
@@ -51,7 +52,7 @@ QLabel *makeSidePicture(QWidget *panel, const QString &name, const QString &pict
     image->setObjectName(name);
     image->setGeometry(frame);
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    image->setPixmap(Pictures::sidePicture(picture, panel->devicePixelRatioF()));
+    image->setPixmap(Pictures::picture(picture, SidePictureSize, panel->devicePixelRatioF()));
     return image;
 }
 
@@ -61,6 +62,7 @@ QPushButton *makeBitBtn(QWidget *panel, const QString &name, const QString &text
     auto *button = new QPushButton(Pictures::glyph(glyph), text, panel);
     button->setObjectName(name);
     button->setIconSize(QSize(16, 16));
+    button->setAutoDefault(true); // Enter presses the button that has the focus
     button->setGeometry(place);
     return button;
 }

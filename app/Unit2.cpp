@@ -1,31 +1,17 @@
 #include "Unit2.h"
 
+#include "Pictures.h"
 #include "UserDialogs.h"
 
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QUrl>
 
 namespace {
 
 const QString MakerAddress = QStringLiteral("tovrell@example.com");
-
-// The torch drawn for the label's size at the screen's pixel ratio, stretched to fill it.
-QPixmap torchPicture(const QSize &size, qreal devicePixelRatio)
-{
-    QPixmap pixmap(size * devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/pictures/torch.svg"));
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(pixmap.rect()));
-    painter.end();
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return pixmap;
-}
 
 QLabel *createLabel(const QString &objectName, const QString &text, const QPoint &place,
                     QWidget *parent)
@@ -119,7 +105,8 @@ void TAboutBox::showEvent(QShowEvent *event)
 
 void TAboutBox::showProgramIcon()
 {
-    ProgramIcon->setPixmap(torchPicture(ProgramIcon->size(), devicePixelRatioF()));
+    ProgramIcon->setPixmap(
+        Pictures::picture(QStringLiteral("torch"), ProgramIcon->size(), devicePixelRatioF()));
 }
 
 void TAboutBox::CommentsClick()

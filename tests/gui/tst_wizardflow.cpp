@@ -8,6 +8,7 @@
 #include "StandardErrorHandler.h"
 #include "Unit1.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -133,6 +134,8 @@ private slots:
     // Pages 2 to 8.
     void fullPassWritesAllAnswerFiles();
     void backButtonsMoveWithoutWriting();
+    void keyboardAlone_data();
+    void keyboardAlone();
     void choiceChecksRefuseAndStay_data();
     void choiceChecksRefuseAndStay();
     void robotsButtons_data();
@@ -863,6 +866,43 @@ void TestWizardFlow::characterOutsideCp1251ArrivesAsReference()
     click(QStringLiteral("BitBtn3"));
 
     QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("&#10003; \xC4\xE0\r\n"));
+}
+
+// Each page hands the focus to its first control, and Enter presses the focused button, so
+// the wizard can be walked without a mouse.
+void TestWizardFlow::keyboardAlone_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<int>("tabsToNext");
+    QTest::addColumn<QString>("firstControlAfter");
+
+    QTest::newRow("page 1") << 1 << "BitBtn2" << 2 << "LabeledEdit2";
+    QTest::newRow("page 2") << 2 << "BitBtn3" << 1 << "Memo1";
+    QTest::newRow("page 3") << 3 << "BitBtn5" << 1 << "BitBtn7";
+    QTest::newRow("page 4") << 4 << "BitBtn7" << 0 << "RadioButton1";
+}
+
+void TestWizardFlow::keyboardAlone()
+{
+    QFETCH(int, page);
+    QFETCH(QString, next);
+    QFETCH(int, tabsToNext);
+    QFETCH(QString, firstControlAfter);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(page);
+    if (page == 1)
+        control<QWidget>(QStringLiteral("LabeledEdit1"))->setFocus();
+
+    for (int i = 0; i < tabsToNext; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(next));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QCOMPARE(visiblePage(), page + 1);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(firstControlAfter));
 }
 
 void TestWizardFlow::closeDeletesAnswerFiles()
