@@ -121,10 +121,11 @@ QByteArray mergeInto(QByteArray page, qsizetype textStart, const QByteArray &hea
     const qsizetype keptSize = end - kept;
 
     if (keptOffset >= head.size() && allBreaksAreCrLf(kept, end)) {
-        char *data = page.data();
-        std::memmove(data + head.size(), data + keptOffset, size_t(keptSize));
-        std::copy(head.constBegin(), head.constEnd(), data);
-        page.resize(head.size() + keptSize);
+        // The head goes directly in front of the kept text and the dropped part is cut off
+        // the front of the buffer, which moves no bytes.
+        const qsizetype headStart = keptOffset - head.size();
+        std::copy(head.constBegin(), head.constEnd(), page.data() + headStart);
+        page.remove(0, headStart);
         return page;
     }
     // Room for the worst case, every byte a lone break; the system gives memory only to the
