@@ -1,6 +1,7 @@
 // The wizard window driven as a person would: clicks and key presses on the real controls,
 // found by their names, with message boxes, file dialogs and the beep answered by a fake.
 #include "AnswerFiles.h"
+#include "ChunkedTextFill.h"
 #include "Cp1251Text.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
@@ -151,6 +152,7 @@ private slots:
 
     // Pages 9 to 11.
     void existingPageGetsNewHeadAndOldBody();
+    void largePageArrivesWholeInPreview();
     void newPageGetsHeadAlone();
     void doneBackDoneGivesOneBlock();
     void editedPreviewIsWritten_data();
@@ -944,6 +946,34 @@ void TestWizardFlow::existingPageGetsNewHeadAndOldBody()
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isHidden());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+}
+
+// A large page reaches the preview a piece at a time; in the end it stands there whole, every
+// line once, and the preview can be edited and undone as before.
+void TestWizardFlow::largePageArrivesWholeInPreview()
+{
+    QByteArray body = "<body>\n";
+    for (int line = 0; body.size() < 2 * 1024 * 1024; ++line)
+        body += "<p>\xD1\xF2\xF0\xEE\xEA\xE0 " + QByteArray::number(line) + "</p>\r\n";
+    writeFile(workPath("large.htm"), "<html><head></head>" + body);
+    chooseTarget(workPath("large.htm"));
+    goToPage(11);
+
+    click(QStringLiteral("BitBtn19"));
+
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    const auto *fill = preview->findChild<ChunkedTextFill *>();
+    QVERIFY(fill);
+    QTRY_VERIFY_WITH_TIMEOUT(!fill->isFilling(), 30000);
+    QByteArray expected = StandardHead + body;
+    expected.replace("\r\n", "\n").replace("\n", "\r\n");
+    QCOMPARE(readFile(workPath("large.htm")), expected);
+    QVERIFY(tovrell::toCp1251(memoText(preview)) == expected);
+
+    QVERIFY(!preview->document()->isUndoAvailable());
+    QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier);
+    typeText(QStringLiteral("Memo4"), QStringLiteral("x"));
+    QVERIFY(preview->document()->isUndoAvailable());
 }
 
 void TestWizardFlow::newPageGetsHeadAlone()
