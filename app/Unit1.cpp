@@ -346,10 +346,7 @@ void TForm1::BitBtn17Click()
     Memo3->clear();
     tovrell::HeadBlock block;
     tovrell::composeHead(m_answers, block);
-    QStringList lines;
-    for (const QByteArray &line : std::as_const(block))
-        lines << tovrell::fromCp1251(line);
-    Memo3->setPlainText(lines.join(QLatin1Char('\n')));
+    Memo3->setPlainText(tovrell::fromCp1251(block.join("\r\n")));
     m_previewFill->setText(tovrell::fromCp1251(tovrell::joinLines(block)));
     setPreviewFinished(false);
     showPage(11);

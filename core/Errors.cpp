@@ -55,12 +55,6 @@ InOutError InOutError::fromErrno(int errnoValue)
     return InOutError(errnoValue, QStringLiteral("I/O error %1").arg(errnoValue));
 }
 
-int InOutError::codeForErrno(int errnoValue)
-{
-    const int named = namedCodeForErrno(errnoValue);
-    return named ? named : errnoValue;
-}
-
 QString InOutError::textFor(int code)
 {
     switch (code) {

@@ -29,11 +29,9 @@ public:
     // refused permission 5, a full disk 101; a number with no name reads "I/O error N".
     static InOutError fromErrno(int errnoValue);
 
-    // The code for the operating system's error number (errno).
-    static int codeForErrno(int errnoValue);
-    static QString textFor(int code);
-
 private:
+    // The text for a code: "File not found" for 2 and so on, "I/O error N" for the rest.
+    static QString textFor(int code);
     InOutError(int code, const QString &text);
 
     int m_code;

@@ -411,7 +411,6 @@ void TestAnswerFiles::errnoMapping()
 
     const InOutError error = InOutError::fromErrno(errnoValue);
     QCOMPARE(error.code(), code);
-    QCOMPARE(InOutError::codeForErrno(errnoValue), code);
     QCOMPARE(error.message(), text);
 }
 
