@@ -58,6 +58,7 @@ private slots:
 
     void compose_data();
     void compose();
+    void composeForUtf8Page();
     void secondComposeStartsEmpty();
     void failedComposeKeepsLinesSoFar_data();
     void failedComposeKeepsLinesSoFar();
@@ -215,6 +216,21 @@ void TestHeadComposer::compose()
     answers.writeTo(files);
     HeadBlock block;
     composeHead(files, block);
+    QCOMPARE(block, expected);
+}
+
+// A UTF-8 page gets a head that declares UTF-8; every other line stays as it is.
+void TestHeadComposer::composeForUtf8Page()
+{
+    const AnswerFiles files(m_dir->path());
+    Answers answers;
+    answers.title = "Cats";
+    answers.writeTo(files);
+    HeadBlock block;
+    composeHead(files, block, PageEncoding::Utf8);
+    HeadBlock expected = minimalHead();
+    expected[4] = R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=utf-8">)";
+    expected.insert(5, "<TITLE>Cats</TITLE>");
     QCOMPARE(block, expected);
 }
 
