@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "HeadComposer.h"
 #include "MemoText.h"
+#include "PageEncoding.h"
 #include "UserDialogs.h"
 
 #include <QCloseEvent>
@@ -208,12 +209,18 @@ void TForm1::BitBtn1Click()
 
 void TForm1::BitBtn2Click()
 {
-    if (TargetPath != NoTarget && QFileInfo(TargetPath).isFile()) {
+    if (TargetPath == NoTarget || !QFileInfo(TargetPath).isFile())
+        refuse(QStringLiteral("Файл не выбран или отсутствует"));
+    else if (tovrell::isWidePage(TargetPath))
+        refuse(tovrell::WideEncodingError().message());
+    else
         showPage(2);
-        return;
-    }
+}
+
+void TForm1::refuse(const QString &message)
+{
     m_dialogs.beep();
-    m_dialogs.showMessage(QStringLiteral("Файл не выбран или отсутствует"));
+    m_dialogs.showMessage(message);
 }
 
 void TForm1::BitBtn22Click()
@@ -344,12 +351,26 @@ void TForm1::BitBtn17Click()
 {
     showPage(10);
     Memo3->clear();
+    m_headEncoding = targetEncoding();
     tovrell::HeadBlock block;
-    tovrell::composeHead(m_answers, block);
+    tovrell::composeHead(m_answers, block, m_headEncoding);
     Memo3->setPlainText(tovrell::fromCp1251(block.join("\r\n")));
     m_previewFill->setText(tovrell::fromCp1251(tovrell::joinLines(block)));
     setPreviewFinished(false);
     showPage(11);
+}
+
+// A page that has become UTF-16 or UTF-32 since it was chosen gets no head here: Apply reads
+// it again and refuses it.
+tovrell::PageEncoding TForm1::targetEncoding() const
+{
+    if (TargetKind == tovrell::TargetKind::New)
+        return tovrell::PageEncoding::Windows1251;
+    try {
+        return tovrell::detectPageCharset(TargetPath).encoding;
+    } catch (const tovrell::WideEncodingError &) {
+        return tovrell::PageEncoding::Windows1251;
+    }
 }
 
 void TForm1::BitBtn18Click()
@@ -359,16 +380,19 @@ void TForm1::BitBtn18Click()
 
 void TForm1::BitBtn19Click()
 {
-    const QByteArray headText = answer(Memo4);
+    const QByteArray headText = tovrell::encodeForPage(memoText(Memo4), m_headEncoding);
     QByteArray newContent;
     try {
         newContent = tovrell::applyHead(TargetPath, TargetKind, headText);
     } catch (const tovrell::TargetWriteError &error) {
         m_dialogs.showMessage(error.message());
         return;
+    } catch (const tovrell::WideEncodingError &error) {
+        refuse(error.message());
+        return;
     }
     if (TargetKind == tovrell::TargetKind::Existing) {
-        m_previewFill->setText(tovrell::fromCp1251(newContent));
+        m_previewFill->setText(tovrell::decodeFromPage(newContent, m_headEncoding));
         Memo3->clear();
     }
     setPreviewFinished(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnswerFiles.h"
+#include "PageEncoding.h"
 #include "StandardErrorHandler.h"
 #include "TargetFile.h"
 
@@ -80,6 +81,10 @@ private:
     void focusFirstControl(QWidget *panel);
     // Page 11's buttons: Apply and Back at first, Finish alone once the file is written.
     void setPreviewFinished(bool finished);
+    // The encoding the head is written in: the chosen page's own, Windows-1251 for a new page.
+    tovrell::PageEncoding targetEncoding() const;
+    // Beeps and shows the plain message box; the page stays as it is.
+    void refuse(const QString &message);
 
     UserDialogs &m_dialogs;
     StandardErrorHandler m_errors;
@@ -89,6 +94,8 @@ private:
     // The wizard state shared by the pages.
     QString TargetPath;
     tovrell::TargetKind TargetKind = tovrell::TargetKind::Existing;
+    // Decided by Done from the page as it then is, so Apply writes what the preview showed.
+    tovrell::PageEncoding m_headEncoding = tovrell::PageEncoding::Windows1251;
 
     QList<QWidget *> m_panels; // Panel1 .. Panel11
 

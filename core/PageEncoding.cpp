@@ -197,7 +197,8 @@ PageCharset detectPageCharset(const QString &path)
     PageEncodingDetector detector;
     QByteArray piece(PieceSize, Qt::Uninitialized);
     try {
-        for (qsizetype got; !detector.isDecided() && (got = readUpTo(fd, piece.data(), PieceSize)) > 0;)
+        for (qsizetype got;
+             !detector.isDecided() && (got = readUpTo(fd, piece.data(), PieceSize)) > 0;)
             detector.feed(piece.constData(), got);
         ::close(fd);
     } catch (...) {
@@ -221,6 +222,11 @@ bool isWidePage(const QString &path)
 QByteArray encodeForPage(const QString &text, PageEncoding encoding)
 {
     return encoding == PageEncoding::Utf8 ? text.toUtf8() : toCp1251(text);
+}
+
+QString decodeFromPage(const QByteArray &bytes, PageEncoding encoding)
+{
+    return encoding == PageEncoding::Utf8 ? QString::fromUtf8(bytes) : fromCp1251(bytes);
 }
 
 } // namespace tovrell

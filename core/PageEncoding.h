@@ -62,7 +62,7 @@ private:
     const char *scanTags(const char *begin, const char *end);
     void decide(PageEncoding encoding, bool byteOrderMark = false);
 
-    QByteArray m_start;     // the first bytes, until the byte order mark is known
+    QByteArray m_start; // the first bytes, until the byte order mark is known
     bool m_startKnown = false;
     bool m_beforeBody = true;
     QByteArray m_unfinishedTag;
@@ -80,5 +80,8 @@ bool isWidePage(const QString &path);
 
 // The text as the page's bytes: Windows-1251 (characters it lacks as "&#N;") or UTF-8.
 QByteArray encodeForPage(const QString &text, PageEncoding encoding);
+
+// The page's bytes as text for display.
+QString decodeFromPage(const QByteArray &bytes, PageEncoding encoding);
 
 } // namespace tovrell

@@ -1,6 +1,7 @@
 #include "TargetFile.h"
 
 #include "Errors.h"
+#include "PageEncoding.h"
 #include "PosixFile.h"
 #include "SafeFileWriter.h"
 
@@ -164,8 +165,16 @@ QByteArray applyHead(const QString &path, TargetKind kind, const QByteArray &hea
         return QByteArray();
     }
 
-    const QByteArray merged =
-        mergeInto(readTarget(path, headText.size()), headText.size(), headText);
+    // The byte order mark is no part of the text: it stays at the front, ahead of the head.
+    QByteArray page = readTarget(path, headText.size());
+    const QByteArrayView start = QByteArrayView(page).sliced(headText.size());
+    if (startsWithWideByteOrderMark(start.first(qMin<qsizetype>(4, start.size()))))
+        throw WideEncodingError();
+    const bool byteOrderMark = start.startsWith(Utf8ByteOrderMark);
+    const qsizetype textStart = headText.size() + (byteOrderMark ? Utf8ByteOrderMark.size() : 0);
+    QByteArray merged = mergeInto(std::move(page), textStart, headText);
+    if (byteOrderMark)
+        merged.prepend(Utf8ByteOrderMark);
     if (SafeFileWriter(path).write(merged) != SafeFileWriter::Outcome::Written)
         throw TargetWriteError();
     return merged;

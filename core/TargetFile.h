@@ -22,7 +22,8 @@ QByteArray mergeHead(const QByteArray &head, const QByteArray &existing);
 // Writes `headText` into the file at `path`.
 // New: the file's whole content becomes headText; returns an empty array.
 // Existing: reads the file (Error "Cannot open file <path>"), merges, writes it and returns
-// the new content. A failed write of an existing file throws TargetWriteError; of a new file,
+// the new content. A page that starts with the UTF-8 byte order mark starts with it again; a
+// page in UTF-16 or UTF-32 throws WideEncodingError and is not touched. A failed write of an existing file throws TargetWriteError; of a new file,
 // Error "Cannot create file <path>" or "Stream write error". The page on disk is replaced only
 // by a complete, flushed copy, so a failed write never leaves it cut short.
 QByteArray applyHead(const QString &path, TargetKind kind, const QByteArray &headText);

@@ -21,8 +21,8 @@ public:
 private:
     bool m_valid = true;
     bool m_sawNonAscii = false;
-    int m_pending = 0;           // continuation bytes still expected
-    unsigned char m_low = 0x80;  // bounds of the next continuation byte
+    int m_pending = 0;          // continuation bytes still expected
+    unsigned char m_low = 0x80; // bounds of the next continuation byte
     unsigned char m_high = 0xBF;
 };
 

@@ -77,22 +77,23 @@ void TestPageEncoding::detect_data()
     QTest::newRow("byte order mark") << "\xEF\xBB\xBF<html>" + Hello1251 << Expect::Utf8WithMark;
     QTest::newRow("mark beats a declaration")
         << "\xEF\xBB\xBF<meta charset=windows-1251>" + body << Expect::Utf8WithMark;
-    QTest::newRow("meta charset quoted") << QByteArray("<head><meta charset=\"utf-8\"></head><body>x")
-                                         << Expect::Utf8;
-    QTest::newRow("meta charset unquoted, upper case") << QByteArray("<META CHARSET=UTF8><BODY>")
-                                                       << Expect::Utf8;
+    QTest::newRow("meta charset quoted")
+        << QByteArray("<head><meta charset=\"utf-8\"></head><body>x") << Expect::Utf8;
+    QTest::newRow("meta charset unquoted, upper case")
+        << QByteArray("<META CHARSET=UTF8><BODY>") << Expect::Utf8;
     QTest::newRow("meta charset single quotes, spaces")
         << QByteArray("<meta  charset = 'Utf-8' /><body>") << Expect::Utf8;
     QTest::newRow("content-type utf-8")
         << "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">" + body
         << Expect::Utf8;
     QTest::newRow("content-type in upper case, unquoted charset")
-        << QByteArray("<META HTTP-EQUIV=content-type CONTENT=\"text/html;CHARSET=utf8\">") << Expect::Utf8;
+        << QByteArray("<META HTTP-EQUIV=content-type CONTENT=\"text/html;CHARSET=utf8\">")
+        << Expect::Utf8;
     QTest::newRow("content-type windows-1251 over UTF-8 bytes")
         << "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">" + body
         << Expect::Windows1251;
-    QTest::newRow("other charset declared") << "<meta charset=koi8-r>" + body
-                                            << Expect::Windows1251;
+    QTest::newRow("other charset declared")
+        << "<meta charset=koi8-r>" + body << Expect::Windows1251;
     QTest::newRow("first declaration counts")
         << "<meta charset=windows-1251><meta charset=utf-8>" + body << Expect::Windows1251;
     QTest::newRow("declaration behind <body does not count")
@@ -100,34 +101,30 @@ void TestPageEncoding::detect_data()
     QTest::newRow("description mentioning charset is no declaration")
         << "<meta name=\"Description\" content=\"charset=utf-8\"><body>" + Hello1251
         << Expect::Windows1251;
-    QTest::newRow("metadata is not meta") << QByteArray("<metadata charset=utf-8><body>")
-                                          << Expect::Windows1251;
+    QTest::newRow("metadata is not meta")
+        << QByteArray("<metadata charset=utf-8><body>") << Expect::Windows1251;
     QTest::newRow("undeclared valid UTF-8") << "<html><body>" + HelloUtf8 << Expect::Utf8;
-    QTest::newRow("undeclared UTF-8 in the head only") << "<title>" + HelloUtf8 + "</title>"
-                                                       << Expect::Utf8;
+    QTest::newRow("undeclared UTF-8 in the head only")
+        << "<title>" + HelloUtf8 + "</title>" << Expect::Utf8;
     QTest::newRow("Windows-1251 Cyrillic") << "<html><body>" + Hello1251 << Expect::Windows1251;
-    QTest::newRow("UTF-8 then a Windows-1251 byte") << "<body>" + HelloUtf8 + "\xE9"
-                                                    << Expect::Windows1251;
+    QTest::newRow("UTF-8 then a Windows-1251 byte")
+        << "<body>" + HelloUtf8 + "\xE9" << Expect::Windows1251;
     QTest::newRow("ASCII only") << QByteArray("<html><body>Hello</body></html>")
                                 << Expect::Windows1251;
     QTest::newRow("empty") << QByteArray() << Expect::Windows1251;
     QTest::newRow("one Cyrillic letter") << QByteArray("\xD0\x9F") << Expect::Utf8;
-    QTest::newRow("sequence cut off at the end") << "<body>" + HelloUtf8.chopped(1)
-                                                 << Expect::Windows1251;
+    QTest::newRow("sequence cut off at the end")
+        << "<body>" + HelloUtf8.chopped(1) << Expect::Windows1251;
     QTest::newRow("overlong slash") << QByteArray("<body>\xC0\xAF") << Expect::Windows1251;
-    QTest::newRow("encoded surrogate") << QByteArray("<body>\xED\xA0\x80")
-                                       << Expect::Windows1251;
-    QTest::newRow("above U+10FFFF") << QByteArray("<body>\xF4\x90\x80\x80")
-                                    << Expect::Windows1251;
-    QTest::newRow("four-byte character") << QByteArray("<body>\xF0\x9F\x98\x80")
-                                         << Expect::Utf8;
+    QTest::newRow("encoded surrogate") << QByteArray("<body>\xED\xA0\x80") << Expect::Windows1251;
+    QTest::newRow("above U+10FFFF") << QByteArray("<body>\xF4\x90\x80\x80") << Expect::Windows1251;
+    QTest::newRow("four-byte character") << QByteArray("<body>\xF0\x9F\x98\x80") << Expect::Utf8;
     QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE<\0h\0", 6) << Expect::Refused;
     QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0<\0h", 6) << Expect::Refused;
     QTest::newRow("UTF-32 LE") << QByteArray("\xFF\xFE\0\0<\0\0\0", 8) << Expect::Refused;
     QTest::newRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0<", 8) << Expect::Refused;
     QTest::newRow("UTF-16 LE mark alone") << QByteArray("\xFF\xFE") << Expect::Refused;
-    QTest::newRow("two zero bytes are no mark") << QByteArray("\0\0ab", 4)
-                                                << Expect::Windows1251;
+    QTest::newRow("two zero bytes are no mark") << QByteArray("\0\0ab", 4) << Expect::Windows1251;
 }
 
 void TestPageEncoding::detect()
@@ -195,13 +192,13 @@ void TestPageEncoding::declaredCharset_data()
     QTest::addColumn<QByteArray>("charset"); // empty: none declared
 
     QTest::newRow("charset") << QByteArray("<meta charset=\"utf-8\">") << QByteArray("utf-8");
-    QTest::newRow("charset, self-closing") << QByteArray("<meta charset=utf-8/>")
-                                           << QByteArray("utf-8/");
+    QTest::newRow("charset, self-closing")
+        << QByteArray("<meta charset=utf-8/>") << QByteArray("utf-8/");
     QTest::newRow("charset with spaces inside quotes")
         << QByteArray("<meta charset=\" UTF-8 \">") << QByteArray("UTF-8");
-    QTest::newRow("content-type") << QByteArray(
-        "<meta content=\"text/html; charset=KOI8-R\" http-equiv=\"content-type\">")
-                                  << QByteArray("KOI8-R");
+    QTest::newRow("content-type")
+        << QByteArray("<meta content=\"text/html; charset=KOI8-R\" http-equiv=\"content-type\">")
+        << QByteArray("KOI8-R");
     QTest::newRow("quoted charset in content")
         << QByteArray("<meta http-equiv=Content-Type content='text/html; charset=\"utf-8\"'>")
         << QByteArray("utf-8");

@@ -163,6 +163,14 @@ private slots:
     void secondPassAfterFinish();
     void compositionFailureStaysOnWorkingPage();
 
+    // The page's encoding.
+    void pageEncodingDecidesHeadBytes_data();
+    void pageEncodingDecidesHeadBytes();
+    void utf8PageReadsBackAsTyped();
+    void widePageRefusedByNext_data();
+    void widePageRefusedByNext();
+    void pageBecomingWideRefusedByApply();
+
     // The application's one catch.
     void errorTextGetsFullStop_data();
     void errorTextGetsFullStop();
@@ -1151,6 +1159,135 @@ void TestWizardFlow::compositionFailureStaysOnWorkingPage()
     QCOMPARE(visiblePage(), 10);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0"));
     QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->toPlainText().isEmpty());
+}
+
+// The page's encoding
+
+namespace {
+
+// The standard head as a UTF-8 page gets it: the same lines in UTF-8, declaring UTF-8.
+QByteArray standardHeadInUtf8()
+{
+    return tovrell::fromCp1251(StandardHead)
+        .toUtf8()
+        .replace("charset=windows-1251", "charset=utf-8");
+}
+
+const QByteArray WideMessage = "Файл записан в кодировке UTF-16 или UTF-32. Мастер работает "
+                               "только с 8-битными файлами.";
+
+} // namespace
+
+void TestWizardFlow::pageEncodingDecidesHeadBytes_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("written");
+
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QByteArray helloUtf8 = "\xD0\x9F\xD1\x80\xD0\xB8";
+    const QByteArray hello1251 = "\xCF\xF0\xE8";
+    const QByteArray utf8Head = standardHeadInUtf8();
+
+    QTest::newRow("byte order mark") << mark + "<html><body>" + helloUtf8 + "\n"
+                                     << mark + utf8Head + "<body>" + helloUtf8 + "\r\n";
+    QTest::newRow("byte order mark, no body")
+        << mark + "<p>" + helloUtf8 << mark + utf8Head + "<p>" + helloUtf8;
+    QTest::newRow("meta charset") << QByteArray("<meta charset=\"utf-8\"><BODY>hi\n</BODY>")
+                                  << utf8Head + "<BODY>hi\r\n</BODY>";
+    QTest::newRow("content-type utf8")
+        << QByteArray("<META HTTP-EQUIV=\"content-type\" CONTENT=\"text/html; charset=UTF8\">"
+                      "<body>")
+        << utf8Head + "<body>";
+    QTest::newRow("declared windows-1251 over UTF-8 bytes")
+        << "<meta charset=windows-1251><body>" + helloUtf8
+        << StandardHead + "<body>" + helloUtf8;
+    QTest::newRow("undeclared UTF-8") << "<html>\r<body>" + helloUtf8 + "\r"
+                                      << utf8Head + "<body>" + helloUtf8 + "\r\n";
+    QTest::newRow("Windows-1251 Cyrillic") << "<html><body>" + hello1251
+                                           << StandardHead + "<body>" + hello1251;
+    QTest::newRow("ASCII only") << QByteArray("<html><body>hi</body>")
+                                << StandardHead + "<body>hi</body>";
+    QTest::newRow("empty") << QByteArray() << StandardHead;
+}
+
+// The preview after Done already declares the encoding Apply writes in.
+void TestWizardFlow::pageEncodingDecidesHeadBytes()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, written);
+    writeFile(workPath("page.htm"), page);
+    chooseTarget(workPath("page.htm"));
+    goToPage(11);
+    const bool utf8 = written.contains("charset=utf-8");
+    QCOMPARE(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4"))).contains("charset=utf-8"),
+             utf8);
+
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(readFile(workPath("page.htm")), written);
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+}
+
+// The answer files stay Windows-1251; the page gets the answers back as typed, in UTF-8, and
+// a character Windows-1251 lacks stays the reference the answer file holds.
+void TestWizardFlow::utf8PageReadsBackAsTyped()
+{
+    writeFile(workPath("page.htm"), "<meta charset=utf-8><body>\xD0\x9F</body>");
+    chooseTarget(workPath("page.htm"));
+    goToPage(2);
+    typeText(QStringLiteral("LabeledEdit2"), QStringLiteral("Ёлка ✓ "));
+    goToPage(11);
+    QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("\xA8\xEB\xEA\xE0 &#10003; \xD1\xE0\xE9\xF2\r\n"));
+
+    click(QStringLiteral("BitBtn19"));
+
+    const QString page = QString::fromUtf8(readFile(workPath("page.htm")));
+    QVERIFY2(page.contains(QStringLiteral("<TITLE>Ёлка &#10003; Сайт</TITLE>")), qPrintable(page));
+    QVERIFY(page.contains(QStringLiteral("<META NAME=\"Author\" CONTENT=\"Иван\">")));
+    QVERIFY(page.contains(QStringLiteral("<META NAME=\"Description\" CONTENT=\"Описание\">")));
+    QVERIFY(page.endsWith(QStringLiteral("<body>П</body>")));
+}
+
+void TestWizardFlow::widePageRefusedByNext_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE<\0b\0", 6);
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0<\0b", 6);
+    QTest::newRow("UTF-32 LE") << QByteArray("\xFF\xFE\0\0<\0\0\0", 8);
+    QTest::newRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0<", 8);
+}
+
+void TestWizardFlow::widePageRefusedByNext()
+{
+    QFETCH(QByteArray, page);
+    writeFile(workPath("page.htm"), page);
+    chooseTarget(workPath("page.htm"));
+    click(QStringLiteral("BitBtn2"));
+
+    QCOMPARE(visiblePage(), 1);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
+    QCOMPARE(m_dialogs->beeps, 1);
+    QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(WideMessage)});
+    QVERIFY(m_dialogs->errors.isEmpty());
+    QCOMPARE(readFile(workPath("page.htm")), page);
+}
+
+void TestWizardFlow::pageBecomingWideRefusedByApply()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(11);
+    const QByteArray wide("\xFF\xFE<\0b\0o\0d\0y\0>\0", 14);
+    writeFile(workPath("page.htm"), wide);
+    m_dialogs->clear();
+
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(readFile(workPath("page.htm")), wide);
+    QCOMPARE(m_dialogs->beeps, 1);
+    QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(WideMessage)});
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
 }
 
 // The application's one catch
