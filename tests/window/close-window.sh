@@ -22,12 +22,26 @@ started_pids=()
 created_user=no
 failed=0
 
+# True while `pid` runs; an ended child that has not been waited for counts as ended.
+running() {
+    local state
+    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+    [[ $state != Z ]]
+}
+
+# Ends everything the test started, even after a failure; what ignores a polite request for
+# two seconds is killed, so cleaning up never hangs.
 cleanup() {
-    local pid
+    local pid tenths
     for pid in "${started_pids[@]}"; do
         kill -TERM -- "-$pid" 2>/dev/null || true
     done
     for pid in "${started_pids[@]}"; do
+        for ((tenths = 0; tenths < 20; ++tenths)); do
+            running "$pid" || break
+            sleep 0.1
+        done
+        kill -KILL -- "-$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
     if [[ $created_user == yes ]]; then
@@ -36,6 +50,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 
 fail() {
     echo "FAIL: $*"
@@ -48,13 +63,6 @@ start() {
     setsid "$@" &
     last_pid=$!
     started_pids+=("$last_pid")
-}
-
-# True while `pid` runs; an ended child that has not been waited for counts as ended.
-running() {
-    local state
-    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-    [[ $state != Z ]]
 }
 
 start_x_server() {
