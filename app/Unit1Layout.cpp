@@ -86,6 +86,7 @@ QLineEdit *makeLabeledEdit(QWidget *panel, const QString &name, const QString &c
     makeLabel(panel, name + QStringLiteral("EditLabel"), caption, place.left(), place.top() - 16);
     auto *edit = new QLineEdit(panel);
     edit->setObjectName(name);
+    edit->setAccessibleName(caption);
     edit->setGeometry(place);
     return edit;
 }
@@ -127,6 +128,16 @@ void TForm1::createPages()
     createAnswerPages();
     createFinalPages();
     setTabOrders();
+
+    // What a screen reader calls the inputs that have no caption of their own: the texts the
+    // page shows beside them, the Browse button's hint, and a name for the preview.
+    Memo1->setAccessibleName(QStringLiteral(
+        "Введите описание вашей страницы (не рекомендуется использовать более 150-200 символов)"));
+    Memo2->setAccessibleName(
+        QStringLiteral("Укажите ключевые слова и фразы, разделяя их запятыми"));
+    Edit1->setAccessibleName(QStringLiteral("Обновлять через секунд"));
+    SpeedButton1->setAccessibleName(QStringLiteral("Обзор"));
+    Memo4->setAccessibleName(QStringLiteral("Предварительный просмотр"));
 }
 
 void TForm1::createPage1()

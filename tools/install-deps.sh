@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the wizard needs on Debian 12 (run as root).
+# Installs what building, running, testing and packaging the wizard needs on Debian 12
+# (run as root).
 set -euo pipefail
 
 packages=(
     cmake g++ make
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     fonts-liberation fonts-dejavu-core # Arial-compatible metrics, Cyrillic glyphs
+    xvfb openbox x11-utils xdotool wmctrl # the real-window test: X server, manager, input
+    desktop-file-utils appstream           # validators for the desktop entry and AppStream file
+    dpkg-dev                               # dpkg-shlibdeps, which CPack asks for dependencies
 )
 
 missing=()
