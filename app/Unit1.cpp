@@ -360,15 +360,19 @@ void TForm1::BitBtn18Click()
 void TForm1::BitBtn19Click()
 {
     const QByteArray headText = answer(Memo4);
-    QByteArray newContent;
+    std::unique_ptr<QFile> written;
     try {
-        newContent = tovrell::applyHead(TargetPath, TargetKind, headText);
+        written = tovrell::applyHead(TargetPath, TargetKind, headText);
+    } catch (const tovrell::OriginalKeptError &error) {
+        m_dialogs.showMessage(error.message());
+        m_dialogs.showMessage(error.backupMessage());
+        return;
     } catch (const tovrell::TargetWriteError &error) {
         m_dialogs.showMessage(error.message());
         return;
     }
-    if (TargetKind == tovrell::TargetKind::Existing) {
-        m_previewFill->setText(tovrell::fromCp1251(newContent));
+    if (written) {
+        m_previewFill->setText(tovrell::fromCp1251(written->readAll()));
         Memo3->clear();
     }
     setPreviewFinished(true);

@@ -6,6 +6,7 @@ packages=(
     cmake g++ make
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     fonts-liberation fonts-dejavu-core # Arial-compatible metrics, Cyrillic glyphs
+    acl attr # setfacl/getfacl and setfattr/getfattr: the tests check access lists and attributes
 )
 
 missing=()

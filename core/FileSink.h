@@ -1,0 +1,27 @@
+#pragma once
+
+#include "PieceStream.h"
+#include "WriteFaults.h"
+
+namespace tovrell {
+
+// Writes the new content into an open file from where it stands, counting the bytes, and
+// syncs it; the faults a test asks for happen here.
+class FileSink
+{
+public:
+    FileSink(int fd, const WriteFaults &faults);
+
+    bool write(const char *data, qint64 size);
+    // Flushes the written bytes to the disk; false with errno set when the system fails.
+    bool sync();
+    qint64 written() const { return m_written; }
+    WritePiece piece();
+
+private:
+    int m_fd;
+    const WriteFaults &m_faults;
+    qint64 m_written = 0;
+};
+
+} // namespace tovrell
