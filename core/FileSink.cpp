@@ -4,9 +4,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace tovrell {
+
+namespace {
+
+const qint64 WriteBackStep = 8 * 1024 * 1024;
+
+} // namespace
 
 FileSink::FileSink(int fd, const WriteFaults &faults) : m_fd(fd), m_faults(faults) {}
 
@@ -18,6 +25,12 @@ bool FileSink::write(const char *data, qint64 size)
     if (!posix::writeFully(m_fd, data, handed))
         return false;
     m_written += handed;
+    if (m_written - m_writeBackFrom >= WriteBackStep) {
+        // Only a hint: a failure to write back shows in the sync, which is checked.
+        (void)::sync_file_range(m_fd, m_writeBackFrom, m_written - m_writeBackFrom,
+                                SYNC_FILE_RANGE_WRITE);
+        m_writeBackFrom = m_written;
+    }
     if (handed == size)
         return true;
     if (m_faults.atBreakOff)

@@ -5,8 +5,10 @@
 
 namespace tovrell {
 
-// Writes the new content into an open file from where it stands, counting the bytes, and
-// syncs it; the faults a test asks for happen here.
+// Writes the new content into an open file from its start, counting the bytes, and syncs it;
+// the faults a test asks for happen here. Every few megabytes it asks the system to start
+// writing what it has so far, so the disk works while the rest is made and the final sync
+// has little left to wait for.
 class FileSink
 {
 public:
@@ -22,6 +24,7 @@ private:
     int m_fd;
     const WriteFaults &m_faults;
     qint64 m_written = 0;
+    qint64 m_writeBackFrom = 0; // written bytes from here on are not yet on their way
 };
 
 } // namespace tovrell

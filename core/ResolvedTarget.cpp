@@ -75,7 +75,13 @@ ResolvedTarget ResolvedTarget::resolve(const QString &path)
     }
     if (!openFolderOf(realPath, target))
         return ResolvedTarget();
-    // Non-blocking, so a pipe put in the file's place cannot hold the program in open().
+    // Anything but a regular file is refused before it is opened: opening a device can
+    // already act on it. The open is non-blocking all the same, so a pipe swapped in between
+    // cannot hold the program in open(), and what was opened is checked again.
+    struct stat named;
+    if (::fstatat(target.folder.get(), target.name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode))
+        return ResolvedTarget();
     target.reader = UniqueFd(::openat(target.folder.get(), target.name.constData(),
                                       O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!target.reader.isOpen() || ::fstat(target.reader.get(), &target.status) != 0 ||

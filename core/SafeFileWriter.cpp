@@ -38,7 +38,9 @@ WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissin
         if (replacement.prepare())
             return replacement.commit(content);
     }
-    return InPlaceWrite(target, m_faults, m_backupFolder).write(content);
+    return InPlaceWrite(target, m_faults,
+                        m_backupFolder.isEmpty() ? defaultBackupFolder() : m_backupFolder)
+        .write(content);
 }
 
 } // namespace tovrell

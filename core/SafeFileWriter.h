@@ -23,8 +23,8 @@ public:
         Create, // a missing file is created in its (real) folder
     };
 
-    explicit SafeFileWriter(const QString &path,
-                            const QString &backupFolder = defaultBackupFolder());
+    // backupFolder: where a page written in place is backed up; empty: defaultBackupFolder().
+    explicit SafeFileWriter(const QString &path, const QString &backupFolder = QString());
 
     void setFaults(const WriteFaults &faults) { m_faults = faults; }
 

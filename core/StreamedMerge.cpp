@@ -78,6 +78,34 @@ char *copyNormalised(const char *begin, const char *end, char *out)
     return out;
 }
 
+// True when every CR of the text is followed by an LF and every LF follows a CR: the text is
+// then already normalised and can be written as it is. A branch-free loop over neighbouring
+// bytes, which the compiler turns into vector instructions (this file is built with -O3).
+bool onlyCrLfBreaks(const char *begin, const char *end)
+{
+    const std::size_t size = std::size_t(end - begin);
+    if (size == 0)
+        return true;
+    unsigned char wrong = (begin[0] == '\n') | (begin[size - 1] == '\r');
+    for (std::size_t i = 1; i < size; ++i)
+        wrong |= static_cast<unsigned char>((begin[i] == '\n') ^ (begin[i - 1] == '\r'));
+    return wrong == 0;
+}
+
+// Copies a text that has no CR to `out` with a CR put in front of every LF.
+char *copyWithCrBeforeLf(const char *begin, const char *end, char *out)
+{
+    for (const char *p = begin;;) {
+        const char *lf = findByte(p, end, '\n');
+        out = std::copy(p, lf, out);
+        if (lf == end)
+            return out;
+        *out++ = '\r';
+        *out++ = '\n';
+        p = lf + 1;
+    }
+}
+
 } // namespace
 
 bool findBodyOffset(const ReadAt &read, qint64 &offset, qint64 pieceSize)
@@ -134,7 +162,17 @@ bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write,
         pendingCr = end > begin && end[-1] == '\r';
         if (pendingCr)
             --end;
-        to = copyNormalised(begin, end, to);
+        // Most pages have one kind of break throughout: a piece of CR LF text goes out as it
+        // is, and LF text needs no search for CRs.
+        if (onlyCrLfBreaks(begin, end)) {
+            if (!write(out.data(), to - out.data()) || !write(begin, end - begin))
+                return false;
+            continue;
+        }
+        if (findByte(begin, end, '\r') == end)
+            to = copyWithCrBeforeLf(begin, end, to);
+        else
+            to = copyNormalised(begin, end, to);
         if (!write(out.data(), to - out.data()))
             return false;
     }
