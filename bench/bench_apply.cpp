@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace tovrell;
@@ -139,25 +140,31 @@ Measure runInChild(const QString &operation, const QString &path)
     return {fields.value(0).toDouble(), fields.value(1).toLongLong()};
 }
 
-// The median time of several runs, with the largest peak among them. Apply changes the
-// breaks of an LF page, so each of its runs starts from a freshly written page.
-Measure measure(const QString &operation, const QString &path, qint64 size,
-                const QByteArray &lineBreak)
+Measure median(QList<Measure> runs)
 {
-    // Small pages are measured more often: their times are short and vary more.
-    const int repeats = size > (qint64(256) << 20) ? 3 : 7;
-    QList<Measure> runs;
-    for (int run = 0; run < repeats; ++run) {
-        if (operation == "apply" || run == 0)
-            writePage(path, size, lineBreak);
-        runs.append(runInChild(operation, path));
-    }
     std::sort(runs.begin(), runs.end(),
               [](const Measure &a, const Measure &b) { return a.seconds < b.seconds; });
-    Measure result = runs[repeats / 2];
+    Measure result = runs[runs.size() / 2];
     for (const Measure &run : runs)
         result.peakKiB = std::max(result.peakKiB, run.peakKiB);
     return result;
+}
+
+// The copy and Apply run by turns on the same freshly written page (Apply changes an LF
+// page's breaks), so a disk shared with other work slows both alike. The median time of
+// each, with the largest peak among its runs.
+std::pair<Measure, Measure> measure(const QString &path, qint64 size, const QByteArray &lineBreak)
+{
+    // Small pages are measured more often: their times are short and vary more.
+    const int repeats = size > (qint64(256) << 20) ? 3 : 7;
+    QList<Measure> copies;
+    QList<Measure> applies;
+    for (int run = 0; run < repeats; ++run) {
+        writePage(path, size, lineBreak);
+        copies.append(runInChild("copy", path));
+        applies.append(runInChild("apply", path));
+    }
+    return {median(copies), median(applies)};
 }
 
 void benchCompose(const QString &folder)
@@ -216,8 +223,7 @@ int main(int argc, char *argv[])
         {"1 GB LF", qint64(1) << 30, "\n"}, {"1 GB CRLF", qint64(1) << 30, "\r\n"},
     };
     for (const Case &c : cases) {
-        const Measure copy = measure("copy", page, c.size, c.lineBreak);
-        const Measure apply = measure("apply", page, c.size, c.lineBreak);
+        const auto [copy, apply] = measure(page, c.size, c.lineBreak);
         std::printf("%-12s %11.4f %10.4f %7.2f %6.2f MiB\n", c.name, copy.seconds, apply.seconds,
                     apply.seconds / copy.seconds, apply.peakKiB / 1024.0);
         std::fflush(stdout);
