@@ -61,6 +61,8 @@ private slots:
     void applyNew_data();
     void applyNew();
     void applyTwiceMovesNothing();
+    void largePageStreamed_data();
+    void largePageStreamed();
 
     void missingExistingTarget();
     void newTargetCannotBeCreated_data();
@@ -68,6 +70,7 @@ private slots:
     void readOnlyTargetLeftUntouched_data();
     void readOnlyTargetLeftUntouched();
     void targetWriteErrorText();
+    void originalKeptErrorTexts();
 
     void symbolicLinkWrittenThrough();
     void linkLayouts_data();
@@ -185,6 +188,28 @@ void TestTargetFile::applyTwiceMovesNothing()
     QCOMPARE(readFile(path("page.htm")), first);
 }
 
+// A page of many pieces, larger than the step at which written bytes are sent on to the disk.
+void TestTargetFile::largePageStreamed_data()
+{
+    QTest::addColumn<QByteArray>("lineBreak");
+
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("lone CR") << QByteArray("\r");
+}
+
+void TestTargetFile::largePageStreamed()
+{
+    QFETCH(QByteArray, lineBreak);
+
+    const QByteArray line = "<p>a line of the page</p>" + lineBreak;
+    const QByteArray page = "<html><head></head>" + lineBreak + "<body>" +
+                            line.repeated((20 << 20) / line.size()) + "</body>";
+    writeFile(path("page.htm"), page);
+    QCOMPARE(contentOf(applyHead(path("page.htm"), TargetKind::Existing, Head), path("page.htm")),
+             mergecases::referenceMerge(Head, page));
+}
+
 void TestTargetFile::missingExistingTarget()
 {
     for (const QString &target : {path("gone.htm"), path("gone/page.htm")}) {
@@ -271,6 +296,14 @@ void TestTargetFile::targetWriteErrorText()
              QString::fromUtf8("Файл не найден или имеет аттрибуты \"Только чтение\". Если файл "
                                "всё же надо переписать, измените его аттрибуты и повторите "
                                "попытку."));
+}
+
+void TestTargetFile::originalKeptErrorTexts()
+{
+    const OriginalKeptError error("/home/ann/.cache/tovrell/page.htm.x1.orig");
+    QCOMPARE(error.message(), TargetWriteError().message());
+    QCOMPARE(error.backupMessage(), QString::fromUtf8("Исходное содержимое файла сохранено в "
+                                                      "/home/ann/.cache/tovrell/page.htm.x1.orig"));
 }
 
 void TestTargetFile::symbolicLinkWrittenThrough()
