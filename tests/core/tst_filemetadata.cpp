@@ -61,7 +61,8 @@ void TestFileMetadata::carriesOwnerModeListAndAttributes()
     QCOMPARE(::chmod(QFile::encodeName(from).constData(), 0664), 0);
     if (run("setfacl", {"-m", "u:nobody:---", from}) != 0)
         QSKIP("access lists cannot be set here");
-    QCOMPARE(::setxattr(QFile::encodeName(from).constData(), "user.note", "kept", 4, 0), 0);
+    if (::setxattr(QFile::encodeName(from).constData(), "user.note", "kept", 4, 0) != 0)
+        QSKIP("user attributes cannot be set here");
     QCOMPARE(::chown(QFile::encodeName(from).constData(), 4321, 4322), 0);
     writeFile(path("to"), "new");
 
@@ -127,6 +128,8 @@ void TestFileMetadata::ownerThatCannotBeSetFails()
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        QSKIP("cannot switch to another user here");
     QCOMPARE(WEXITSTATUS(status), 0);
 }
 

@@ -290,7 +290,10 @@ void TestSafeFileWriter::ownerThatCannotBeSetIsWrittenInPlace()
             ::_exit(2);
         ::_exit(writer().write(markedOriginal()).kind == WriteOutcome::Kind::Written ? 0 : 1);
     }
-    QCOMPARE(waitFor(child), 0);
+    const int exitCode = waitFor(child);
+    if (exitCode == 2)
+        QSKIP("cannot switch to another user here");
+    QCOMPARE(exitCode, 0);
 
     QCOMPARE(readFile(page()), "new:" + Original);
     QCOMPARE(statusOf(page()).st_ino, inode);
