@@ -381,9 +381,13 @@ void TForm1::BitBtn18Click()
 void TForm1::BitBtn19Click()
 {
     const QByteArray headText = tovrell::encodeForPage(memoText(Memo4), m_headEncoding);
-    QByteArray newContent;
+    std::unique_ptr<QFile> written;
     try {
-        newContent = tovrell::applyHead(TargetPath, TargetKind, headText);
+        written = tovrell::applyHead(TargetPath, TargetKind, headText);
+    } catch (const tovrell::OriginalKeptError &error) {
+        m_dialogs.showMessage(error.message());
+        m_dialogs.showMessage(error.backupMessage());
+        return;
     } catch (const tovrell::TargetWriteError &error) {
         m_dialogs.showMessage(error.message());
         return;
@@ -391,8 +395,8 @@ void TForm1::BitBtn19Click()
         refuse(error.message());
         return;
     }
-    if (TargetKind == tovrell::TargetKind::Existing) {
-        m_previewFill->setText(tovrell::decodeFromPage(newContent, m_headEncoding));
+    if (written) {
+        m_previewFill->setText(tovrell::decodeFromPage(written->readAll(), m_headEncoding));
         Memo3->clear();
     }
     setPreviewFinished(true);

@@ -1,6 +1,8 @@
-// Times applying a head to large existing pages against a plain copy of the same file, and
-// measures the peak memory of each. Every measured operation runs in a child process of its
-// own, so each peak (VmHWM) belongs to that operation alone.
+// Times applying a head to large existing pages against a safe streamed copy of the same page
+// (256 KiB pieces to a new file in the same folder, fdatasync, rename over an older copy): the
+// floor for any safe write of that many bytes. Every measured operation runs in a child
+// process of its own, which resets its peak memory (VmHWM) just before the operation, so the
+// peak above that point is the operation's own.
 //
 //   bench_apply [folder]     the pages are written to `folder`, else to a temporary folder
 
@@ -16,13 +18,14 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace tovrell;
 
 namespace {
-
-const int Repeats = 5;
 
 struct Measure
 {
@@ -30,16 +33,24 @@ struct Measure
     qint64 peakKiB = 0;
 };
 
-qint64 peakResidentKiB()
+qint64 statusField(const QByteArray &field)
 {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').constFirst().toLongLong();
     }
     return -1;
+}
+
+// Sets the peak resident size back to the present one, so a later peak is the work's alone.
+void resetPeak()
+{
+    QFile clearRefs("/proc/self/clear_refs");
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+        qFatal("cannot reset the peak memory");
 }
 
 QByteArray headText()
@@ -70,34 +81,51 @@ void writePage(const QString &path, qint64 size, const QByteArray &lineBreak)
     ::sync();
 }
 
-// The plain copy the merge is measured against: read whole, write whole, optionally synced.
-// Its buffer is released inside the timing, as applyHead releases its own.
-bool copyFile(const QString &from, const QString &to, bool sync)
+// The floor: a safe streamed copy, written beside the page and renamed over an older copy.
+bool safeCopy(const QString &from, const QString &to)
 {
-    QFile source(from);
-    QFile copy(to);
-    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly))
+    const QByteArray temporary = QFile::encodeName(to + ".new");
+    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int copy = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (source < 0 || copy < 0)
         return false;
-    const QByteArray bytes = source.readAll();
-    return copy.write(bytes) == bytes.size() && copy.flush() &&
-           (!sync || ::fsync(copy.handle()) == 0);
+    std::vector<char> piece(256 * 1024);
+    bool copied = true;
+    for (;;) {
+        const ssize_t got = ::read(source, piece.data(), piece.size());
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        if (::write(copy, piece.data(), size_t(got)) != got) {
+            copied = false;
+            break;
+        }
+    }
+    copied = copied && ::fdatasync(copy) == 0;
+    copied = ::close(copy) == 0 && copied;
+    ::close(source);
+    return copied && ::rename(temporary.constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// The child's side: one operation, then its time and peak memory on standard output.
+// The child's side: one operation, then its time and its peak memory above the level just
+// before it, on standard output.
 int runChild(const QString &operation, const QString &path)
 {
+    resetPeak();
+    const qint64 before = statusField("VmHWM:");
     QElapsedTimer timer;
     timer.start();
     if (operation == "apply") {
         applyHead(path, TargetKind::Existing, headText());
-    } else if (operation == "copy" || operation == "copy-sync") {
-        if (!copyFile(path, path + ".copy", operation == "copy-sync"))
+    } else if (operation == "copy") {
+        if (!safeCopy(path, path + ".copy"))
             return 1;
-    } else if (operation != "idle") {
+    } else {
         return 2;
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("%.6f %lld\n", seconds, peakResidentKiB());
+    std::printf("%.6f %lld\n", seconds, statusField("VmHWM:") - before);
     return 0;
 }
 
@@ -112,22 +140,31 @@ Measure runInChild(const QString &operation, const QString &path)
     return {fields.value(0).toDouble(), fields.value(1).toLongLong()};
 }
 
-// The median time of several runs, with the largest peak among them.
-Measure measure(const QString &operation, const QString &path, qint64 size,
-                const QByteArray &lineBreak)
+Measure median(QList<Measure> runs)
 {
-    QList<Measure> runs;
-    for (int run = 0; run < Repeats; ++run) {
-        if (operation == "apply" || run == 0)
-            writePage(path, size, lineBreak);
-        runs.append(runInChild(operation, path));
-    }
     std::sort(runs.begin(), runs.end(),
               [](const Measure &a, const Measure &b) { return a.seconds < b.seconds; });
-    Measure result = runs[Repeats / 2];
+    Measure result = runs[runs.size() / 2];
     for (const Measure &run : runs)
         result.peakKiB = std::max(result.peakKiB, run.peakKiB);
     return result;
+}
+
+// The copy and Apply run by turns on the same freshly written page (Apply changes an LF
+// page's breaks), so a disk shared with other work slows both alike. The median time of
+// each, with the largest peak among its runs.
+std::pair<Measure, Measure> measure(const QString &path, qint64 size, const QByteArray &lineBreak)
+{
+    // Small pages are measured more often: their times are short and vary more.
+    const int repeats = size > (qint64(256) << 20) ? 3 : 7;
+    QList<Measure> copies;
+    QList<Measure> applies;
+    for (int run = 0; run < repeats; ++run) {
+        writePage(path, size, lineBreak);
+        copies.append(runInChild("copy", path));
+        applies.append(runInChild("apply", path));
+    }
+    return {median(copies), median(applies)};
 }
 
 void benchCompose(const QString &folder)
@@ -166,12 +203,13 @@ int main(int argc, char *argv[])
     QDir().mkpath(folder);
     const QString page = QDir(folder).filePath("bench-page.htm");
 
-    const Measure idle = runInChild("idle", page);
-    std::printf("Folder: %s; each figure is the median of %d runs, each run a child process.\n",
-                qPrintable(folder), Repeats);
-    std::printf("Peak memory is VmHWM less an idle child's %lld KiB.\n\n", idle.peakKiB);
-    std::printf("%-12s %9s %9s %9s %8s %8s %11s %9s\n", "page", "copy s", "copy+sync", "apply s",
-                "/copy", "/c+sync", "apply peak", "peak/size");
+    std::printf("Folder: %s; each time is the median of 7 runs (3 for 1 GB), each run a child "
+                "process.\n",
+                qPrintable(folder));
+    std::printf("Safe copy: 256 KiB pieces to a new file, fdatasync, rename over a copy.\n");
+    std::printf("Peak: the most memory a run took above its level just before it.\n\n");
+    std::printf("%-12s %11s %10s %7s %10s\n", "page", "safe copy s", "apply s", "ratio",
+                "apply peak");
 
     struct Case
     {
@@ -179,18 +217,15 @@ int main(int argc, char *argv[])
         qint64 size;
         QByteArray lineBreak;
     };
-    const QList<Case> cases = {{"1 MB LF", 1 << 20, "\n"},
-                               {"1 MB CRLF", 1 << 20, "\r\n"},
-                               {"100 MB LF", 100 << 20, "\n"},
-                               {"100 MB CRLF", 100 << 20, "\r\n"}};
+    const QList<Case> cases = {
+        {"1 MB LF", 1 << 20, "\n"},         {"1 MB CRLF", 1 << 20, "\r\n"},
+        {"100 MB LF", 100 << 20, "\n"},     {"100 MB CRLF", 100 << 20, "\r\n"},
+        {"1 GB LF", qint64(1) << 30, "\n"}, {"1 GB CRLF", qint64(1) << 30, "\r\n"},
+    };
     for (const Case &c : cases) {
-        const Measure copy = measure("copy", page, c.size, c.lineBreak);
-        const Measure copySync = measure("copy-sync", page, c.size, c.lineBreak);
-        const Measure apply = measure("apply", page, c.size, c.lineBreak);
-        const double peakMiB = (apply.peakKiB - idle.peakKiB) / 1024.0;
-        std::printf("%-12s %9.4f %9.4f %9.4f %8.2f %8.2f %8.1f MB %9.2f\n", c.name, copy.seconds,
-                    copySync.seconds, apply.seconds, apply.seconds / copy.seconds,
-                    apply.seconds / copySync.seconds, peakMiB, peakMiB * (1 << 20) / c.size);
+        const auto [copy, apply] = measure(page, c.size, c.lineBreak);
+        std::printf("%-12s %11.4f %10.4f %7.2f %6.2f MiB\n", c.name, copy.seconds, apply.seconds,
+                    apply.seconds / copy.seconds, apply.peakKiB / 1024.0);
         std::fflush(stdout);
     }
     QFile::remove(page);

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "PosixFile.h"
+#include "UniqueFd.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tovrell {
@@ -67,44 +69,43 @@ void AnswerFiles::writeLines(const QString &fileName, const QList<QByteArray> &l
     QByteArray bytes;
     for (const QByteArray &line : lines)
         bytes += line + "\r\n";
-    posix::rewriteFile(pathOf(fileName), bytes);
+    // Another user may plant a link in a shared folder: an answer never goes through one.
+    posix::rewriteFile(pathOf(fileName), bytes, posix::Links::Refuse);
 }
 
 void AnswerFiles::writeText(const QString &fileName, const QByteArray &text) const
 {
     const QString path = pathOf(fileName);
-    const int fd = posix::isReadOnly(path) ? -1
-                                           : ::open(QFile::encodeName(path).constData(),
-                                                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    UniqueFd fd(posix::openRegular(path, O_WRONLY | O_CREAT, posix::Links::Refuse));
+    if (!fd.isOpen() || ::ftruncate(fd.get(), 0) != 0)
         throw Error(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(path)));
-    const bool written = posix::writeFully(fd, text.constData(), text.size());
-    if (::close(fd) != 0 || !written)
+    const bool written = posix::writeFully(fd.get(), text.constData(), text.size());
+    if (!fd.close() || !written)
         throw Error(QStringLiteral("Stream write error"));
 }
 
 QList<QByteArray> AnswerFiles::readLines(const QString &fileName, int count) const
 {
-    const int fd = ::open(QFile::encodeName(pathOf(fileName)).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(posix::openRegular(pathOf(fileName), O_RDONLY, posix::Links::Refuse));
+    struct stat status;
+    if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0)
         throw InOutError::fromErrno(errno);
-    // Answer files are a few lines long; the whole file is read and its first lines taken.
-    QByteArray text;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
+    // Answer files are a few lines long; the file is read whole, but never past the size it
+    // had when opened, so a file that keeps growing cannot keep the read going.
+    QByteArray text(qMax<qint64>(status.st_size, 0), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < text.size()) {
+        const ssize_t piece = ::read(fd.get(), text.data() + got, size_t(text.size() - got));
+        if (piece < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            const int readErrno = errno;
-            ::close(fd);
-            throw InOutError::fromErrno(readErrno);
-        }
-        if (got == 0)
+        if (piece < 0)
+            throw InOutError::fromErrno(errno);
+        if (piece == 0)
             break;
-        text.append(chunk, got);
+        got += piece;
     }
-    if (::close(fd) != 0)
+    text.truncate(got);
+    if (!fd.close())
         throw InOutError::fromErrno(errno);
     return firstLines(text, count);
 }

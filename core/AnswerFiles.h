@@ -38,6 +38,10 @@ public:
     QString folder() const { return m_folder; }
     QString pathOf(const QString &fileName) const;
 
+    // Every file is reached without following a symbolic link, never blocks, and must be a
+    // regular file: a link, a pipe, a device or a folder in its place is InOutError 5 ("File
+    // access denied") for the line files and the reads, "Cannot create file" for the memos.
+
     // Creates or truncates the file and writes each line followed by CR LF.
     // Throws InOutError naming the failure; a file with no write bit is refused untouched.
     void writeLines(const QString &fileName, const QList<QByteArray> &lines) const;

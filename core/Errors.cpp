@@ -1,5 +1,6 @@
 #include "Errors.h"
 
+#include <QDir>
 #include <cerrno>
 
 namespace tovrell {
@@ -82,6 +83,14 @@ TargetWriteError::TargetWriteError()
                               "всё же надо переписать, измените его аттрибуты и повторите "
                               "попытку."))
 {
+}
+
+OriginalKeptError::OriginalKeptError(const QString &backupPath) : m_backupPath(backupPath) {}
+
+QString OriginalKeptError::backupMessage() const
+{
+    return QString::fromUtf8("Исходное содержимое файла сохранено в %1")
+        .arg(QDir::toNativeSeparators(m_backupPath));
 }
 
 } // namespace tovrell

@@ -44,4 +44,18 @@ public:
     TargetWriteError();
 };
 
+// The rewrite of an existing page failed and its original bytes could not be put back; they
+// are whole in a backup file, which the window names after the usual message.
+class OriginalKeptError : public TargetWriteError
+{
+public:
+    explicit OriginalKeptError(const QString &backupPath);
+    QString backupPath() const { return m_backupPath; }
+    // The second message: where the original is.
+    QString backupMessage() const;
+
+private:
+    QString m_backupPath;
+};
+
 } // namespace tovrell

@@ -1,6 +1,7 @@
 #include "PosixFile.h"
 
 #include "Errors.h"
+#include "UniqueFd.h"
 
 #include <QFile>
 #include <cerrno>
@@ -29,30 +30,38 @@ bool writeFully(int fd, const char *data, qint64 size)
     return true;
 }
 
-bool isReadOnly(const QString &path)
+int openRegular(const QString &path, int flags, Links links)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
+    const int linkFlag = links == Links::Refuse ? O_NOFOLLOW : 0;
+    UniqueFd fd(::open(QFile::encodeName(path).constData(),
+                       flags | linkFlag | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!fd.isOpen()) {
+        // A refused link (ELOOP) and a pipe with no reader or a device with no driver (ENXIO)
+        // are files of the wrong kind, refused like any other.
+        if ((errno == ELOOP && links == Links::Refuse) || errno == ENXIO)
+            errno = EACCES;
+        return -1;
+    }
     struct stat status;
-    if (::stat(nativePath.constData(), &status) != 0 || S_ISDIR(status.st_mode))
-        return false;
-    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-           ::access(nativePath.constData(), W_OK) != 0;
+    if (::fstat(fd.get(), &status) != 0)
+        return -1;
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    if (!S_ISREG(status.st_mode) ||
+        (writing && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+        errno = EACCES;
+        return -1;
+    }
+    return fd.release();
 }
 
-void rewriteFile(const QString &path, const QByteArray &bytes)
+void rewriteFile(const QString &path, const QByteArray &bytes, Links links)
 {
-    if (isReadOnly(path))
-        throw InOutError::fromErrno(EACCES);
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    UniqueFd fd(openRegular(path, O_WRONLY | O_CREAT, links));
+    if (!fd.isOpen() || ::ftruncate(fd.get(), 0) != 0)
         throw InOutError::fromErrno(errno);
-    if (!writeFully(fd, bytes.constData(), bytes.size())) {
-        const int writeErrno = errno;
-        ::close(fd);
-        throw InOutError::fromErrno(writeErrno);
-    }
-    if (::close(fd) != 0)
+    if (!writeFully(fd.get(), bytes.constData(), bytes.size()))
+        throw InOutError::fromErrno(errno);
+    if (!fd.close())
         throw InOutError::fromErrno(errno);
 }
 

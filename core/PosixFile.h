@@ -11,12 +11,21 @@ namespace tovrell::posix {
 // Returns false with errno set when the write breaks off.
 bool writeFully(int fd, const char *data, qint64 size);
 
-// True for an existing file that must not be rewritten: it has no write bit at all (which
-// stops root too, as a read-only attribute would) or the system refuses to write it.
-bool isReadOnly(const QString &path);
+enum class Links
+{
+    Follow, // a symbolic link is opened through to its file
+    Refuse, // a symbolic link in the file's place is refused
+};
 
-// Creates or truncates the file and writes the bytes; a read-only file is left untouched.
-// Throws InOutError for the step that fails: create, write or close.
-void rewriteFile(const QString &path, const QByteArray &bytes);
+// Opens a regular file and nothing else, never blocking (a pipe without a writer would hold
+// open() or read() for ever). `flags` as for open(); without O_TRUNC, so that a file that is
+// refused keeps its bytes. Refuses, with errno EACCES: a pipe, a device, a folder, a symbolic
+// link where links are refused, and, for writing, a file with no write bit (which stops root
+// too, as a read-only attribute would). Returns the descriptor, or -1 with errno set.
+int openRegular(const QString &path, int flags, Links links);
+
+// Creates the regular file or empties it, and writes the bytes; a read-only file is left
+// untouched. Throws InOutError for the step that fails: create, write or close.
+void rewriteFile(const QString &path, const QByteArray &bytes, Links links);
 
 } // namespace tovrell::posix

@@ -1,41 +1,42 @@
 #pragma once
 
-#include <QByteArray>
+#include "WriteFaults.h"
+#include "WriteOutcome.h"
+
 #include <QString>
 
 namespace tovrell {
 
-// Replaces a file's content so that a write that breaks off (full disk, crash, power loss)
-// never leaves it cut short: the new content goes to a temporary file in the same folder,
-// which replaces the file only once every byte is written and flushed to the disk.
-// The file keeps its permissions and, where the program may, its owner and group; a
-// symbolic link is written through to the file it points to. A read-only file is refused.
-// Where the folder refuses a temporary file but the file itself can be written, the file
-// is written in place, and its original bytes are put back if that write fails.
+// Writes a user's file so that no failure (full disk, failed sync, crash) leaves it cut
+// short, and writes exactly the file the path names as the system resolves it.
+// Only a regular file is read or replaced. A read-only file is refused, even for root.
+// Usually the new content goes to a temporary file that takes the page's owner, mode, access
+// list and attributes and then replaces it by a rename. Where that would change the file (it
+// has more than one hard link, or an owner, a list or an attribute the new file cannot be
+// given) or the folder refuses a new file, the page is written in place, with a backup.
 class SafeFileWriter
 {
 public:
-    enum class Outcome
+    enum class IfMissing
     {
-        Written,
-        Refused,  // the file is read-only, or cannot be created; it is untouched
-        BrokeOff, // the write failed; the file still holds its original bytes
+        Fail,   // a missing file is CannotOpen
+        Create, // a missing file is created in its (real) folder
     };
 
-    explicit SafeFileWriter(const QString &path);
+    // backupFolder: where a page written in place is backed up; empty: defaultBackupFolder().
+    explicit SafeFileWriter(const QString &path, const QString &backupFolder = QString());
 
-    // A fault for tests: hand the file at most this many bytes of the new content and then
-    // report the write as broken off, exactly as a write cut short by a full disk.
-    void setBreakOffAfter(qint64 byteCount) { m_breakOffAfter = byteCount; }
+    void setFaults(const WriteFaults &faults) { m_faults = faults; }
 
-    Outcome write(const QByteArray &content);
+    WriteOutcome write(const NewContent &content, IfMissing ifMissing = IfMissing::Fail);
+
+    // Where backups of pages written in place are kept: the per-user cache folder.
+    static QString defaultBackupFolder();
 
 private:
-    Outcome writeInPlace(const QByteArray &content);
-    qint64 bytesToHand(const QByteArray &content) const;
-
     QString m_path;
-    qint64 m_breakOffAfter = -1;
+    QString m_backupFolder;
+    WriteFaults m_faults;
 };
 
 } // namespace tovrell

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <memory>
 
 namespace tovrell {
 
@@ -12,20 +14,22 @@ enum class TargetKind : qint32
     New = 1,      // the page was just made empty; the head becomes its whole content
 };
 
-// Creates the file empty (or empties it). Throws InOutError.
+// Creates the file empty (or empties it); only a regular file is emptied.
+// Throws InOutError.
 void createEmptyFile(const QString &path);
 
-// The merge on bytes: `existing` with every CR LF, lone CR and lone LF made CR LF, cut at
-// its first "<body" in any letter case (kept whole when there is none), behind `head`.
-QByteArray mergeHead(const QByteArray &head, const QByteArray &existing);
-
-// Writes `headText` into the file at `path`.
-// New: the file's whole content becomes headText; returns an empty array.
-// Existing: reads the file (Error "Cannot open file <path>"), merges, writes it and returns
-// the new content. A page that starts with the UTF-8 byte order mark starts with it again; a
-// page in UTF-16 or UTF-32 throws WideEncodingError and is not touched. A failed write of an existing file throws TargetWriteError; of a new file,
-// Error "Cannot create file <path>" or "Stream write error". The page on disk is replaced only
-// by a complete, flushed copy, so a failed write never leaves it cut short.
-QByteArray applyHead(const QString &path, TargetKind kind, const QByteArray &headText);
+// Writes `headText` into the file at `path`, as the system resolves it.
+// New: the file's whole content becomes headText; returns nullptr. A failure throws Error
+// "Cannot create file <path>" or "Stream write error".
+// Existing: streams the page, with every CR LF, lone CR and lone LF made CR LF and cut at its
+// first "<body" in any letter case (kept whole when there is none), behind headText, and
+// returns the file that now holds the new content, open read-only. A page that starts with the
+// UTF-8 byte order mark starts with it again; a page in UTF-16 or UTF-32 throws
+// WideEncodingError and is not touched. A file that is missing or
+// not a regular file throws Error "Cannot open file <path>"; a failed write throws
+// TargetWriteError (OriginalKeptError when the original is left in a backup).
+// The page is replaced only by a complete, synced copy, so a failed write never leaves it cut
+// short.
+std::unique_ptr<QFile> applyHead(const QString &path, TargetKind kind, const QByteArray &headText);
 
 } // namespace tovrell

@@ -10,6 +10,7 @@ packages=(
     xvfb openbox x11-utils xdotool wmctrl # the real-window test: X server, manager, input
     desktop-file-utils appstream           # validators for the desktop entry and AppStream file
     dpkg-dev                               # dpkg-shlibdeps, which CPack asks for dependencies
+    acl attr # setfacl/getfacl and setfattr/getfattr: the tests check access lists and attributes
 )
 
 missing=()

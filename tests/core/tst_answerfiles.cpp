@@ -1,5 +1,6 @@
 #include "AnswerFiles.h"
 #include "Errors.h"
+#include "FileFixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,9 +12,12 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace tovrell;
+using namespace fixtures;
 
 class TestAnswerFiles : public QObject
 {
@@ -40,6 +44,9 @@ private slots:
     void readErrors_data();
     void readErrors();
     void readWithNoHandleLeft();
+    void fullDisk();
+    void onlyRegularAnswerFiles_data();
+    void onlyRegularAnswerFiles();
     void readOnlyFileLeftUntouched();
 
     void errorTexts_data();
@@ -218,8 +225,6 @@ void TestAnswerFiles::writeLinesErrors_data()
     QTest::newRow("name too long") << "." << QString(300, 'n') << 3 << "Invalid filename";
     QTest::newRow("folder is a file")
         << "plain" << AnswerFileName::Title << 3 << "Invalid filename";
-    QTest::newRow("disk full") << "/dev"
-                               << "full" << 101 << "Disk full";
 }
 
 void TestAnswerFiles::writeLinesErrors()
@@ -253,8 +258,6 @@ void TestAnswerFiles::writeTextErrors_data()
     QTest::newRow("folder does not exist") << "gone" << AnswerFileName::Description << true;
     QTest::newRow("path is a folder") << "."
                                       << "sub" << true;
-    QTest::newRow("write breaks off on a full disk") << "/dev"
-                                                     << "full" << false;
 }
 
 void TestAnswerFiles::writeTextErrors()
@@ -334,6 +337,112 @@ void TestAnswerFiles::readWithNoHandleLeft()
     QCOMPARE(setrlimit(RLIMIT_NOFILE, &saved), 0);
     QCOMPARE(code, 4);
     QCOMPARE(text, QString("Too many open files"));
+}
+
+// A real full disk: the line files report "Disk full", the memo files "Stream write error".
+void TestAnswerFiles::fullDisk()
+{
+    const QString disk = m_dir->filePath("disk");
+    if (!mountSmallDisk(disk, "64k"))
+        QSKIP("mounting a small tmpfs is not permitted here");
+    fillDisk(disk);
+    AnswerFiles answers(disk);
+    int code = 0;
+    QString text;
+    try {
+        answers.writeLines(AnswerFileName::Title, {QByteArray(8192, 't')});
+    } catch (const InOutError &error) {
+        code = error.code();
+        text = error.message();
+    }
+    QString memoText;
+    try {
+        answers.writeText(AnswerFileName::Keywords, QByteArray(8192, 'k'));
+    } catch (const Error &error) {
+        memoText = error.message();
+    }
+    unmount(disk);
+    QCOMPARE(code, 101);
+    QCOMPARE(text, QString("Disk full"));
+    QCOMPARE(memoText, QString("Stream write error"));
+}
+
+// Only a regular file is an answer file, and a link is never followed: another user may
+// plant one in a shared folder. Nothing blocks on a pipe or reads a device without end, and
+// what stands in the file's place (and behind a link) is left as it was.
+void TestAnswerFiles::onlyRegularAnswerFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("operation");
+
+    for (const QString &kind : {"pipe", "device", "link to /dev/zero", "link to a pipe",
+                                "planted link to a file", "dangling link"}) {
+        for (const QString &operation : {"write lines", "write text", "read"})
+            QTest::addRow("%s, %s", qPrintable(kind), qPrintable(operation)) << kind << operation;
+    }
+}
+
+void TestAnswerFiles::onlyRegularAnswerFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, operation);
+
+    AnswerFiles answers(m_dir->path());
+    const QString answer = answers.pathOf(AnswerFileName::Title);
+    const QByteArray nativeAnswer = QFile::encodeName(answer);
+    const QString victim = m_dir->filePath("victim");
+    QFile victimFile(victim);
+    QVERIFY(victimFile.open(QIODevice::WriteOnly));
+    victimFile.write("someone else's file");
+    victimFile.close();
+    if (kind == "pipe") {
+        QCOMPARE(::mkfifo(nativeAnswer.constData(), 0666), 0);
+    } else if (kind == "device") {
+        if (::mknod(nativeAnswer.constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+            QSKIP("only root can make a device");
+    } else if (kind == "link to /dev/zero") {
+        QVERIFY(QFile::link("/dev/zero", answer));
+    } else if (kind == "link to a pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath("fifo")).constData(), 0666), 0);
+        QVERIFY(QFile::link("fifo", answer));
+    } else if (kind == "planted link to a file") {
+        QVERIFY(QFile::link(victim, answer));
+    } else {
+        QVERIFY(QFile::link(m_dir->filePath("gone"), answer));
+    }
+    struct stat before;
+    QCOMPARE(::lstat(nativeAnswer.constData(), &before), 0);
+
+    int code = 0;
+    QString message;
+    ::alarm(20); // a blocked open or read ends the test as a failure
+    try {
+        if (operation == "write lines")
+            answers.writeLines(AnswerFileName::Title, {"new"});
+        else if (operation == "write text")
+            answers.writeText(AnswerFileName::Title, "new");
+        else
+            answers.readLines(AnswerFileName::Title, 1);
+    } catch (const InOutError &error) {
+        code = error.code();
+        message = error.message();
+    } catch (const Error &error) {
+        message = error.message();
+    }
+    ::alarm(0);
+
+    if (operation == "write text") {
+        QCOMPARE(message, "Cannot create file " + answer);
+    } else {
+        QCOMPARE(code, 5);
+        QCOMPARE(message, QString("File access denied"));
+    }
+    struct stat after;
+    QCOMPARE(::lstat(nativeAnswer.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(fileBytes("victim"), QByteArray("someone else's file"));
+    QVERIFY(!QFile::exists(m_dir->filePath("gone")));
 }
 
 void TestAnswerFiles::readOnlyFileLeftUntouched()

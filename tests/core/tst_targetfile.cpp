@@ -1,11 +1,13 @@
 #include "Errors.h"
-#include "SafeFileWriter.h"
+#include "FileFixtures.h"
+#include "MergeCases.h"
 #include "TargetFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -13,129 +15,35 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace tovrell;
 
+using namespace fixtures;
+using mergecases::Head;
+
 namespace {
 
-const QByteArray Head = "<HTML>\r\n<HEAD>\r\n<TITLE>New</TITLE>\r\n</HEAD>\r\n";
-
-void writeFile(const QString &path, const QByteArray &bytes)
+// The content the returned file gives, and whether it is the file now at `path`.
+QByteArray contentOf(const std::unique_ptr<QFile> &written, const QString &path)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    if (!written)
+        return "<no file>";
+    struct stat status;
+    if (::fstat(written->handle(), &status) != 0 || status.st_ino != statusOf(path).st_ino)
+        return "<another file>";
+    return written->readAll();
 }
 
-QByteArray readFile(const QString &path)
+// Ends the process if a test blocks, so a hang reads as a failure.
+class BlockGuard
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-struct stat statusOf(const QString &path)
-{
-    struct stat status = {};
-    ::stat(QFile::encodeName(path).constData(), &status);
-    return status;
-}
-
-// Sets or clears the immutable or append-only attribute; false where the file system or
-// the user's rights do not allow it.
-bool setAttribute(const QString &path, int attribute, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | attribute : flags & ~attribute;
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-}
-
-// Fills the file system that holds `folder` to the last byte.
-void fillDisk(const QString &folder)
-{
-    QFile filler(folder + "/filler");
-    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size()) {
-    }
-    while (filler.write("f", 1) == 1) {
-    }
-}
-
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
-                                  QDir::Name);
-}
-
-void addMergeRows()
-{
-    QTest::addColumn<QByteArray>("head");
-    QTest::addColumn<QByteArray>("existing");
-    QTest::addColumn<QByteArray>("expected");
-
-    QTest::newRow("typical page")
-        << Head
-        << QByteArray("<!DOCTYPE html>\r\n<html><head><title>Old</title></head>\r\n"
-                      "<body>\r\n<p>Hi</p>\r\n</body></html>\r\n")
-        << Head + "<body>\r\n<p>Hi</p>\r\n</body></html>\r\n";
-    QTest::newRow("upper-case BODY keeps its case")
-        << Head << QByteArray("<HTML><HEAD></HEAD>\r\n<BODY BGCOLOR=white>\r\nText</BODY>")
-        << Head + "<BODY BGCOLOR=white>\r\nText</BODY>";
-    QTest::newRow("mixed case, longer tag name")
-        << Head << QByteArray("<head></head><bOdYx>rest") << Head + "<bOdYx>rest";
-    QTest::newRow("<body inside a head comment")
-        << Head << QByteArray("<head><!-- <body> later --></head>\n<body>x</body>\n")
-        << Head + "<body> later --></head>\r\n<body>x</body>\r\n";
-    QTest::newRow("body at the very start")
-        << Head << QByteArray("<body>\n") << Head + "<body>\r\n";
-    QTest::newRow("lone LF") << Head << QByteArray("<head>\n</head>\n<body>\na\n\nb\n</body>\n")
-                             << Head + "<body>\r\na\r\n\r\nb\r\n</body>\r\n";
-    QTest::newRow("lone CR") << Head << QByteArray("<head>\r</head>\r<body>\ra\r\rb\r</body>\r")
-                             << Head + "<body>\r\na\r\n\r\nb\r\n</body>\r\n";
-    QTest::newRow("CR LF kept") << Head << QByteArray("<body>\r\na\r\n\r\nb\r\n")
-                                << Head + "<body>\r\na\r\n\r\nb\r\n";
-    QTest::newRow("mixed breaks") << Head << QByteArray("<body>1\n\r2\r\r\n3\n\n\r\n4\r")
-                                  << Head + "<body>1\r\n\r\n2\r\n\r\n3\r\n\r\n\r\n4\r\n";
-    QTest::newRow("empty existing file") << Head << QByteArray() << Head;
-    QTest::newRow("no <body: whole text kept, breaks normalised")
-        << Head << QByteArray("<html>\n<head><title>Old</title></head>\n</html>")
-        << Head + "<html>\r\n<head><title>Old</title></head>\r\n</html>";
-    QTest::newRow("broken tags are not body")
-        << Head << QByteArray("< body><bod y><bod\n") << Head + "< body><bod y><bod\r\n";
-    QTest::newRow("<bod at the very end") << Head << QByteArray("x<bod") << Head + "x<bod";
-    QTest::newRow("preview without its last line break")
-        << QByteArray("<HTML>\r\n</HEAD>") << QByteArray("<head></head>\n<body>\n")
-        << QByteArray("<HTML>\r\n</HEAD><body>\r\n");
-    QTest::newRow("empty preview")
-        << QByteArray() << QByteArray("<x><body>") << QByteArray("<body>");
-    QTest::newRow("NUL and invalid bytes kept byte for byte")
-        << Head << QByteArray("\0<head>\xff</head><body>\0\x98\xc3\x28\n\xed\xa0\x80\0", 30)
-        << Head + QByteArray("<body>\0\x98\xc3\x28\r\n\xed\xa0\x80\0", 16);
-    // Long texts of breaks in every mix and position: they cross the blocks that long pages are
-    // scanned in. The expected text is made by plain replacements.
-    QRandomGenerator random(2024);
-    for (int row = 0; row < 4; ++row) {
-        const QByteArray pieces[] = {"\r", "\n", "\r\n", "\n\r", "a", "<b>", "text of a line"};
-        QByteArray text = "<body>";
-        while (text.size() < 3000)
-            text += pieces[random.bounded(7)];
-        QByteArray normalised = text;
-        normalised.replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n");
-        QTest::addRow("long mixed text %d", row)
-            << Head << "<head>\n</head>" + text << Head + normalised;
-    }
-    const QByteArray crLfText = "<body>" + QByteArray("line of text\r\n").repeated(300);
-    QTest::newRow("long CR LF text") << Head << "<head></head>\r\n" + crLfText << Head + crLfText;
-    QTest::newRow("UTF-8 page kept")
-        << Head << QByteArray("<body>Привет\n") << Head + QByteArray("<body>Привет\r\n");
-}
+public:
+    BlockGuard() { ::alarm(20); }
+    ~BlockGuard() { ::alarm(0); }
+};
 
 } // namespace
 
@@ -144,16 +52,17 @@ class TestTargetFile : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
-    void mergeHead_data();
-    void mergeHead();
     void applyExisting_data();
     void applyExisting();
     void applyNew_data();
     void applyNew();
     void applyTwiceMovesNothing();
+    void largePageStreamed_data();
+    void largePageStreamed();
 
     void missingExistingTarget();
     void newTargetCannotBeCreated_data();
@@ -161,21 +70,27 @@ private slots:
     void readOnlyTargetLeftUntouched_data();
     void readOnlyTargetLeftUntouched();
     void targetWriteErrorText();
+    void originalKeptErrorTexts();
 
     void symbolicLinkWrittenThrough();
+    void linkLayouts_data();
+    void linkLayouts();
+    void onlyRegularFiles_data();
+    void onlyRegularFiles();
+    void hardLinkedPage();
+    void accessListKept_data();
+    void accessListKept();
+    void extendedAttributeKept_data();
+    void extendedAttributeKept();
     void permissionsKept_data();
     void permissionsKept();
     void ownerAndGroupKept();
 
-    void writeBreakingOffKeepsOriginal_data();
-    void writeBreakingOffKeepsOriginal();
     void fullDiskKeepsOriginal_data();
     void fullDiskKeepsOriginal();
     void failedReplaceKeepsOriginal();
     void inPlaceWhenFolderRefusesNewFiles_data();
     void inPlaceWhenFolderRefusesNewFiles();
-    void inPlaceBreakingOffPutsOriginalBack_data();
-    void inPlaceBreakingOffPutsOriginalBack();
     void inPlaceOnFullDiskPutsOriginalBack();
 
     void createEmptyFile_data();
@@ -191,6 +106,11 @@ private:
     QString m_mountPoint;
 };
 
+void TestTargetFile::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true); // backups go to a test cache folder
+}
+
 void TestTargetFile::init()
 {
     m_dir.reset(new QTemporaryDir);
@@ -201,44 +121,24 @@ void TestTargetFile::cleanup()
 {
     setAttribute(m_dir->path(), FS_IMMUTABLE_FL | FS_APPEND_FL, false);
     if (!m_mountPoint.isEmpty()) {
-        setAttribute(m_mountPoint, FS_IMMUTABLE_FL, false);
-        ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
+        unmount(m_mountPoint);
         m_mountPoint.clear();
     }
     m_dir.reset();
 }
 
-// A small file system of its own (tmpfs) at "disk" inside the temporary folder, so a full
-// disk can be produced for real. False where mounting is not permitted.
+// A small file system of its own at "disk" inside the temporary folder.
 bool TestTargetFile::mountSmallDisk(const QString &size)
 {
-    const QString mountPoint = path("disk");
-    QDir().mkpath(mountPoint);
-    const QByteArray options = "size=" + size.toLatin1();
-    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0,
-                options.constData()) != 0)
+    if (!fixtures::mountSmallDisk(path("disk"), size))
         return false;
-    m_mountPoint = mountPoint;
+    m_mountPoint = path("disk");
     return true;
-}
-
-void TestTargetFile::mergeHead_data()
-{
-    addMergeRows();
-}
-
-void TestTargetFile::mergeHead()
-{
-    QFETCH(QByteArray, head);
-    QFETCH(QByteArray, existing);
-    QFETCH(QByteArray, expected);
-
-    QCOMPARE(tovrell::mergeHead(head, existing), expected);
 }
 
 void TestTargetFile::applyExisting_data()
 {
-    addMergeRows();
+    mergecases::addRows();
 }
 
 void TestTargetFile::applyExisting()
@@ -248,7 +148,8 @@ void TestTargetFile::applyExisting()
     QFETCH(QByteArray, expected);
 
     writeFile(path("page.htm"), existing);
-    QCOMPARE(applyHead(path("page.htm"), TargetKind::Existing, head), expected);
+    QCOMPARE(contentOf(applyHead(path("page.htm"), TargetKind::Existing, head), path("page.htm")),
+             expected);
     QCOMPARE(readFile(path("page.htm")), expected);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
 }
@@ -272,7 +173,7 @@ void TestTargetFile::applyNew()
 
     if (fileExists)
         writeFile(path("new.htm"), QByteArray());
-    QCOMPARE(applyHead(path("new.htm"), TargetKind::New, text), QByteArray());
+    QVERIFY(!applyHead(path("new.htm"), TargetKind::New, text));
     QCOMPARE(readFile(path("new.htm")), text);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"new.htm"});
 }
@@ -280,9 +181,33 @@ void TestTargetFile::applyNew()
 void TestTargetFile::applyTwiceMovesNothing()
 {
     writeFile(path("page.htm"), "<head></head>\n<body>x</body>\n");
-    const QByteArray first = applyHead(path("page.htm"), TargetKind::Existing, Head);
-    QCOMPARE(applyHead(path("page.htm"), TargetKind::Existing, Head), first);
+    const QByteArray first =
+        contentOf(applyHead(path("page.htm"), TargetKind::Existing, Head), path("page.htm"));
+    QCOMPARE(contentOf(applyHead(path("page.htm"), TargetKind::Existing, Head), path("page.htm")),
+             first);
     QCOMPARE(readFile(path("page.htm")), first);
+}
+
+// A page of many pieces, larger than the step at which written bytes are sent on to the disk.
+void TestTargetFile::largePageStreamed_data()
+{
+    QTest::addColumn<QByteArray>("lineBreak");
+
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("lone CR") << QByteArray("\r");
+}
+
+void TestTargetFile::largePageStreamed()
+{
+    QFETCH(QByteArray, lineBreak);
+
+    const QByteArray line = "<p>a line of the page</p>" + lineBreak;
+    const QByteArray page = "<html><head></head>" + lineBreak + "<body>" +
+                            line.repeated((20 << 20) / line.size()) + "</body>";
+    writeFile(path("page.htm"), page);
+    QCOMPARE(contentOf(applyHead(path("page.htm"), TargetKind::Existing, Head), path("page.htm")),
+             mergecases::referenceMerge(Head, page));
 }
 
 void TestTargetFile::missingExistingTarget()
@@ -373,6 +298,14 @@ void TestTargetFile::targetWriteErrorText()
                                "попытку."));
 }
 
+void TestTargetFile::originalKeptErrorTexts()
+{
+    const OriginalKeptError error("/home/ann/.cache/tovrell/page.htm.x1.orig");
+    QCOMPARE(error.message(), TargetWriteError().message());
+    QCOMPARE(error.backupMessage(), QString::fromUtf8("Исходное содержимое файла сохранено в "
+                                                      "/home/ann/.cache/tovrell/page.htm.x1.orig"));
+}
+
 void TestTargetFile::symbolicLinkWrittenThrough()
 {
     QVERIFY(QDir(m_dir->path()).mkdir("site"));
@@ -381,12 +314,242 @@ void TestTargetFile::symbolicLinkWrittenThrough()
     QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0640), 0);
     QVERIFY(QFile::link("site/page.htm", path("link.htm")));
 
-    const QByteArray merged = applyHead(path("link.htm"), TargetKind::Existing, Head);
+    const QByteArray merged =
+        contentOf(applyHead(path("link.htm"), TargetKind::Existing, Head), real);
     QCOMPARE(merged, Head + "<body>x</body>\r\n");
     QVERIFY(QFileInfo(path("link.htm")).isSymLink());
     QCOMPARE(readFile(real), merged);
     QCOMPARE(int(statusOf(real).st_mode & 07777), 0640);
     QCOMPARE(entriesOf(path("site")), QStringList{"page.htm"});
+}
+
+// Each row builds folders, files and links (the link's text exactly as given), names the
+// path the user typed, and the file that must be written; every other file stays as it was
+// and no file is added anywhere.
+void TestTargetFile::linkLayouts_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("links"); // "name", "target", "name", "target", ...
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written"); // empty: "Cannot open file", nothing written
+
+    const QStringList throughLinkedFolder = {"alias", "real/sub", "real/sub/page.html",
+                                             "../data/page.html"};
+    QTest::newRow("relative link inside a linked folder")
+        << QStringList{"real/sub", "real/data", "data"}
+        << QStringList{"real/data/page.html", "data/page.html"} << throughLinkedFolder
+        << "alias/page.html"
+        << "real/data/page.html";
+    QTest::newRow("relative link inside a linked folder, no decoy")
+        << QStringList{"real/sub", "real/data", "data"} << QStringList{"real/data/page.html"}
+        << throughLinkedFolder << "alias/page.html"
+        << "real/data/page.html";
+    QTest::newRow("chain of links")
+        << QStringList{"site"} << QStringList{"site/c.html"}
+        << QStringList{"a.html", "b.html", "b.html", "site/c.html"} << "a.html"
+        << "site/c.html";
+    QTest::newRow(".. after a linked folder")
+        << QStringList{"deep/inner"} << QStringList{"deep/page.html", "page.html"}
+        << QStringList{"in", "deep/inner"} << "in/../page.html"
+        << "deep/page.html";
+    QTest::newRow("dangling link")
+        << QStringList{} << QStringList{} << QStringList{"page.html", "gone.html"} << "page.html"
+        << "";
+    QTest::newRow("dangling link in a chain")
+        << QStringList{} << QStringList{}
+        << QStringList{"page.html", "next.html", "next.html", "gone/x.html"} << "page.html"
+        << "";
+    QTest::newRow("link loop") << QStringList{} << QStringList{}
+                               << QStringList{"a.html", "b.html", "b.html", "a.html"} << "a.html"
+                               << "";
+}
+
+void TestTargetFile::linkLayouts()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, links);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+
+    const QByteArray original = "<head>old</head>\n<body>page</body>\n";
+    for (const QString &folder : folders)
+        QVERIFY(QDir().mkpath(path(folder)));
+    for (const QString &file : files)
+        writeFile(path(file), original + file.toUtf8());
+    for (qsizetype i = 0; i + 1 < links.size(); i += 2)
+        QCOMPARE(::symlink(QFile::encodeName(links[i + 1]).constData(),
+                           QFile::encodeName(path(links[i])).constData()),
+                 0);
+    const auto everything = [this] {
+        QStringList all;
+        QDirIterator it(m_dir->path(),
+                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all << it.next();
+        all.sort();
+        return all;
+    };
+    const QStringList before = everything();
+
+    QString message;
+    try {
+        applyHead(path(typed), TargetKind::Existing, Head);
+    } catch (const Error &error) {
+        message = error.message();
+    }
+
+    QCOMPARE(message, written.isEmpty() ? "Cannot open file " + path(typed) : QString());
+    for (const QString &file : files) {
+        const QByteArray expected = file == written ? Head + "<body>page</body>\r\n" + file.toUtf8()
+                                                    : original + file.toUtf8();
+        QCOMPARE(readFile(path(file)), expected);
+    }
+    for (qsizetype i = 0; i + 1 < links.size(); i += 2) {
+        char text[4096] = {};
+        QVERIFY(::readlink(QFile::encodeName(path(links[i])).constData(), text, sizeof text) > 0);
+        QCOMPARE(QFile::decodeName(text), links[i + 1]);
+    }
+    QCOMPARE(everything(), before);
+}
+
+// Nothing but a regular file is read or replaced, and nothing blocks on a pipe.
+void TestTargetFile::onlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("targetKind");
+
+    for (const QString &kind :
+         {"pipe", "link to a pipe", "link to /dev/null", "device", "folder"}) {
+        QTest::addRow("existing, %s", qPrintable(kind)) << kind << int(TargetKind::Existing);
+        QTest::addRow("new, %s", qPrintable(kind)) << kind << int(TargetKind::New);
+    }
+}
+
+void TestTargetFile::onlyRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, targetKind);
+
+    const QString target = path("page.htm");
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    if (kind == "pipe") {
+        QCOMPARE(::mkfifo(nativeTarget.constData(), 0644), 0);
+    } else if (kind == "link to a pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0644), 0);
+        QVERIFY(QFile::link("fifo", target));
+    } else if (kind == "link to /dev/null") {
+        QVERIFY(QFile::link("/dev/null", target));
+    } else if (kind == "device") {
+        if (::mknod(nativeTarget.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("only root can make a device");
+    } else {
+        QVERIFY(QDir().mkdir(target));
+    }
+    struct stat before;
+    QCOMPARE(::lstat(nativeTarget.constData(), &before), 0);
+    const QStringList entries = entriesOf(m_dir->path());
+
+    QString message;
+    {
+        BlockGuard guard;
+        try {
+            applyHead(target, TargetKind(targetKind), Head);
+        } catch (const Error &error) {
+            message = error.message();
+        }
+    }
+
+    QCOMPARE(message, (TargetKind(targetKind) == TargetKind::Existing ? "Cannot open file "
+                                                                      : "Cannot create file ") +
+                          target);
+    struct stat after;
+    QCOMPARE(::lstat(nativeTarget.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(entriesOf(m_dir->path()), entries);
+}
+
+void TestTargetFile::hardLinkedPage()
+{
+    const QString page = path("page.htm");
+    writeFile(page, "<head></head><body>x</body>");
+    QCOMPARE(::link(QFile::encodeName(page).constData(),
+                    QFile::encodeName(path("other.htm")).constData()),
+             0);
+    const ino_t inode = statusOf(page).st_ino;
+
+    QCOMPARE(contentOf(applyHead(page, TargetKind::Existing, Head), page), Head + "<body>x</body>");
+    QCOMPARE(readFile(path("other.htm")), Head + "<body>x</body>");
+    QCOMPARE(statusOf(page).st_ino, inode);
+    QCOMPARE(statusOf(page).st_nlink, nlink_t(2));
+    QCOMPARE(entriesOf(m_dir->path()), QStringList({"other.htm", "page.htm"}));
+}
+
+// The list shuts one user out of a page everybody else may read; after Apply it still does,
+// and the group bits (which show the list's mask) are the same. Checked on the list itself,
+// since root passes every permission check.
+void TestTargetFile::accessListKept_data()
+{
+    QTest::addColumn<bool>("hardLinked"); // written in place rather than replaced
+
+    QTest::newRow("replaced by a new file") << false;
+    QTest::newRow("written in place") << true;
+}
+
+void TestTargetFile::accessListKept()
+{
+    QFETCH(bool, hardLinked);
+
+    const QString page = path("page.htm");
+    writeFile(page, "<body>x</body>");
+    QCOMPARE(::chmod(QFile::encodeName(page).constData(), 0644), 0);
+    if (run("setfacl", {"-m", "u:nobody:---", page}) != 0)
+        QSKIP("access lists cannot be set here");
+    if (hardLinked)
+        QCOMPARE(::link(QFile::encodeName(page).constData(),
+                        QFile::encodeName(path("other.htm")).constData()),
+                 0);
+    QByteArray before;
+    QCOMPARE(run("getfacl", {"-c", page}, &before), 0);
+    QVERIFY(before.contains("user:nobody:---"));
+    const mode_t mode = statusOf(page).st_mode;
+
+    applyHead(page, TargetKind::Existing, Head);
+    QByteArray after;
+    QCOMPARE(run("getfacl", {"-c", page}, &after), 0);
+    QCOMPARE(after, before);
+    QCOMPARE(statusOf(page).st_mode, mode);
+    QCOMPARE(readFile(page), Head + "<body>x</body>");
+}
+
+void TestTargetFile::extendedAttributeKept_data()
+{
+    QTest::addColumn<QByteArray>("name");
+
+    QTest::newRow("user attribute") << QByteArray("user.tovrell.note");
+    QTest::newRow("trusted attribute") << QByteArray("trusted.tovrell.note");
+}
+
+void TestTargetFile::extendedAttributeKept()
+{
+    QFETCH(QByteArray, name);
+
+    const QString page = path("page.htm");
+    writeFile(page, "<body>x</body>");
+    const QByteArray value("kept\0value", 10);
+    if (::setxattr(QFile::encodeName(page).constData(), name.constData(), value.constData(),
+                   size_t(value.size()), 0) != 0)
+        QSKIP("this attribute cannot be set here");
+
+    applyHead(page, TargetKind::Existing, Head);
+    QByteArray after(64, '\0');
+    const ssize_t size = ::getxattr(QFile::encodeName(page).constData(), name.constData(),
+                                    after.data(), size_t(after.size()));
+    QCOMPARE(after.left(size), value);
+    QCOMPARE(readFile(page), Head + "<body>x</body>");
 }
 
 void TestTargetFile::permissionsKept_data()
@@ -425,30 +588,6 @@ void TestTargetFile::ownerAndGroupKept()
     QCOMPARE(statusOf(target).st_uid, uid_t(4321));
     QCOMPARE(statusOf(target).st_gid, gid_t(4322));
     QCOMPARE(readFile(target), Head + "<body>x</body>");
-}
-
-void TestTargetFile::writeBreakingOffKeepsOriginal_data()
-{
-    QTest::addColumn<qint64>("breakOffAfter");
-
-    QTest::newRow("nothing written") << qint64(0);
-    QTest::newRow("a few bytes") << qint64(7);
-    QTest::newRow("all but the last byte") << qint64(Head.size() + 5);
-}
-
-void TestTargetFile::writeBreakingOffKeepsOriginal()
-{
-    QFETCH(qint64, breakOffAfter);
-
-    const QString target = path("page.htm");
-    const QByteArray original = "<html>\r\n<body>old page</body>";
-    writeFile(target, original);
-
-    SafeFileWriter writer(target);
-    writer.setBreakOffAfter(breakOffAfter);
-    QCOMPARE(writer.write(Head + "<body>x</body>"), SafeFileWriter::Outcome::BrokeOff);
-    QCOMPARE(readFile(target), original);
-    QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
 }
 
 void TestTargetFile::fullDiskKeepsOriginal_data()
@@ -532,31 +671,6 @@ void TestTargetFile::inPlaceWhenFolderRefusesNewFiles()
     QCOMPARE(readFile(target), expected);
     QCOMPARE(statusOf(target).st_ino, inode);
     QCOMPARE(int(statusOf(target).st_mode & 07777), 0640);
-}
-
-void TestTargetFile::inPlaceBreakingOffPutsOriginalBack_data()
-{
-    QTest::addColumn<qint64>("breakOffAfter");
-
-    QTest::newRow("nothing written") << qint64(0);
-    QTest::newRow("part written") << qint64(30);
-    QTest::newRow("longer than the original") << qint64(Head.size() + 2000);
-}
-
-void TestTargetFile::inPlaceBreakingOffPutsOriginalBack()
-{
-    QFETCH(qint64, breakOffAfter);
-
-    const QString target = path("page.htm");
-    const QByteArray original = "<head>old</head>\r\n<body>old page</body>";
-    writeFile(target, original);
-    if (!setAttribute(m_dir->path(), FS_IMMUTABLE_FL, true))
-        QSKIP("the immutable attribute cannot be set here");
-
-    SafeFileWriter writer(target);
-    writer.setBreakOffAfter(breakOffAfter);
-    QCOMPARE(writer.write(Head + QByteArray(3000, 'n')), SafeFileWriter::Outcome::BrokeOff);
-    QCOMPARE(readFile(target), original);
 }
 
 void TestTargetFile::inPlaceOnFullDiskPutsOriginalBack()

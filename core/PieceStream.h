@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+class QFile;
+
+namespace tovrell {
+
+class UniqueFd;
+
+// Large files are read and written in pieces of this size, so the program never holds a
+// whole page: a size that keeps the system's read-ahead and write-back busy.
+inline constexpr qint64 DefaultPieceSize = 256 * 1024;
+
+// Reads up to `capacity` bytes from `offset` on; returns how many (0 at the end) or -1 with
+// errno set.
+using ReadAt = std::function<qint64(qint64 offset, char *buffer, qint64 capacity)>;
+
+// Writes all `size` bytes after those written before; false with errno set when it fails.
+using WritePiece = std::function<bool(const char *data, qint64 size)>;
+
+// Reads the file behind `fd` by offset, retrying interrupted calls.
+ReadAt readerAt(int fd);
+
+// Copies everything `read` gives from `offset` on to `write`, a piece at a time.
+bool copyPieces(const ReadAt &read, qint64 offset, const WritePiece &write,
+                qint64 pieceSize = DefaultPieceSize);
+
+// A read-only QFile on the descriptor, from the file's start; it closes the descriptor.
+std::unique_ptr<QFile> fileOnDescriptor(UniqueFd fd);
+
+} // namespace tovrell

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <sys/stat.h>
+
+// Real files for the tests of reading and writing them.
+namespace fixtures {
+
+void writeFile(const QString &path, const QByteArray &bytes);
+
+// The file's bytes, or "<missing>".
+QByteArray readFile(const QString &path);
+
+struct stat statusOf(const QString &path);
+
+QStringList entriesOf(const QString &folder);
+
+// Sets or clears the immutable or append-only attribute; false where the file system or
+// the user's rights do not allow it.
+bool setAttribute(const QString &path, int attribute, bool on);
+
+// Runs a command; its exit code, or -1 when it cannot be started. Standard output in `out`.
+int run(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
+
+// Fills the file system that holds `folder` to the last byte.
+void fillDisk(const QString &folder);
+
+// Mounts a small file system of its own (tmpfs) at `mountPoint`, so a full disk can be
+// produced for real. False where mounting is not permitted.
+bool mountSmallDisk(const QString &mountPoint, const QString &size);
+
+// Undoes mountSmallDisk (and any immutable attribute set on it).
+void unmount(const QString &mountPoint);
+
+} // namespace fixtures
