@@ -5,11 +5,14 @@
 #include "Errors.h"
 #include "HeadComposer.h"
 #include "MemoText.h"
+#include "PageView.h"
 #include "UserDialogs.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -51,6 +54,19 @@ bool hasExtension(const QString &path)
     elementStart = qMax(elementStart, path.lastIndexOf(QLatin1Char(':')) + 1);
 #endif
     return path.indexOf(QLatin1Char('.'), elementStart) >= 0;
+}
+
+// The page just written, for the page view to read a piece at a time; should the file not open
+// again, the content that was written.
+std::unique_ptr<QIODevice> writtenPage(const QString &path, const QByteArray &content)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return file;
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(content);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
 }
 
 QByteArray answer(const QLineEdit *edit)
@@ -141,6 +157,11 @@ void TForm1::focusFirstControl(QWidget *panel)
 
 void TForm1::setPreviewFinished(bool finished)
 {
+    if (!finished) {
+        m_pageView->hide();
+        m_pageView->clear();
+        Memo4->show();
+    }
     BitBtn19->setVisible(!finished);
     BitBtn20->setVisible(!finished);
     BitBtn21->setVisible(finished);
@@ -368,7 +389,11 @@ void TForm1::BitBtn19Click()
         return;
     }
     if (TargetKind == tovrell::TargetKind::Existing) {
-        m_previewFill->setText(tovrell::fromCp1251(newContent));
+        // The page view reads only what it shows: laying out a whole large page, or a line of
+        // many megabytes, in the memo would hold the window for seconds.
+        m_pageView->setPage(writtenPage(TargetPath, newContent), PageEncoding::Windows1251);
+        m_pageView->show();
+        Memo4->hide();
         Memo3->clear();
     }
     setPreviewFinished(true);

@@ -1,5 +1,6 @@
 // The wizard window's pages and controls: places, sizes, texts and tab order.
 #include "ChunkedTextFill.h"
+#include "PageView.h"
 #include "Pictures.h"
 #include "Unit1.h"
 
@@ -286,6 +287,10 @@ void TForm1::createFinalPages()
     QWidget *page11 = m_panels[10];
     Memo4 = makeMemo(page11, QStringLiteral("Memo4"), QRect(1, 1, 535, 200));
     m_previewFill = new ChunkedTextFill(Memo4);
+    m_pageView = new PageView(page11);
+    m_pageView->setObjectName(QStringLiteral("PageView"));
+    m_pageView->setGeometry(Memo4->geometry());
+    m_pageView->hide();
     BitBtn19 = makeBitBtn(page11, QStringLiteral("BitBtn19"), QStringLiteral("Применить"),
                           QStringLiteral("form-filling"), QRect(408, 208, 107, 25));
     BitBtn20 = makeBitBtn(page11, QStringLiteral("BitBtn20"), QStringLiteral("Назад"),
@@ -304,7 +309,8 @@ void TForm1::setTabOrders()
         Memo2,        RadioButton1, RadioButton2, RadioButton3, RadioButton4, BitBtn9,
         BitBtn10,     LabeledEdit3, LabeledEdit4, BitBtn11,     BitBtn12,     Edit1,
         BitBtn13,     BitBtn14,     RadioButton5, RadioButton6, BitBtn15,     BitBtn16,
-        BitBtn17,     BitBtn18,     Memo4,        BitBtn19,     BitBtn20,     BitBtn21,
+        BitBtn17,     BitBtn18,     Memo4,        m_pageView,   BitBtn19,     BitBtn20,
+        BitBtn21,
     };
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
