@@ -153,6 +153,7 @@ void PageView::onScrollBarAction(int action)
 }
 
 // The handle dragged or set: the line that holds the byte the bar stands for comes on top.
+// The handle stays where it was put rather than jumping back to that line's first byte.
 void PageView::scrollContentsBy(int, int)
 {
     if (!m_layout)
@@ -161,9 +162,10 @@ void PageView::scrollContentsBy(int, int)
     if (value == scrollValueOf(m_top))
         return;
     if (value >= verticalScrollBar()->maximum())
-        scrollToLine(m_lastTop);
+        m_top = m_lastTop;
     else
-        scrollToLine(m_layout->lineOf(value * m_scrollScale));
+        m_top = m_layout->lineOf(value * m_scrollScale);
+    viewport()->update();
 }
 
 void PageView::paintEvent(QPaintEvent *event)

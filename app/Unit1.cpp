@@ -391,8 +391,8 @@ void TForm1::BitBtn19Click()
     if (TargetKind == tovrell::TargetKind::Existing) {
         // The page view reads only what it shows: laying out a whole large page, or a line of
         // many megabytes, in the memo would hold the window for seconds.
+        m_pageView->show(); // first, so that the page is wrapped once, to the shown width
         m_pageView->setPage(writtenPage(TargetPath, newContent), PageEncoding::Windows1251);
-        m_pageView->show();
         Memo4->hide();
         Memo3->clear();
     }
