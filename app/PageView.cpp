@@ -173,6 +173,8 @@ void PageView::paintEvent(QPaintEvent *event)
     if (!m_layout)
         return;
     QPainter painter(viewport());
+    // The margin above the top line stays clear of the line before it.
+    painter.setClipRect(viewport()->rect().adjusted(0, int(Margin), 0, 0));
     const qint64 selectionStart = qMin(m_anchor, m_cursor);
     const qint64 selectionEnd = qMax(m_anchor, m_cursor);
     const PageEncoding encoding = m_source->encoding();
@@ -198,7 +200,7 @@ void PageView::paintEvent(QPaintEvent *event)
             laid->layout.drawCursor(&painter, origin, int(laid->textIndexOf(m_cursor, encoding)));
 
         const int lineCount = laid->layout.lineCount();
-        y += (lineCount - line.number) * m_layout->lineHeight();
+        y += lineCount * m_layout->lineHeight(); // `y` is where the segment's first line goes
         const auto next = m_layout->nextLine(PageLine{segment.start, lineCount - 1});
         if (!next)
             break;

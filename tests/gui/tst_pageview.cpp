@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
@@ -79,6 +80,7 @@ private:
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}, int times = 1);
     void turnWheel(int angle);
     int visibleLines() const;
+    bool rowShowsText(const QImage &screen, int row) const;
     QPoint rowPoint(int row, int x) const;
 
     std::unique_ptr<PageView> m_view;
@@ -135,6 +137,19 @@ void TestPageView::turnWheel(int angle)
 int TestPageView::visibleLines() const
 {
     return int((m_view->viewport()->height() - 4) / QFontMetricsF(m_view->font()).lineSpacing());
+}
+
+// True when the middle of row `row` of the screen holds dark pixels.
+bool TestPageView::rowShowsText(const QImage &screen, int row) const
+{
+    const QPoint middle = rowPoint(row, 0);
+    for (int y = middle.y() - 2; y <= middle.y() + 2; ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            if (qGray(screen.pixel(x, y)) < 100)
+                return true;
+        }
+    }
+    return false;
 }
 
 // A point in the middle of row `row` of the screen (0 the top).
@@ -228,8 +243,11 @@ void TestPageView::scrollingReachesEnd()
                 turnWheel(-120);
         }
     }
-    m_view->viewport()->repaint();
     QCOMPARE(bar->value(), bar->maximum());
+    // Every row on screen shows text: the end of the long line, then the last line.
+    const QImage screen = m_view->viewport()->grab().toImage();
+    for (int row = 0; row < visibleLines(); ++row)
+        QVERIFY2(rowShowsText(screen, row), qPrintable(QString::number(row)));
 
     // The last two rows on screen are the end of the long line and the page's last line.
     const int lastRow = visibleLines() - 1;
