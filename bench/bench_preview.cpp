@@ -204,9 +204,17 @@ int runWizard(const QString &path)
         qFatal("copied %lld characters of %lld", copied, QFileInfo(path).size());
     QApplication::clipboard()->clear();
 
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %lld %lld\n", applyMs, shownMs,
-                blockedDuringMs, blockedAfterMs, endMs, middleMs, copyMs, peakBeforeCopyKiB,
-                peakResidentKiB());
+    // The view's own share of Apply: opening the written page and painting its top.
+    timer.start();
+    auto page = std::make_unique<QFile>(path);
+    page->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    view->setPage(std::move(page), PageEncoding::Windows1251);
+    view->viewport()->repaint();
+    const double viewMs = msSince(timer);
+
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %lld %lld\n", applyMs, shownMs,
+                blockedDuringMs, blockedAfterMs, viewMs, endMs, middleMs, copyMs,
+                peakBeforeCopyKiB, peakResidentKiB());
     return 0;
 }
 
@@ -290,12 +298,13 @@ int main(int argc, char *argv[])
         "copy: plain read-and-write copy; apply: the core's apply alone; then the wizard:\n"
         "Apply: the click's handler, which the window waits for; after: the longest the window\n"
         "did not answer in the second after it; shown: Apply until the top of the page is\n"
-        "painted; end: Ctrl+End and paint; middle: scroll bar to the middle and paint;\n"
+        "painted; view: the page view's share (open the page, paint its top); end: Ctrl+End\n"
+        "and paint; middle: scroll bar to the middle and paint;\n"
         "copy all: Ctrl+A, Ctrl+C; peak before and after copying all.\n\n",
         Repeats);
-    std::printf("%-22s %6s %5s %6s %5s | %6s %6s %6s %5s %6s %8s %5s %5s\n", "page", "copy",
-                "peak", "apply", "peak", "Apply", "after", "shown", "end", "middle", "copy all",
-                "peak", "peak");
+    std::printf("%-22s %5s %5s %5s %5s | %5s %5s %5s %5s %5s %6s %8s %5s %5s\n", "page", "copy",
+                "peak", "apply", "peak", "Apply", "after", "shown", "view", "end", "middle",
+                "copy all", "peak", "peak");
     struct Case
     {
         const char *name;
@@ -311,12 +320,12 @@ int main(int argc, char *argv[])
         const QList<double> copy = measure(QStringLiteral("copy"), original, target, {1});
         const QList<double> apply = measure(QStringLiteral("apply"), original, target, {1});
         const QList<double> wizard =
-            measure(QStringLiteral("wizard"), original, target, {7, 8});
-        std::printf("%-22s %6.0f %5.0f %6.0f %5.0f | %6.0f %6.1f %6.0f %5.1f %6.1f %8.0f %5.0f "
-                    "%5.0f\n",
+            measure(QStringLiteral("wizard"), original, target, {8, 9});
+        std::printf("%-22s %5.0f %5.0f %5.0f %5.0f | %5.0f %5.1f %5.0f %5.1f %5.1f %6.1f %8.0f "
+                    "%5.0f %5.0f\n",
                     c.name, copy[0], copy[1] / 1024, apply[0], apply[1] / 1024, wizard[0],
-                    wizard[3], wizard[1], wizard[4], wizard[5], wizard[6], wizard[7] / 1024,
-                    wizard[8] / 1024);
+                    wizard[3], wizard[1], wizard[4], wizard[5], wizard[6], wizard[7],
+                    wizard[8] / 1024, wizard[9] / 1024);
         std::fflush(stdout);
     }
     for (const QString &path : {original, target, target + QStringLiteral(".copy")})
