@@ -89,7 +89,8 @@ std::shared_ptr<const LaidSegment> PageLayout::segmentAt(qint64 position)
 std::optional<qint64> PageLayout::nextSegmentStart(const LaidSegment &laid) const
 {
     const PageSegment &segment = laid.segment;
-    if (segment.end < m_source.size() || (segment.end == m_source.size() && segment.breakLength > 0))
+    if (segment.end < m_source.size() ||
+        (segment.end == m_source.size() && segment.breakLength > 0))
         return segment.end;
     return std::nullopt;
 }
@@ -186,9 +187,8 @@ qint64 PageLayout::previousPosition(qint64 position)
     const auto previous = segmentAt(laid->segment.start - 1);
     const int end = int(previous->text.size());
     // A line break is one step; the end of a cut segment is this segment's start.
-    const int target = previous->segment.breakLength > 0
-                           ? end
-                           : previous->layout.previousCursorPosition(end);
+    const int target =
+        previous->segment.breakLength > 0 ? end : previous->layout.previousCursorPosition(end);
     return previous->positionOf(target, m_source.encoding());
 }
 

@@ -97,7 +97,8 @@ PageSegment PageSource::segmentAt(qint64 position) const
     // the bytes a cut may look past.
     const qint64 blockNumber = position / SegmentSize;
     const qint64 windowStart = qMax(qint64(0), (blockNumber - 1) * SegmentSize);
-    const QByteArray window = readBlocks(windowStart, (blockNumber + 2) * SegmentSize + CharacterTail);
+    const QByteArray window =
+        readBlocks(windowStart, (blockNumber + 2) * SegmentSize + CharacterTail);
     const qint64 index = position - windowStart;
 
     qint64 start = windowStart == 0 ? 0 : -1;
@@ -140,7 +141,8 @@ QString PageSource::text(qint64 from, qint64 to) const
             break;
         qint64 length = piece.size();
         if (from + length < to)
-            length = PageDecoding::characterStartFrom(m_encoding, piece, qMin(length, TextPieceSize));
+            length =
+                PageDecoding::characterStartFrom(m_encoding, piece, qMin(length, TextPieceSize));
         text += PageDecoding::decode(m_encoding, QByteArrayView(piece).first(length));
         from += length;
     }

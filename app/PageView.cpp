@@ -8,7 +8,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -281,8 +282,7 @@ bool PageView::moveByKey(QKeyEvent *event)
         moveCursor(control ? 0 : m_layout->lineStart(cursorLine), keepAnchor);
         return true;
     case Qt::Key_End:
-        moveCursor(control ? m_source->size() : m_layout->lineEndPosition(cursorLine),
-                   keepAnchor);
+        moveCursor(control ? m_source->size() : m_layout->lineEndPosition(cursorLine), keepAnchor);
         return true;
     default:
         return false;
@@ -325,8 +325,7 @@ void PageView::mousePressEvent(QMouseEvent *event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    moveCursor(positionAt(event->position().toPoint()),
-               event->modifiers() & Qt::ShiftModifier);
+    moveCursor(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
 // Dragging past the top or bottom edge scrolls a line for each move.
@@ -352,7 +351,10 @@ void PageView::wheelEvent(QWheelEvent *event)
 {
     if (!m_layout)
         return;
-    const int steps = event->angleDelta().y() / 120;
+    // A touchpad turns the wheel in small parts; they add up to whole steps.
+    m_wheelAngle += event->angleDelta().y();
+    const int steps = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelAngle %= QWheelEvent::DefaultDeltasPerStep;
     scrollByLines(-steps * QApplication::wheelScrollLines());
     event->accept();
 }

@@ -64,10 +64,11 @@ private:
 
     std::unique_ptr<PageSource> m_source;
     std::unique_ptr<PageLayout> m_layout;
-    PageLine m_top;     // the first line on screen
-    PageLine m_lastTop; // the first line on screen when the page's end is at the bottom
+    PageLine m_top;           // the first line on screen
+    PageLine m_lastTop;       // the first line on screen when the page's end is at the bottom
     qint64 m_scrollScale = 1; // bytes per scroll bar step, for pages beyond the bar's range
     qint64 m_cursor = 0;      // the caret and the other end of the selection, as page bytes
     qint64 m_anchor = 0;
     qreal m_goalX = -1; // where Up and Down aim, kept while they repeat
+    int m_wheelAngle = 0;
 };

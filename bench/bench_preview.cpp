@@ -213,8 +213,8 @@ int runWizard(const QString &path)
     const double viewMs = msSince(timer);
 
     std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %lld %lld\n", applyMs, shownMs,
-                blockedDuringMs, blockedAfterMs, viewMs, endMs, middleMs, copyMs,
-                peakBeforeCopyKiB, peakResidentKiB());
+                blockedDuringMs, blockedAfterMs, viewMs, endMs, middleMs, copyMs, peakBeforeCopyKiB,
+                peakResidentKiB());
     return 0;
 }
 
@@ -319,8 +319,7 @@ int main(int argc, char *argv[])
         writePage(original, c.size, c.longLine);
         const QList<double> copy = measure(QStringLiteral("copy"), original, target, {1});
         const QList<double> apply = measure(QStringLiteral("apply"), original, target, {1});
-        const QList<double> wizard =
-            measure(QStringLiteral("wizard"), original, target, {8, 9});
+        const QList<double> wizard = measure(QStringLiteral("wizard"), original, target, {8, 9});
         std::printf("%-22s %5.0f %5.0f %5.0f %5.0f | %5.0f %5.1f %5.0f %5.1f %5.1f %6.1f %8.0f "
                     "%5.0f %5.0f\n",
                     c.name, copy[0], copy[1] / 1024, apply[0], apply[1] / 1024, wizard[0],

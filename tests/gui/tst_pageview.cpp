@@ -62,6 +62,7 @@ private slots:
 
     void copiesWholePage_data();
     void copiesWholePage();
+    void paintsLinesInTheirRows();
     void longLineWraps();
     void scrollingReachesEnd_data();
     void scrollingReachesEnd();
@@ -167,18 +168,17 @@ void TestPageView::copiesWholePage_data()
 
     const int cp1251 = int(PageEncoding::Windows1251);
     const int utf8 = int(PageEncoding::Utf8);
-    QTest::newRow("CR LF, Cyrillic") << "<p>" + HelloCp1251 + "</p>\r\n<br>\r\n" << cp1251
-                                     << "<p>" + HelloText + "</p>\r\n<br>\r\n";
-    QTest::newRow("LF, no final break") << QByteArray("one\n\ntwo") << cp1251
-                                        << QStringLiteral("one\n\ntwo");
+    QTest::newRow("CR LF, Cyrillic") << "<p>" + HelloCp1251 + "</p>\r\n<br>\r\n"
+                                     << cp1251 << "<p>" + HelloText + "</p>\r\n<br>\r\n";
+    QTest::newRow("LF, no final break")
+        << QByteArray("one\n\ntwo") << cp1251 << QStringLiteral("one\n\ntwo");
     QTest::newRow("lone CR kept") << QByteArray("a\rb\r\n") << cp1251 << QStringLiteral("a\rb\r\n");
     QTest::newRow("byte 0x98") << QByteArray("a\x98z") << cp1251
                                << QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + "z";
-    QTest::newRow("UTF-8") << HelloText.toUtf8() + " \xF0\x9F\x98\x80\r\n" << utf8
-                           << HelloText + QStringLiteral(" 😀\r\n");
+    QTest::newRow("UTF-8") << HelloText.toUtf8() + " \xF0\x9F\x98\x80\r\n"
+                           << utf8 << HelloText + QStringLiteral(" 😀\r\n");
     QTest::newRow("UTF-8, invalid bytes one replacement each")
-        << QByteArray("a\xC3(\x80\x80z") << utf8
-        << QStringLiteral("a\uFFFD(\uFFFD\uFFFDz");
+        << QByteArray("a\xC3(\x80\x80z") << utf8 << QStringLiteral("a\uFFFD(\uFFFD\uFFFDz");
 }
 
 void TestPageView::copiesWholePage()
@@ -191,6 +191,16 @@ void TestPageView::copiesWholePage()
 
     QCOMPARE(copyAll(), text);
     QCOMPARE(m_view->selectedText(), text);
+}
+
+void TestPageView::paintsLinesInTheirRows()
+{
+    showPage("first\r\n\r\n" + HelloCp1251 + "\r\n");
+
+    const QImage screen = m_view->viewport()->grab().toImage();
+    const QList<bool> expected = {true, false, true, false, false};
+    for (int row = 0; row < expected.size(); ++row)
+        QCOMPARE(rowShowsText(screen, row), expected[row]);
 }
 
 // The first line on screen is as wide as the view, not the page's whole first line.
@@ -219,14 +229,15 @@ void TestPageView::scrollingReachesEnd_data()
     QTest::newRow("scroll bar to its end") << "bar";
     QTest::newRow("PageDown until it stops") << "pages";
     QTest::newRow("wheel until it stops") << "wheel";
+    QTest::newRow("touchpad in thirds of a wheel step") << "touchpad";
 }
 
 void TestPageView::scrollingReachesEnd()
 {
     QFETCH(QString, how);
 
-    const QByteArray page = "<p>\r\n" + longLine(how == "key" || how == "bar" ? 3 << 20 : 20000) +
-                            " THE END\r\n</p>";
+    const QByteArray page =
+        "<p>\r\n" + longLine(how == "key" || how == "bar" ? 3 << 20 : 20000) + " THE END\r\n</p>";
     showPage(page);
     QScrollBar *bar = m_view->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
@@ -236,11 +247,11 @@ void TestPageView::scrollingReachesEnd()
     } else if (how == "bar") {
         bar->triggerAction(QAbstractSlider::SliderToMaximum);
     } else {
-        for (int guard = 0; guard < 1000 && bar->value() < bar->maximum(); ++guard) {
+        for (int guard = 0; guard < 2000 && bar->value() < bar->maximum(); ++guard) {
             if (how == "pages")
                 press(Qt::Key_PageDown);
             else
-                turnWheel(-120);
+                turnWheel(how == "wheel" ? -120 : -40);
         }
     }
     QCOMPARE(bar->value(), bar->maximum());
@@ -276,8 +287,7 @@ void TestPageView::keysSelect_data()
         << QList<int>{Qt::Key_Down, 0, Qt::Key_Down, 0, Qt::Key_Left, shift, Qt::Key_Left, shift}
         << "р\r\n";
     QTest::newRow("Shift+Ctrl+End from the second line")
-        << QList<int>{Qt::Key_Down, 0, Qt::Key_End, shift | control}
-        << HelloText + "\r\nlast";
+        << QList<int>{Qt::Key_Down, 0, Qt::Key_End, shift | control} << HelloText + "\r\nlast";
     QTest::newRow("selection dropped by a plain move")
         << QList<int>{Qt::Key_End, shift, Qt::Key_Left, 0} << "";
 }
@@ -302,8 +312,9 @@ void TestPageView::mouseSelects()
     showPage("first\r\n" + HelloCp1251 + "\r\nthird\r\n");
 
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, rowPoint(0, 2));
-    QMouseEvent move(QEvent::MouseMove, rowPoint(1, 520), m_view->viewport()->mapToGlobal(rowPoint(1, 520)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, rowPoint(1, 520),
+                     m_view->viewport()->mapToGlobal(rowPoint(1, 520)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_view->viewport(), &move);
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, rowPoint(1, 520));
 
