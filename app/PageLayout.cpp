@@ -95,6 +95,15 @@ std::optional<qint64> PageLayout::nextSegmentStart(const LaidSegment &laid) cons
     return std::nullopt;
 }
 
+// True when line `number` of the segment is wrapped or cut, not ended by a line break or the
+// page's end: its end is then the same place as the start of the line after it.
+bool PageLayout::continuesOnNextLine(const LaidSegment &laid, int number) const
+{
+    if (number + 1 < laid.layout.lineCount())
+        return true;
+    return laid.segment.breakLength == 0 && laid.segment.end < m_source.size();
+}
+
 std::optional<PageLine> PageLayout::nextLine(const PageLine &line)
 {
     const auto laid = segmentAt(line.segmentStart);
@@ -162,7 +171,7 @@ qint64 PageLayout::positionAt(const PageLine &line, qreal x)
     qsizetype index = textLine.xToCursor(x);
     // Past the end of a wrapped line is still on that line, not at the start of the next.
     const int lineEnd = textLine.textStart() + textLine.textLength();
-    if (line.number + 1 < laid->layout.lineCount() && index >= lineEnd)
+    if (continuesOnNextLine(*laid, line.number) && index >= lineEnd)
         index = laid->layout.previousCursorPosition(lineEnd);
     return laid->positionOf(index, m_source.encoding());
 }
@@ -206,7 +215,7 @@ qint64 PageLayout::lineEndPosition(const PageLine &line)
     const auto laid = segmentAt(line.segmentStart);
     const QTextLine textLine = laid->layout.lineAt(line.number);
     int end = textLine.textStart() + textLine.textLength();
-    if (line.number + 1 < laid->layout.lineCount())
+    if (continuesOnNextLine(*laid, line.number))
         end = laid->layout.previousCursorPosition(end);
     return laid->positionOf(end, m_source.encoding());
 }

@@ -72,6 +72,7 @@ public:
 
 private:
     std::optional<qint64> nextSegmentStart(const LaidSegment &segment) const;
+    bool continuesOnNextLine(const LaidSegment &laid, int number) const;
     void lay(LaidSegment &laid) const;
 
     const PageSource &m_source;
