@@ -1,6 +1,7 @@
 // The read-only page view: what it shows and copies, how it wraps and scrolls, and that it
 // reads only around what is on screen.
 #include "Cp1251Text.h"
+#include "PageSource.h"
 #include "PageView.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
@@ -72,6 +74,8 @@ private slots:
     void mouseSelects();
     void characterAcrossReadPiece_data();
     void characterAcrossReadPiece();
+    void segmentsTileThePage_data();
+    void segmentsTileThePage();
     void readsOnlyAroundScreen_data();
     void readsOnlyAroundScreen();
     void clearShowsNothing();
@@ -354,6 +358,59 @@ void TestPageView::characterAcrossReadPiece()
     QCOMPARE(m_view->selectedText(), QString::fromUtf8(character + QByteArray(100, 'b')));
     press(Qt::Key_Left, Qt::ShiftModifier);
     QCOMPARE(m_view->selectedText(), QString::fromUtf8("a" + character + QByteArray(100, 'b')));
+}
+
+// Pages whose line breaks and multi-byte characters fall on and around the places where long
+// lines are cut.
+void TestPageView::segmentsTileThePage_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<int>("encoding");
+
+    const qint64 size = 5 * PageSource::SegmentSize + 7;
+    const QList<QByteArray> pieces = {"\r\n", "\n",       "\r",           "a",
+                                      " ",    "\xD0\x96", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                      "\x80", "\xFF"};
+    QRandomGenerator random(8);
+    for (int round = 0; round < 6; ++round) {
+        QByteArray page;
+        while (page.size() < size) {
+            // Mostly letters, so that some lines are longer than a segment.
+            const qsizetype piece = random.bounded(100) < 90 ? 3 : random.bounded(pieces.size());
+            page += pieces[piece];
+        }
+        QTest::addRow("random %d", round) << page << int(PageEncoding::Utf8);
+    }
+    QByteArray breaksAtCuts(size, 'a');
+    for (qint64 place = PageSource::SegmentSize; place < size; place += PageSource::SegmentSize)
+        breaksAtCuts.replace(place - 1 + (place / PageSource::SegmentSize) % 3, 2, "\r\n");
+    QTest::newRow("CR LF around each cut") << breaksAtCuts << int(PageEncoding::Windows1251);
+    QByteArray continuation(size, '\x80');
+    QTest::newRow("only continuation bytes") << continuation << int(PageEncoding::Utf8);
+}
+
+void TestPageView::segmentsTileThePage()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(int, encoding);
+
+    PageSource source(std::make_unique<CountingDevice>(page, &m_bytesRead), PageEncoding(encoding));
+    qint64 start = 0;
+    QString text; // decoded a segment at a time: no character is split between two
+    while (start < page.size()) {
+        const PageSegment segment = source.segmentAt(start);
+        text += PageDecoding::decode(PageEncoding(encoding), segment.bytes);
+        QCOMPARE(segment.start, start);
+        QVERIFY(segment.end > start);
+        QVERIFY(segment.end - start <= PageSource::SegmentSize + 3);
+        QCOMPARE(segment.bytes, page.mid(start, segment.end - start));
+        const qsizetype lineFeed = segment.bytes.indexOf('\n');
+        QVERIFY(lineFeed < 0 || lineFeed == segment.bytes.size() - 1);
+        for (qint64 inside = start + 1; inside < segment.end; ++inside)
+            QCOMPARE(source.segmentAt(inside).start, start);
+        start = segment.end;
+    }
+    QCOMPARE(text, PageDecoding::decode(PageEncoding(encoding), page));
 }
 
 void TestPageView::readsOnlyAroundScreen_data()
