@@ -309,8 +309,7 @@ void TForm1::setTabOrders()
         Memo2,        RadioButton1, RadioButton2, RadioButton3, RadioButton4, BitBtn9,
         BitBtn10,     LabeledEdit3, LabeledEdit4, BitBtn11,     BitBtn12,     Edit1,
         BitBtn13,     BitBtn14,     RadioButton5, RadioButton6, BitBtn15,     BitBtn16,
-        BitBtn17,     BitBtn18,     Memo4,        m_pageView,   BitBtn19,     BitBtn20,
-        BitBtn21,
+        BitBtn17,     BitBtn18,     Memo4,        BitBtn19,     BitBtn20,     BitBtn21,
     };
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);

@@ -154,6 +154,7 @@ private slots:
 
     // Pages 9 to 11.
     void existingPageGetsNewHeadAndOldBody();
+    void pageViewTakesTabAfterApply();
     void largePageArrivesWholeInPreview();
     void largeHeadArrivesWholeInPreview();
     void newPageGetsHeadAlone();
@@ -965,6 +966,23 @@ void TestWizardFlow::existingPageGetsNewHeadAndOldBody()
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isHidden());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+}
+
+// After Apply the keyboard goes from Finish to the page view and back, as it went to the memo.
+void TestWizardFlow::pageViewTakesTabAfterApply()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(11);
+    click(QStringLiteral("BitBtn19"));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("PageView")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
 }
 
 // A large page stands whole in the page view after Apply, every line once.
