@@ -6,11 +6,13 @@
 #include "HeadComposer.h"
 #include "MemoText.h"
 #include "PageEncoding.h"
+#include "PageView.h"
 #include "UserDialogs.h"
 
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -142,6 +144,11 @@ void TForm1::focusFirstControl(QWidget *panel)
 
 void TForm1::setPreviewFinished(bool finished)
 {
+    if (!finished) {
+        m_pageView->hide();
+        m_pageView->clear();
+        Memo4->show();
+    }
     BitBtn19->setVisible(!finished);
     BitBtn20->setVisible(!finished);
     BitBtn21->setVisible(finished);
@@ -396,7 +403,11 @@ void TForm1::BitBtn19Click()
         return;
     }
     if (written) {
-        m_previewFill->setText(tovrell::decodeFromPage(written->readAll(), m_headEncoding));
+        // The page view reads only what it shows: laying out a whole large page, or a line of
+        // many megabytes, in the memo would hold the window for seconds.
+        m_pageView->show(); // first, so that the page is wrapped once, to the shown width
+        m_pageView->setPage(std::move(written), m_headEncoding);
+        Memo4->hide();
         Memo3->clear();
     }
     setPreviewFinished(true);

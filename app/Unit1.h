@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class ChunkedTextFill;
+class PageView;
 class QAbstractButton;
 class QDialog;
 class QLabel;
@@ -141,4 +142,5 @@ private:
     QPushButton *BitBtn20 = nullptr;
     QPushButton *BitBtn21 = nullptr;
     ChunkedTextFill *m_previewFill = nullptr; // fills Memo4
+    PageView *m_pageView = nullptr;           // in Memo4's place once an existing page is written
 };

@@ -1,5 +1,6 @@
 // The wizard window's pages and controls: places, sizes, texts and tab order.
 #include "ChunkedTextFill.h"
+#include "PageView.h"
 #include "Pictures.h"
 #include "Unit1.h"
 
@@ -297,6 +298,10 @@ void TForm1::createFinalPages()
     QWidget *page11 = m_panels[10];
     Memo4 = makeMemo(page11, QStringLiteral("Memo4"), QRect(1, 1, 535, 200));
     m_previewFill = new ChunkedTextFill(Memo4);
+    m_pageView = new PageView(page11);
+    m_pageView->setObjectName(QStringLiteral("PageView"));
+    m_pageView->setGeometry(Memo4->geometry());
+    m_pageView->hide();
     BitBtn19 = makeBitBtn(page11, QStringLiteral("BitBtn19"), QStringLiteral("Применить"),
                           QStringLiteral("form-filling"), QRect(408, 208, 107, 25));
     BitBtn20 = makeBitBtn(page11, QStringLiteral("BitBtn20"), QStringLiteral("Назад"),

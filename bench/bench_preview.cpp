@@ -1,25 +1,38 @@
-// Times Apply on a large existing page through the wizard window, the preview of the new
-// content included, beside the core's apply alone and a plain read-and-write copy of the same
-// page. Prints the figures; it checks no goal itself.
+// Walks the wizard window (headless) to the preview and presses Apply on large existing pages,
+// some with ordinary lines and some with one line of many megabytes, and prints how long the
+// window stops answering during and after Apply, how long showing the top, scrolling to the
+// end and copying everything take, and the peak memory, beside the core's apply alone and a
+// plain read-and-write copy of the same page. Every run is a child process of its own, so each
+// peak (VmHWM) belongs to that run alone. It prints figures and checks no goal itself.
+//
+//   bench_preview [folder]     the pages are written to `folder`, else to a temporary folder
+
 #include "AnswerFiles.h"
-#include "ChunkedTextFill.h"
+#include "PageView.h"
 #include "TargetFile.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <unistd.h>
 
 namespace {
+
+const int Repeats = 3;
+const QByteArray Head = "<HTML>\r\n<HEAD>\r\n<TITLE>Benchmark</TITLE>\r\n</HEAD>\r\n";
 
 // Answers nothing and shows nothing; a box the wizard asks for means the run went wrong.
 class SilentDialogs : public UserDialogs
@@ -41,52 +54,53 @@ private:
     }
 };
 
-QByteArray makePage(qint64 size)
+qint64 peakResidentKiB()
 {
-    QByteArray page = "<!DOCTYPE html>\r\n<html>\r\n<head><title>Old</title></head>\r\n<body>\r\n";
-    const QByteArray line = "<p>Lorem ipsum dolor sit amet, \xcf\xf0\xe8\xe2\xe5\xf2, consectetur "
-                            "adipiscing elit, sed do eiusmod tempor.</p>\r\n";
-    page.reserve(size + line.size());
-    while (page.size() < size)
-        page += line;
-    return page + "</body>\r\n</html>\r\n";
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toLongLong();
     }
+    return -1;
 }
 
-double plainCopyMs(const QString &from, const QString &to)
+// A page of `size` bytes with CR LF line breaks: an old head, then paragraphs of ordinary
+// length, with one line of `longLine` bytes (words, Cyrillic among them) in their middle.
+void writePage(const QString &path, qint64 size, qint64 longLine)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QFile source(from);
-    source.open(QIODevice::ReadOnly);
-    const QByteArray bytes = source.readAll();
-    writeFile(to, bytes);
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double coreApplyMs(const QString &path, const QByteArray &head)
-{
-    QElapsedTimer timer;
-    timer.start();
-    tovrell::applyHead(path, tovrell::TargetKind::Existing, head);
-    return timer.nsecsElapsed() / 1e6;
+    QFile page(path);
+    if (!page.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    page.write("<!DOCTYPE html>\r\n<html><head><title>Old</title></head>\r\n<body>\r\n");
+    QByteArray lines;
+    for (int line = 0; lines.size() < (1 << 20); ++line)
+        lines += "<p>Line " + QByteArray::number(line) +
+                 " of the page: some text \xcf\xf0\xe8\xe2\xe5\xf2 and more.</p>\r\n";
+    QByteArray words;
+    for (int word = 0; words.size() < (1 << 20); ++word)
+        words += "<a href=\"#" + QByteArray::number(word) + "\">\xf1\xeb\xee\xe2\xee</a> ";
+    const qint64 linesBefore = (size - longLine) / 2;
+    while (page.size() + lines.size() <= linesBefore)
+        page.write(lines);
+    for (qint64 left = longLine; left > 0; left -= words.size())
+        page.write(words.left(left));
+    if (longLine > 0)
+        page.write("\r\n");
+    while (page.size() + lines.size() <= size - 32)
+        page.write(lines);
+    page.write(lines.left(size - page.size() - 32));
+    page.write("\r\n</body></html>\r\n");
+    page.close();
+    ::sync();
 }
 
 template <typename T> T *control(QWidget &form, const char *name)
 {
     T *widget = form.findChild<T *>(QLatin1String(name));
-    if (!widget) {
-        std::fprintf(stderr, "no control %s\n", name);
-        std::exit(1);
-    }
+    if (!widget)
+        qFatal("no control %s", name);
     return widget;
 }
 
@@ -95,17 +109,48 @@ void click(QWidget &form, const char *name)
     QTest::mouseClick(control<QAbstractButton>(form, name), Qt::LeftButton);
 }
 
-struct WizardTimes
+double msSince(const QElapsedTimer &timer)
 {
-    double shown;    // Apply pressed until the top of the new content is painted
-    double complete; // until the whole new content stands in the preview
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Measures how late a timer that should fire every 10 ms comes: the longest wait is the
+// longest time the window did not answer.
+class BlockProbe : public QObject
+{
+public:
+    BlockProbe()
+    {
+        m_timer.setInterval(10);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longest = std::max(m_longest, m_sinceLast.nsecsElapsed() / 1e6 - 10);
+            m_sinceLast.restart();
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_sinceLast.start();
+        m_timer.start();
+    }
+    double stop()
+    {
+        m_timer.stop();
+        return std::max(m_longest, m_sinceLast.nsecsElapsed() / 1e6 - 10);
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLast;
+    double m_longest = 0;
 };
 
-// Walks the wizard from page 1 to the preview for `path`, then times Apply.
-WizardTimes wizardApply(const QString &path, const QString &answerFolder)
+// The wizard's side: page 1 to the preview, then Apply through the event loop.
+int runWizard(const QString &path)
 {
     SilentDialogs dialogs;
-    TForm1 form(dialogs, tovrell::AnswerFiles(answerFolder));
+    TForm1 form(dialogs, tovrell::AnswerFiles(QFileInfo(path).absolutePath()));
     form.show();
     control<QLineEdit>(form, "LabeledEdit1")->setText(path);
     click(form, "BitBtn2");
@@ -118,28 +163,117 @@ WizardTimes wizardApply(const QString &path, const QString &answerFolder)
     click(form, "RadioButton5");
     click(form, "BitBtn15");
     click(form, "BitBtn17");
-    QApplication::processEvents();
+    QTest::qWait(100);
 
-    auto *preview = control<QPlainTextEdit>(form, "Memo4");
+    auto *view = control<PageView>(form, "PageView");
+    BlockProbe probe;
     QElapsedTimer timer;
+    double applyMs = 0, shownMs = 0, blockedDuringMs = 0;
+    probe.start();
+    QTimer::singleShot(20, &form, [&] {
+        timer.start();
+        click(form, "BitBtn19");
+        applyMs = msSince(timer);
+        view->viewport()->repaint();
+        shownMs = msSince(timer);
+        blockedDuringMs = probe.stop();
+        probe.start();
+    });
+    QTest::qWait(1000); // Apply, then the window left to itself
+    const double blockedAfterMs = probe.stop();
+    const qint64 peakBeforeCopyKiB = peakResidentKiB();
+    if (!view->isVisible())
+        qFatal("Apply did not show the page");
+
     timer.start();
-    click(form, "BitBtn19");
-    preview->repaint();
-    const double shown = timer.nsecsElapsed() / 1e6;
-    if (!control<QAbstractButton>(form, "BitBtn21")->isVisible()) {
-        std::fprintf(stderr, "Apply did not finish\n");
-        std::exit(1);
-    }
-    const auto *fill = preview->findChild<ChunkedTextFill *>();
-    while (fill->isFilling())
-        QApplication::processEvents();
-    return {shown, timer.nsecsElapsed() / 1e6};
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    view->viewport()->repaint();
+    const double endMs = msSince(timer);
+
+    timer.start();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+    view->viewport()->repaint();
+    const double middleMs = msSince(timer);
+
+    timer.start();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    const double copyMs = msSince(timer);
+    const qint64 copied = QApplication::clipboard()->text().size();
+    if (copied != QFileInfo(path).size())
+        qFatal("copied %lld characters of %lld", copied, QFileInfo(path).size());
+    QApplication::clipboard()->clear();
+
+    // The view's own share of Apply: opening the written page and painting its top.
+    timer.start();
+    auto page = std::make_unique<QFile>(path);
+    page->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    view->setPage(std::move(page), PageEncoding::Windows1251);
+    view->viewport()->repaint();
+    const double viewMs = msSince(timer);
+
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %lld %lld\n", applyMs, shownMs,
+                blockedDuringMs, blockedAfterMs, viewMs, endMs, middleMs, copyMs, peakBeforeCopyKiB,
+                peakResidentKiB());
+    return 0;
 }
 
-double median(std::vector<double> values)
+// The floors: the core's apply alone, and a plain read-and-write copy of the page.
+int runFloor(const QString &operation, const QString &path)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    QElapsedTimer timer;
+    timer.start();
+    if (operation == QLatin1String("apply")) {
+        tovrell::applyHead(path, tovrell::TargetKind::Existing, Head);
+    } else {
+        QFile source(path);
+        QFile copy(path + QStringLiteral(".copy"));
+        if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly))
+            return 1;
+        const QByteArray bytes = source.readAll();
+        if (copy.write(bytes) != bytes.size() || !copy.flush())
+            return 1;
+    }
+    std::printf("%.3f %lld\n", msSince(timer), peakResidentKiB());
+    return 0;
+}
+
+QList<double> runInChild(const QString &operation, const QString &path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), operation, path});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        qFatal("the %s run failed", qPrintable(operation));
+    QList<double> figures;
+    for (const QByteArray &field : child.readAllStandardOutput().trimmed().split(' '))
+        figures.append(field.toDouble());
+    return figures;
+}
+
+// Each figure the median of the runs, those at `peaks` (peak memory) the largest; every run
+// gets the original page afresh.
+QList<double> measure(const QString &operation, const QString &original, const QString &target,
+                      const QList<qsizetype> &peaks)
+{
+    QList<QList<double>> runs;
+    for (int run = 0; run < Repeats; ++run) {
+        QFile::remove(target);
+        if (!QFile::copy(original, target))
+            qFatal("cannot copy %s", qPrintable(original));
+        ::sync();
+        runs.append(runInChild(operation, target));
+    }
+    QList<double> result;
+    for (qsizetype figure = 0; figure < runs.first().size(); ++figure) {
+        QList<double> values;
+        for (const QList<double> &run : runs)
+            values.append(run[figure]);
+        std::sort(values.begin(), values.end());
+        result.append(peaks.contains(figure) ? values.last() : values[Repeats / 2]);
+    }
+    return result;
 }
 
 } // namespace
@@ -149,38 +283,51 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QTemporaryDir scratch;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path();
+    const QStringList args = application.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--child"))
+        return args[2] == QLatin1String("wizard") ? runWizard(args[3]) : runFloor(args[2], args[3]);
 
-    constexpr qint64 pageSize = 20 * 1024 * 1024;
-    const QByteArray page = makePage(pageSize);
-    const QByteArray head = "<HTML>\r\n<HEAD>\r\n<TITLE>Benchmark</TITLE>\r\n</HEAD>\r\n";
-    const QString original = folder + QStringLiteral("/page.htm");
-    const QString copy = folder + QStringLiteral("/copy.htm");
-    const QString coreTarget = folder + QStringLiteral("/core.htm");
-    const QString wizardTarget = folder + QStringLiteral("/wizard.htm");
-    writeFile(original, page);
+    QTemporaryDir temporary;
+    const QString folder = args.size() > 1 ? args[1] : temporary.path();
+    QDir().mkpath(folder);
+    const QString original = QDir(folder).filePath(QStringLiteral("original.htm"));
+    const QString target = QDir(folder).filePath(QStringLiteral("page.htm"));
 
-    std::vector<double> copies, cores, shown, complete;
-    for (int round = 0; round < 3; ++round) {
-        writeFile(coreTarget, page);
-        writeFile(wizardTarget, page);
-        copies.push_back(plainCopyMs(original, copy));
-        cores.push_back(coreApplyMs(coreTarget, head));
-        const WizardTimes wizard = wizardApply(wizardTarget, folder);
-        shown.push_back(wizard.shown);
-        complete.push_back(wizard.complete);
+    std::printf(
+        "Median of %d runs, each a child process; times in ms, peak memory (VmHWM) in MB.\n"
+        "copy: plain read-and-write copy; apply: the core's apply alone; then the wizard:\n"
+        "Apply: the click's handler, which the window waits for; after: the longest the window\n"
+        "did not answer in the second after it; shown: Apply until the top of the page is\n"
+        "painted; view: the page view's share (open the page, paint its top); end: Ctrl+End\n"
+        "and paint; middle: scroll bar to the middle and paint;\n"
+        "copy all: Ctrl+A, Ctrl+C; peak before and after copying all.\n\n",
+        Repeats);
+    std::printf("%-22s %5s %5s %5s %5s | %5s %5s %5s %5s %5s %6s %8s %5s %5s\n", "page", "copy",
+                "peak", "apply", "peak", "Apply", "after", "shown", "view", "end", "middle",
+                "copy all", "peak", "peak");
+    struct Case
+    {
+        const char *name;
+        qint64 size;
+        qint64 longLine;
+    };
+    const QList<Case> cases = {{"20 MB, short lines", 20 << 20, 0},
+                               {"20 MB, one 10 MB line", 20 << 20, 10 << 20},
+                               {"100 MB, short lines", 100 << 20, 0},
+                               {"100 MB, one 50 MB line", 100 << 20, 50 << 20}};
+    for (const Case &c : cases) {
+        writePage(original, c.size, c.longLine);
+        const QList<double> copy = measure(QStringLiteral("copy"), original, target, {1});
+        const QList<double> apply = measure(QStringLiteral("apply"), original, target, {1});
+        const QList<double> wizard = measure(QStringLiteral("wizard"), original, target, {8, 9});
+        std::printf("%-22s %5.0f %5.0f %5.0f %5.0f | %5.0f %5.1f %5.0f %5.1f %5.1f %6.1f %8.0f "
+                    "%5.0f %5.0f\n",
+                    c.name, copy[0], copy[1] / 1024, apply[0], apply[1] / 1024, wizard[0],
+                    wizard[3], wizard[1], wizard[4], wizard[5], wizard[6], wizard[7],
+                    wizard[8] / 1024, wizard[9] / 1024);
+        std::fflush(stdout);
     }
-
-    const double copyMs = median(copies), coreMs = median(cores);
-    const double shownMs = median(shown), completeMs = median(complete);
-    std::printf("page of %.1f MB, median of %zu rounds\n", page.size() / 1048576.0, copies.size());
-    std::printf("  plain read-and-write copy      %8.1f ms\n", copyMs);
-    std::printf("  core apply alone               %8.1f ms  (%.2f x copy)\n", coreMs,
-                coreMs / copyMs);
-    std::printf("  wizard Apply, new content shown %7.1f ms  (%.2f x copy)\n", shownMs,
-                shownMs / copyMs);
-    std::printf("  wizard Apply, preview complete %8.1f ms  (%.2f x copy)\n", completeMs,
-                completeMs / copyMs);
+    for (const QString &path : {original, target, target + QStringLiteral(".copy")})
+        QFile::remove(path);
     return 0;
 }

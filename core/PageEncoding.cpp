@@ -224,9 +224,4 @@ QByteArray encodeForPage(const QString &text, PageEncoding encoding)
     return encoding == PageEncoding::Utf8 ? text.toUtf8() : toCp1251(text);
 }
 
-QString decodeFromPage(const QByteArray &bytes, PageEncoding encoding)
-{
-    return encoding == PageEncoding::Utf8 ? QString::fromUtf8(bytes) : fromCp1251(bytes);
-}
-
 } // namespace tovrell

@@ -81,7 +81,4 @@ bool isWidePage(const QString &path);
 // The text as the page's bytes: Windows-1251 (characters it lacks as "&#N;") or UTF-8.
 QByteArray encodeForPage(const QString &text, PageEncoding encoding);
 
-// The page's bytes as text for display.
-QString decodeFromPage(const QByteArray &bytes, PageEncoding encoding);
-
 } // namespace tovrell

@@ -6,10 +6,12 @@
 #include "Errors.h"
 #include "FakeUserDialogs.h"
 #include "MemoText.h"
+#include "PageView.h"
 #include "StandardErrorHandler.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -152,7 +154,9 @@ private slots:
 
     // Pages 9 to 11.
     void existingPageGetsNewHeadAndOldBody();
+    void pageViewTakesTabAfterApply();
     void largePageArrivesWholeInPreview();
+    void largeHeadArrivesWholeInPreview();
     void newPageGetsHeadAlone();
     void doneBackDoneGivesOneBlock();
     void editedPreviewIsWritten_data();
@@ -183,6 +187,7 @@ private:
     void typeText(const QString &name, const QString &text);
     void pressKey(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     void chooseTarget(const QString &path);
+    QByteArray pageViewBytes();
     void pressNext(bool typeAnswers);
     void goToPage(int page, bool typeAnswers = true);
     QString workPath(const QString &name) const { return m_workDir->filePath(name); }
@@ -262,6 +267,18 @@ void TestWizardFlow::typeText(const QString &name, const QString &text)
 void TestWizardFlow::pressKey(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(control<QWidget>(name), key, modifiers);
+}
+
+// What the page view shows, copied out as a person would (Ctrl+A, Ctrl+C), as the page's bytes.
+QByteArray TestWizardFlow::pageViewBytes()
+{
+    auto *view = control<PageView>(QStringLiteral("PageView"));
+    if (!view->isVisible())
+        return QByteArray("<page view not shown>");
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    return tovrell::toCp1251(QApplication::clipboard()->text());
 }
 
 void TestWizardFlow::chooseTarget(const QString &path)
@@ -402,6 +419,7 @@ void TestWizardFlow::controlPlaces_data()
     row("Image10", {16, 8, 113, 225});
     row("Memo3", {136, 56, 393, 177});
     row("Memo4", {1, 1, 535, 200});
+    row("PageView", {1, 1, 535, 200});
     row("BitBtn19", {408, 208, 107, 25}, QStringLiteral("Применить"));
     row("BitBtn20", {296, 208, 107, 25}, QStringLiteral("Назад"));
     row("BitBtn21", {231, 208, 75, 25}, QStringLiteral("Всё"));
@@ -948,7 +966,9 @@ void TestWizardFlow::existingPageGetsNewHeadAndOldBody()
     click(QStringLiteral("BitBtn19"));
 
     QCOMPARE(readFile(workPath("page.htm")), StandardHead + FixtureKept);
-    QCOMPARE(tovrell::toCp1251(memoText(preview)), StandardHead + FixtureKept);
+    QVERIFY(preview->isHidden());
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
+    QCOMPARE(pageViewBytes(), StandardHead + FixtureKept);
     QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo3"))->toPlainText().isEmpty());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isHidden());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isHidden());
@@ -956,8 +976,24 @@ void TestWizardFlow::existingPageGetsNewHeadAndOldBody()
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
 }
 
-// A large page reaches the preview a piece at a time; in the end it stands there whole, every
-// line once, and the preview can be edited and undone as before.
+// After Apply the keyboard goes from Finish to the page view and back, as it went to the memo.
+void TestWizardFlow::pageViewTakesTabAfterApply()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(11);
+    click(QStringLiteral("BitBtn19"));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("PageView")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
+}
+
+// A large page stands whole in the page view after Apply, every line once.
 void TestWizardFlow::largePageArrivesWholeInPreview()
 {
     QByteArray body = "<body>\n";
@@ -969,14 +1005,33 @@ void TestWizardFlow::largePageArrivesWholeInPreview()
 
     click(QStringLiteral("BitBtn19"));
 
+    QByteArray expected = StandardHead + body;
+    expected.replace("\r\n", "\n").replace("\n", "\r\n");
+    QCOMPARE(readFile(workPath("large.htm")), expected);
+    QVERIFY(pageViewBytes() == expected);
+}
+
+// A head too large to set at once reaches the preview a piece at a time; in the end it
+// stands there whole, and the preview can be edited and undone as before.
+void TestWizardFlow::largeHeadArrivesWholeInPreview()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(3);
+    QString description;
+    for (int word = 0; description.size() < 300 * 1024; ++word)
+        description += QStringLiteral("слово%1 ").arg(word);
+    control<QPlainTextEdit>(QStringLiteral("Memo1"))->setPlainText(description);
+    click(QStringLiteral("BitBtn5"));
+    goToPage(11);
+
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
     const auto *fill = preview->findChild<ChunkedTextFill *>();
     QVERIFY(fill);
     QTRY_VERIFY_WITH_TIMEOUT(!fill->isFilling(), 30000);
-    QByteArray expected = StandardHead + body;
-    expected.replace("\r\n", "\n").replace("\n", "\r\n");
-    QCOMPARE(readFile(workPath("large.htm")), expected);
-    QVERIFY(tovrell::toCp1251(memoText(preview)) == expected);
+    const QString head = memoText(preview);
+    QVERIFY(head.contains(QLatin1String("CONTENT=\"") + description + QLatin1String("\">\r\n")));
+    QVERIFY(head.endsWith(QLatin1String("</HEAD>\r\n")));
 
     QVERIFY(!preview->document()->isUndoAvailable());
     QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier);
@@ -993,6 +1048,8 @@ void TestWizardFlow::newPageGetsHeadAlone()
 
     QCOMPARE(readFile(workPath("new.htm")), StandardHead);
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    QVERIFY(preview->isVisible());
+    QVERIFY(control<PageView>(QStringLiteral("PageView"))->isHidden());
     QCOMPARE(tovrell::toCp1251(memoText(preview)), StandardHead);
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isHidden());
@@ -1117,6 +1174,8 @@ void TestWizardFlow::applyFailureShowsErrorBoxAndKeepsApply()
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
     QCOMPARE(tovrell::toCp1251(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
              StandardHead);
+    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->isVisible());
+    QVERIFY(control<PageView>(QStringLiteral("PageView"))->isHidden());
 }
 
 void TestWizardFlow::secondPassAfterFinish()
@@ -1125,6 +1184,7 @@ void TestWizardFlow::secondPassAfterFinish()
     chooseTarget(workPath("first.htm"));
     goToPage(11);
     click(QStringLiteral("BitBtn19"));
+    QVERIFY(control<PageView>(QStringLiteral("PageView"))->isVisible());
     click(QStringLiteral("BitBtn21"));
 
     QCOMPARE(visiblePage(), 1);
@@ -1138,6 +1198,10 @@ void TestWizardFlow::secondPassAfterFinish()
     m_dialogs->nextOpenNames << workPath("second.htm");
     click(QStringLiteral("SpeedButton1"));
     goToPage(11, false); // the first pass's answers are still filled in
+    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->isVisible());
+    QVERIFY(control<PageView>(QStringLiteral("PageView"))->isHidden());
+    QCOMPARE(tovrell::toCp1251(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
+             StandardHead);
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());

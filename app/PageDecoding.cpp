@@ -1,0 +1,137 @@
+#include "PageDecoding.h"
+
+#include "Cp1251Text.h"
+
+namespace {
+
+bool isContinuation(char byte)
+{
+    return (uchar(byte) & 0xC0) == 0x80;
+}
+
+// The length of the valid UTF-8 character at `position`, or 0 when the byte there starts none
+// (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, or cut short).
+qsizetype validSequenceLength(QByteArrayView bytes, qsizetype position)
+{
+    const uchar lead = uchar(bytes[position]);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    uchar low = 0x80, high = 0xBF; // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (position + length > bytes.size())
+        return 0;
+    const uchar second = uchar(bytes[position + 1]);
+    if (second < low || second > high)
+        return 0;
+    for (qsizetype i = 2; i < length; ++i) {
+        if (!isContinuation(bytes[position + i]))
+            return 0;
+    }
+    return length;
+}
+
+// Calls `step(byteLength, textLength)` for each character of `bytes` in turn, as decode()
+// turns it into text, until `step` returns false.
+template <typename Step> void forEachCharacter(QByteArrayView bytes, Step step)
+{
+    qsizetype position = 0;
+    while (position < bytes.size()) {
+        const qsizetype length = validSequenceLength(bytes, position);
+        const qsizetype byteLength = length == 0 ? 1 : length;
+        const qsizetype textLength = length == 4 ? 2 : 1; // beyond U+FFFF: a surrogate pair
+        if (!step(byteLength, textLength))
+            return;
+        position += byteLength;
+    }
+}
+
+QString decodeUtf8(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype runStart = 0, position = 0;
+    const auto flushRun = [&] {
+        text += QString::fromUtf8(bytes.sliced(runStart, position - runStart));
+    };
+    forEachCharacter(bytes, [&](qsizetype byteLength, qsizetype) {
+        if (byteLength == 1 && uchar(bytes[position]) >= 0x80) {
+            flushRun();
+            text += QChar(QChar::ReplacementCharacter);
+            runStart = position + 1;
+        }
+        position += byteLength;
+        return true;
+    });
+    flushRun();
+    return text;
+}
+
+} // namespace
+
+namespace PageDecoding {
+
+QString decode(PageEncoding encoding, QByteArrayView bytes)
+{
+    if (encoding == PageEncoding::Windows1251)
+        return tovrell::fromCp1251(bytes.toByteArray());
+    return decodeUtf8(bytes);
+}
+
+qsizetype characterStartFrom(PageEncoding encoding, QByteArrayView bytes, qsizetype position)
+{
+    if (encoding == PageEncoding::Windows1251)
+        return position;
+    for (int skipped = 0; skipped < 3 && position < bytes.size() && isContinuation(bytes[position]);
+         ++skipped)
+        ++position;
+    return position;
+}
+
+qsizetype textIndexOf(PageEncoding encoding, QByteArrayView bytes, qsizetype byteIndex)
+{
+    if (encoding == PageEncoding::Windows1251)
+        return byteIndex;
+    qsizetype bytePosition = 0, textPosition = 0;
+    forEachCharacter(bytes, [&](qsizetype byteLength, qsizetype textLength) {
+        if (bytePosition + byteLength > byteIndex)
+            return false;
+        bytePosition += byteLength;
+        textPosition += textLength;
+        return true;
+    });
+    return textPosition;
+}
+
+qsizetype byteIndexOf(PageEncoding encoding, QByteArrayView bytes, qsizetype textIndex)
+{
+    if (encoding == PageEncoding::Windows1251)
+        return textIndex;
+    qsizetype bytePosition = 0, textPosition = 0;
+    forEachCharacter(bytes, [&](qsizetype byteLength, qsizetype textLength) {
+        if (textPosition + textLength > textIndex)
+            return false;
+        bytePosition += byteLength;
+        textPosition += textLength;
+        return true;
+    });
+    return bytePosition;
+}
+
+} // namespace PageDecoding
