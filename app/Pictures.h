@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QString>
 
-// The compiled-in SVG art, drawn sharp for the screen's pixel ratio.
+// The compiled-in SVG art, drawn sharp for the screen's pixel ratio, once per size.
 namespace Pictures {
 
 // A 16 x 16 button glyph, e.g. glyph("arrow-right").

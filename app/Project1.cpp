@@ -1,5 +1,6 @@
 // The program's entry: the application, the wizard window, the hidden About window, the loop.
 #include "AnswerFiles.h"
+#include "AnswerFolder.h"
 #include "Pictures.h"
 #include "QtUserDialogs.h"
 #include "Unit1.h"
@@ -14,7 +15,9 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/torch.svg")));
 
     QtUserDialogs dialogs(applicationTitle);
-    TForm1 Form1(dialogs, tovrell::AnswerFiles(tovrell::AnswerFiles::defaultFolder()));
+    // Outlives the window, whose close deletes the answer files in it.
+    const tovrell::AnswerFolder answerFolder(tovrell::AnswerFiles::defaultFolder());
+    TForm1 Form1(dialogs, tovrell::AnswerFiles(answerFolder.path()));
     TAboutBox AboutBox(dialogs); // no parent: centred on the screen
     Form1.setAboutBox(&AboutBox);
 

@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "HeadComposer.h"
 #include "MemoText.h"
+#include "PageInputGuard.h"
 #include "UserDialogs.h"
 
 #include <QCloseEvent>
@@ -123,10 +124,12 @@ void TForm1::showPage(int page)
     m_panels[page - 1]->show();
     setWindowTitle(captionOf(page));
     focusFirstControl(m_panels[page - 1]);
+    m_inputGuard->shown(m_panels[page - 1]);
 }
 
 // The page's first control in tab order takes the focus, so the keyboard carries on from
-// the page the user sees rather than from a hidden one.
+// the page the user sees rather than from a hidden one. A page without such a control (the
+// working notice) takes the focus itself: no key may reach a hidden button.
 void TForm1::focusFirstControl(QWidget *panel)
 {
     for (QWidget *widget = nextInFocusChain(); widget != this;
@@ -137,6 +140,7 @@ void TForm1::focusFirstControl(QWidget *panel)
             return;
         }
     }
+    panel->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::setPreviewFinished(bool finished)
@@ -144,8 +148,10 @@ void TForm1::setPreviewFinished(bool finished)
     BitBtn19->setVisible(!finished);
     BitBtn20->setVisible(!finished);
     BitBtn21->setVisible(finished);
-    if (finished)
+    if (finished) {
         BitBtn21->setFocus(); // the button that had it is gone
+        m_inputGuard->shown(BitBtn21);
+    }
 }
 
 // The reset: no file chosen. Fields, answers and the visible page stay as they are.
@@ -359,6 +365,8 @@ void TForm1::BitBtn18Click()
 
 void TForm1::BitBtn19Click()
 {
+    // A large head may still be reaching the preview; what is written is the whole of it.
+    m_previewFill->finish();
     const QByteArray headText = answer(Memo4);
     QByteArray newContent;
     try {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class ChunkedTextFill;
+class PageInputGuard;
 class QAbstractButton;
 class QDialog;
 class QLabel;
@@ -134,4 +135,5 @@ private:
     QPushButton *BitBtn20 = nullptr;
     QPushButton *BitBtn21 = nullptr;
     ChunkedTextFill *m_previewFill = nullptr; // fills Memo4
+    PageInputGuard *m_inputGuard = nullptr;   // input meant for one page never acts on the next
 };

@@ -1,5 +1,7 @@
 // The wizard window's pages and controls: places, sizes, texts and tab order.
 #include "ChunkedTextFill.h"
+#include "OneLineField.h"
+#include "PageInputGuard.h"
 #include "Pictures.h"
 #include "Unit1.h"
 
@@ -87,6 +89,7 @@ QLineEdit *makeLabeledEdit(QWidget *panel, const QString &name, const QString &c
     auto *edit = new QLineEdit(panel);
     edit->setObjectName(name);
     edit->setGeometry(place);
+    keepOnOneLine(edit);
     return edit;
 }
 
@@ -127,6 +130,9 @@ void TForm1::createPages()
     createAnswerPages();
     createFinalPages();
     setTabOrders();
+    m_inputGuard = new PageInputGuard(this);
+    for (QWidget *panel : std::as_const(m_panels))
+        m_inputGuard->watch(panel);
 }
 
 void TForm1::createPage1()
@@ -236,6 +242,7 @@ void TForm1::createAnswerPages()
     Edit1 = new QLineEdit(page7);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(256, 120, 65, 24);
+    keepOnOneLine(Edit1);
     QLabel *before =
         makeLabel(page7, QStringLiteral("Label16"), QStringLiteral("Обновлять через "), 0, 124);
     before->move(Edit1->x() - 4 - before->width(), 124);
