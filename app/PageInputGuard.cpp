@@ -56,8 +56,9 @@ bool PageInputGuard::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-// Time stamps of one source share one clock, so the age of a press is measured from the input
-// that showed the area; input without a time stamp is never held back.
+// The age of a press is measured from the input that showed the area. Input comes in the order
+// it was made, so a press stamped before that input is stamped by another clock (as programs
+// that make input may do), and like input without a time stamp it is not held back.
 bool PageInputGuard::isTooEarly(const QObject *button, const QInputEvent *press) const
 {
     if (!m_shownArea || m_shownByStamp == 0 || press->timestamp() == 0)
@@ -66,5 +67,5 @@ bool PageInputGuard::isTooEarly(const QObject *button, const QInputEvent *press)
     if (widget != m_shownArea && !m_shownArea->isAncestorOf(widget))
         return false;
     const qint64 age = qint64(press->timestamp() - m_shownByStamp);
-    return age < qMax<qint64>(QApplication::doubleClickInterval(), m_handlingTime);
+    return age >= 0 && age < qMax<qint64>(QApplication::doubleClickInterval(), m_handlingTime);
 }
