@@ -67,6 +67,15 @@ QIcon glyph(const QString &name)
     return icon;
 }
 
+QIcon windowIcon(const QString &name)
+{
+    QSvgRenderer renderer(resourcePath(name));
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64})
+        icon.addPixmap(render(renderer, QSize(side, side), 1.0));
+    return icon;
+}
+
 QPixmap picture(const QString &name, const QSize &size, qreal devicePixelRatio)
 {
     forgetDrawnWithApplication();

@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QString applicationTitle = QStringLiteral("Tovrell 1.0");
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/torch.svg")));
+    QApplication::setWindowIcon(Pictures::windowIcon(QStringLiteral("torch")));
 
     QtUserDialogs dialogs(applicationTitle);
     // Outlives the window, whose close deletes the answer files in it.

@@ -143,23 +143,37 @@ bool waitForMap(xcb_connection_t *connection, xcb_window_t root, Clock::time_poi
     return false;
 }
 
-Run measure(const std::vector<std::string> &command, const std::string &display,
-            xcb_connection_t *connection, xcb_window_t root)
+// One start of `command`; false when no window was mapped in time (the process is then ended).
+bool measure(const std::vector<std::string> &command, const std::string &display,
+             xcb_connection_t *connection, xcb_window_t root, Run &run)
 {
     drainEvents(connection);
     const Clock::time_point start = Clock::now();
     const pid_t pid = spawn(command, display);
-    if (!waitForMap(connection, root, start + ShowTimeout))
-        fail(command.front() + " showed no window");
-    const double milliseconds =
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::this_thread::sleep_for(SettleTime);
+    const bool shown = waitForMap(connection, root, start + ShowTimeout);
+    run.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (shown)
+        std::this_thread::sleep_for(SettleTime);
     kill(pid, SIGTERM);
     int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    return {milliseconds, double(usage.ru_maxrss) / 1024.0};
+    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    return shown;
+}
+
+// A start that shows no window is tried again, a few times, and counted.
+Run measureShown(const std::vector<std::string> &command, const std::string &display,
+                 xcb_connection_t *connection, xcb_window_t root, int &failedStarts)
+{
+    Run run;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (measure(command, display, connection, root, run))
+            return run;
+        ++failedStarts;
+    }
+    fail(command.front() + " showed no window");
 }
 
 double median(std::vector<double> values)
@@ -200,12 +214,14 @@ int main(int argc, char *argv[])
             {"wizard", {WIZARD_PROGRAM}, {}, {}},
         };
         const int count = int(std::size(programs));
+        int failedStarts = 0;
         for (const Program &program : programs) // warm the caches once, unmeasured
-            measure(program.command, display, connection, root);
+            measureShown(program.command, display, connection, root, failedStarts);
         for (int run = 0; run < runs; ++run) {
             for (int turn = 0; turn < count; ++turn) {
                 Program &program = programs[(run + turn) % count];
-                const Run result = measure(program.command, display, connection, root);
+                const Run result =
+                    measureShown(program.command, display, connection, root, failedStarts);
                 program.times.push_back(result.milliseconds);
                 program.peaks.push_back(result.peakMiB);
             }
@@ -222,6 +238,9 @@ int main(int argc, char *argv[])
         std::printf("%-26s %18.2f %12.2f\n", "wizard / minimal window",
                     median(wizard.times) / median(minimal.times),
                     median(wizard.peaks) / median(minimal.peaks));
+        if (failedStarts > 0)
+            std::printf("%d starts showed no window within %lld s and were repeated\n",
+                        failedStarts, static_cast<long long>(ShowTimeout.count()));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_startup: %s\n", error.what());
     }

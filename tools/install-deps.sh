@@ -6,6 +6,7 @@ packages=(
     cmake g++ make
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     fonts-liberation fonts-dejavu-core # Arial-compatible metrics, Cyrillic glyphs
+    libxcb1-dev xvfb openbox # the start-up benchmark watches windows appear in a real X server
 )
 
 missing=()
