@@ -36,6 +36,6 @@ private:
     QElapsedTimer m_lastInputArrival;
 
     QPointer<QWidget> m_shownArea;
-    quint64 m_shownByStamp = 0;   // the time stamp of the input that showed it
-    qint64 m_handlingTime = 0;    // ms from that input's arrival until the area was shown
+    quint64 m_shownByStamp = 0; // the time stamp of the input that showed it
+    qint64 m_handlingTime = 0;  // ms from that input's arrival until the area was shown
 };

@@ -7,16 +7,14 @@
 //
 //   bench_startup [runs]     runs of each program, 15 unless given
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <iterator>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
@@ -25,6 +23,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -129,9 +128,8 @@ bool waitForMap(xcb_connection_t *connection, xcb_window_t root, Clock::time_poi
     pollfd watch{xcb_get_file_descriptor(connection), POLLIN, 0};
     while (Clock::now() < deadline) {
         while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
-            const bool mapped =
-                (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
-                reinterpret_cast<xcb_map_notify_event_t *>(event)->event == root;
+            const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+                                reinterpret_cast<xcb_map_notify_event_t *>(event)->event == root;
             free(event);
             if (mapped)
                 return true;

@@ -902,21 +902,45 @@ void TestWizardFlow::oneLineFieldsJoinLines_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("CR LF pasted") << "LabeledEdit2" << "paste" << "Line1\r\nLine2"
+    QTest::newRow("CR LF pasted") << "LabeledEdit2"
+                                  << "paste"
+                                  << "Line1\r\nLine2"
                                   << "Line1 Line2";
-    QTest::newRow("lone CR pasted") << "LabeledEdit2" << "paste" << "a\rb" << "a b";
-    QTest::newRow("lone LF pasted") << "LabeledEdit2" << "paste" << "a\nb" << "a b";
-    QTest::newRow("line separator pasted") << "LabeledEdit2" << "paste" << "a\u2028b" << "a b";
-    QTest::newRow("paragraph separator pasted")
-        << "LabeledEdit2" << "paste" << "a\u2029b" << "a b";
-    QTest::newRow("two breaks, two spaces")
-        << "LabeledEdit3" << "paste" << "\r\nAnn\n\rSmith\r" << " Ann  Smith ";
-    QTest::newRow("e-mail set by the program") << "LabeledEdit4" << "setText" << "e@x\r\n"
+    QTest::newRow("lone CR pasted") << "LabeledEdit2"
+                                    << "paste"
+                                    << "a\rb"
+                                    << "a b";
+    QTest::newRow("lone LF pasted") << "LabeledEdit2"
+                                    << "paste"
+                                    << "a\nb"
+                                    << "a b";
+    QTest::newRow("line separator pasted") << "LabeledEdit2"
+                                           << "paste"
+                                           << "a\u2028b"
+                                           << "a b";
+    QTest::newRow("paragraph separator pasted") << "LabeledEdit2"
+                                                << "paste"
+                                                << "a\u2029b"
+                                                << "a b";
+    QTest::newRow("two breaks, two spaces") << "LabeledEdit3"
+                                            << "paste"
+                                            << "\r\nAnn\n\rSmith\r"
+                                            << " Ann  Smith ";
+    QTest::newRow("e-mail set by the program") << "LabeledEdit4"
+                                               << "setText"
+                                               << "e@x\r\n"
                                                << "e@x ";
-    QTest::newRow("path inserted") << "LabeledEdit1" << "insert" << "/tmp/a\nb.htm"
+    QTest::newRow("path inserted") << "LabeledEdit1"
+                                   << "insert"
+                                   << "/tmp/a\nb.htm"
                                    << "/tmp/a b.htm";
-    QTest::newRow("refresh pasted") << "Edit1" << "paste" << "3\r\n0" << "3 0";
-    QTest::newRow("Cyrillic kept") << "LabeledEdit2" << "paste" << "Сайт\r\nИвана"
+    QTest::newRow("refresh pasted") << "Edit1"
+                                    << "paste"
+                                    << "3\r\n0"
+                                    << "3 0";
+    QTest::newRow("Cyrillic kept") << "LabeledEdit2"
+                                   << "paste"
+                                   << "Сайт\r\nИвана"
                                    << "Сайт Ивана";
 }
 
@@ -988,12 +1012,12 @@ void TestWizardFlow::twoCopiesKeepAnswersApart()
     const QString privateFolder = second->path();
 
     TForm1 firstWindow(*m_dialogs, tovrell::AnswerFiles(first->path()));
-    auto secondWindow =
-        std::make_unique<TForm1>(*m_dialogs, tovrell::AnswerFiles(second->path()));
+    auto secondWindow = std::make_unique<TForm1>(*m_dialogs, tovrell::AnswerFiles(second->path()));
     for (auto [window, title] : {std::pair{&firstWindow, QStringLiteral("first")},
                                  std::pair{secondWindow.get(), QStringLiteral("second")}}) {
         window->show();
-        window->findChild<QLineEdit *>(QStringLiteral("LabeledEdit1"))->setText(workPath("page.htm"));
+        window->findChild<QLineEdit *>(QStringLiteral("LabeledEdit1"))
+            ->setText(workPath("page.htm"));
         QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BitBtn2")),
                           Qt::LeftButton);
         window->findChild<QLineEdit *>(QStringLiteral("LabeledEdit2"))->setText(title);
@@ -1378,17 +1402,20 @@ void TestWizardFlow::workingPageAnswersNoKey()
 // the file gets every line of the head, up to </HEAD>.
 void TestWizardFlow::applyRightAfterDoneWritesWholeHead()
 {
-    const QByteArray description = QByteArray("\xEE\xEF\xE8\xF1\xE0\xED\xE8\xE5 ").repeated(600000 / 9);
+    const QByteArray description =
+        QByteArray("\xEE\xEF\xE8\xF1\xE0\xED\xE8\xE5 ").repeated(600000 / 9);
     const QByteArray keywords = QByteArray("k\xEB, ").repeated(70000 / 4);
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
     goToPage(3);
-    control<QPlainTextEdit>(QStringLiteral("Memo1"))->setPlainText(tovrell::fromCp1251(description));
+    control<QPlainTextEdit>(QStringLiteral("Memo1"))
+        ->setPlainText(tovrell::fromCp1251(description));
     click(QStringLiteral("BitBtn5"));
     control<QPlainTextEdit>(QStringLiteral("Memo2"))->setPlainText(tovrell::fromCp1251(keywords));
     click(QStringLiteral("BitBtn7"));
     goToPage(11);
-    const auto *fill = control<QPlainTextEdit>(QStringLiteral("Memo4"))->findChild<ChunkedTextFill *>();
+    const auto *fill =
+        control<QPlainTextEdit>(QStringLiteral("Memo4"))->findChild<ChunkedTextFill *>();
     QVERIFY(fill->isFilling());
 
     click(QStringLiteral("BitBtn19"));
@@ -1440,10 +1467,14 @@ void TestWizardFlow::doubleClickActsOnOnePage_data()
     QTest::addColumn<QString>("underPointerAfter");
     QTest::addColumn<int>("pageAfter");
 
-    QTest::newRow("Done, then Apply in its place") << 9 << "BitBtn17" << "BitBtn19" << 11;
-    QTest::newRow("Next of page 1, then Next of page 2") << 1 << "BitBtn2" << "BitBtn3" << 2;
-    QTest::newRow("Next of page 6, then Next of page 7") << 6 << "BitBtn11" << "BitBtn13" << 7;
-    QTest::newRow("Back of page 9, then Back of page 8") << 9 << "BitBtn18" << "BitBtn16" << 8;
+    QTest::newRow("Done, then Apply in its place") << 9 << "BitBtn17"
+                                                   << "BitBtn19" << 11;
+    QTest::newRow("Next of page 1, then Next of page 2") << 1 << "BitBtn2"
+                                                         << "BitBtn3" << 2;
+    QTest::newRow("Next of page 6, then Next of page 7") << 6 << "BitBtn11"
+                                                         << "BitBtn13" << 7;
+    QTest::newRow("Back of page 9, then Back of page 8") << 9 << "BitBtn18"
+                                                         << "BitBtn16" << 8;
 }
 
 // A double click as the window system delivers it: the first click moves on, the second lands
