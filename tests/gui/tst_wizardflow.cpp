@@ -157,6 +157,7 @@ private slots:
     void writeFailureShowsErrorBoxAndStays_data();
     void writeFailureShowsErrorBoxAndStays();
     void characterOutsideCp1251ArrivesAsReference();
+    void undefinedByteSurvivesPreview();
     void closeDeletesAnswerFiles();
 
     // Pages 9 to 11.
@@ -1079,6 +1080,28 @@ void TestWizardFlow::characterOutsideCp1251ArrivesAsReference()
     click(QStringLiteral("BitBtn3"));
 
     QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("&#10003; \xC4\xE0\r\n"));
+}
+
+// The one byte the code page leaves undefined goes out, is shown back in the preview and is
+// written into the page as that same byte.
+void TestWizardFlow::undefinedByteSurvivesPreview()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(2);
+    control<QLineEdit>(QStringLiteral("LabeledEdit2"))->setText(QStringLiteral("a\u0098b"));
+    click(QStringLiteral("BitBtn3"));
+    QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("a\x98"
+                                                           "b\r\n"));
+    goToPage(11);
+    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))
+                ->toPlainText()
+                .contains(QStringLiteral("<TITLE>a\u0098b</TITLE>")));
+    click(QStringLiteral("BitBtn19"));
+
+    QVERIFY(readFile(workPath("page.htm"))
+                .contains("<TITLE>a\x98"
+                          "b</TITLE>\r\n"));
 }
 
 // Each page hands the focus to its first control, and Enter presses the focused button, so
