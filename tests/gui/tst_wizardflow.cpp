@@ -210,6 +210,8 @@ private:
 
 void TestWizardFlow::init()
 {
+    QVERIFY2(QApplication::doubleClickInterval() < QTest::mouseDoubleClickInterval,
+             "clicks one after another would be taken for double clicks");
     m_answerDir = std::make_unique<QTemporaryDir>();
     m_workDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_answerDir->isValid() && m_workDir->isValid());
@@ -252,6 +254,9 @@ int TestWizardFlow::visiblePage() const
     return shown;
 }
 
+// A click as a person makes it. Qt Test stamps each click a double-click interval of its own
+// (500 ms) after the one before, longer than the system's (400 ms), so clicking Next after Next
+// here is never taken for input meant for the page before.
 void TestWizardFlow::click(const QString &name)
 {
     auto *button = control<QAbstractButton>(name);
