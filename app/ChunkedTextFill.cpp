@@ -16,7 +16,7 @@ constexpr qsizetype LaterPieceSize = 256 * 1024;
 ChunkedTextFill::ChunkedTextFill(QPlainTextEdit *memo) : QObject(memo), m_memo(memo)
 {
     m_timer.setInterval(0);
-    connect(&m_timer, &QTimer::timeout, this, &ChunkedTextFill::appendNextPiece);
+    connect(&m_timer, &QTimer::timeout, this, [this] { appendPiece(LaterPieceSize); });
 }
 
 void ChunkedTextFill::setText(const QString &text)
@@ -30,9 +30,14 @@ void ChunkedTextFill::setText(const QString &text)
         m_memo->document()->setUndoRedoEnabled(false);
         m_timer.start();
     } else {
-        m_text.clear();
-        emit finished();
+        endFill();
     }
+}
+
+void ChunkedTextFill::finish()
+{
+    if (isFilling())
+        appendPiece(m_text.size());
 }
 
 QStringView ChunkedTextFill::nextPiece(qsizetype size)
@@ -48,13 +53,18 @@ QStringView ChunkedTextFill::nextPiece(qsizetype size)
     return QStringView(m_text).sliced(start, end - start);
 }
 
-void ChunkedTextFill::appendNextPiece()
+void ChunkedTextFill::appendPiece(qsizetype size)
 {
     QTextCursor end(m_memo->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(nextPiece(LaterPieceSize).toString());
-    if (isFilling())
-        return;
+    end.insertText(nextPiece(size).toString());
+    if (!isFilling())
+        endFill();
+}
+
+// Also ends a fill that a short text replaced before it was done, whose undo was still off.
+void ChunkedTextFill::endFill()
+{
     m_timer.stop();
     m_text.clear();
     m_next = 0;

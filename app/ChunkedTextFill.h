@@ -23,13 +23,20 @@ public:
     // True while part of the text has not yet reached the memo.
     bool isFilling() const { return m_next < m_text.size(); }
 
+    // Puts what is left of the text into the memo at once, so that the memo holds the whole
+    // text, with the user's edits, before anything reads it.
+    void finish();
+
 signals:
     void finished();
 
 private:
     // The rest of the text from m_next up to a line break at about `size` characters.
     QStringView nextPiece(qsizetype size);
-    void appendNextPiece();
+    // Appends the next piece of about `size` characters.
+    void appendPiece(qsizetype size);
+    // Ends the fill: the memo holds the whole text and can be undone again from here on.
+    void endFill();
 
     QPlainTextEdit *m_memo;
     QTimer m_timer;

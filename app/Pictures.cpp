@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -20,25 +22,74 @@ QPixmap render(QSvgRenderer &renderer, const QSize &size, qreal devicePixelRatio
     return pixmap;
 }
 
+QHash<QString, QIcon> &drawnGlyphs()
+{
+    static QHash<QString, QIcon> drawn;
+    return drawn;
+}
+
+QHash<QString, QPixmap> &drawnPictures()
+{
+    static QHash<QString, QPixmap> drawn;
+    return drawn;
+}
+
+// Pixmaps must be gone before the application is.
+void forgetDrawn()
+{
+    drawnGlyphs().clear();
+    drawnPictures().clear();
+}
+
+void forgetDrawnWithApplication()
+{
+    static const bool registered = (qAddPostRoutine(forgetDrawn), true);
+    Q_UNUSED(registered);
+}
+
 } // namespace
 
 namespace Pictures {
 
+// Each picture is parsed and drawn once per size: the windows show the same few pictures on
+// many pages, and drawing them again for every page made start-up slow.
 QIcon glyph(const QString &name)
 {
-    // Pixmaps for 100% and 200% scale, so the glyph is never scaled up from a blurry bitmap.
+    forgetDrawnWithApplication();
+    QIcon &icon = drawnGlyphs()[name];
+    if (icon.isNull()) {
+        // Pixmaps for 100% and 200% scale, so the glyph is never scaled up from a blurry bitmap.
+        QSvgRenderer renderer(resourcePath(name));
+        const QSize size(16, 16);
+        icon.addPixmap(render(renderer, size, 1.0));
+        icon.addPixmap(render(renderer, size, 2.0));
+    }
+    return icon;
+}
+
+QIcon windowIcon(const QString &name)
+{
     QSvgRenderer renderer(resourcePath(name));
-    const QSize size(16, 16);
     QIcon icon;
-    icon.addPixmap(render(renderer, size, 1.0));
-    icon.addPixmap(render(renderer, size, 2.0));
+    for (const int side : {16, 24, 32, 48, 64})
+        icon.addPixmap(render(renderer, QSize(side, side), 1.0));
     return icon;
 }
 
 QPixmap picture(const QString &name, const QSize &size, qreal devicePixelRatio)
 {
-    QSvgRenderer renderer(resourcePath(name));
-    return render(renderer, size, devicePixelRatio);
+    forgetDrawnWithApplication();
+    const QString key = QStringLiteral("%1 %2x%3 @%4")
+                            .arg(name)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(devicePixelRatio);
+    QPixmap &pixmap = drawnPictures()[key];
+    if (pixmap.isNull()) {
+        QSvgRenderer renderer(resourcePath(name));
+        pixmap = render(renderer, size, devicePixelRatio);
+    }
+    return pixmap;
 }
 
 } // namespace Pictures

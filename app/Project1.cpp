@@ -1,5 +1,6 @@
 // The program's entry: the application, the wizard window, the hidden About window, the loop.
 #include "AnswerFiles.h"
+#include "AnswerFolder.h"
 #include "Pictures.h"
 #include "QtUserDialogs.h"
 #include "Unit1.h"
@@ -11,10 +12,12 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QString applicationTitle = QStringLiteral("Tovrell 1.0");
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/torch.svg")));
+    QApplication::setWindowIcon(Pictures::windowIcon(QStringLiteral("torch")));
 
     QtUserDialogs dialogs(applicationTitle);
-    TForm1 Form1(dialogs, tovrell::AnswerFiles(tovrell::AnswerFiles::defaultFolder()));
+    // Outlives the window, whose close deletes the answer files in it.
+    const tovrell::AnswerFolder answerFolder(tovrell::AnswerFiles::defaultFolder());
+    TForm1 Form1(dialogs, tovrell::AnswerFiles(answerFolder.path()));
     TAboutBox AboutBox(dialogs); // no parent: centred on the screen
     Form1.setAboutBox(&AboutBox);
 

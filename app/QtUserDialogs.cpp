@@ -34,9 +34,16 @@ bool QtUserDialogs::askYesNo(const QString &text)
     return box.exec() == QMessageBox::Yes;
 }
 
+// An open dialog that also takes the name of a file that does not exist; the caller decides
+// what such a name means.
 QString QtUserDialogs::openFileName(QWidget *parent, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    QFileDialog dialog(parent, QString(), QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 QString QtUserDialogs::saveFileName(QWidget *parent, const QString &filter)

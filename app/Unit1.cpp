@@ -7,6 +7,7 @@
 #include "MemoText.h"
 #include "PageEncoding.h"
 #include "PageView.h"
+#include "PageInputGuard.h"
 #include "UserDialogs.h"
 
 #include <QCloseEvent>
@@ -126,10 +127,12 @@ void TForm1::showPage(int page)
     m_panels[page - 1]->show();
     setWindowTitle(captionOf(page));
     focusFirstControl(m_panels[page - 1]);
+    m_inputGuard->shown(m_panels[page - 1]);
 }
 
 // The page's first control in tab order takes the focus, so the keyboard carries on from
-// the page the user sees rather than from a hidden one.
+// the page the user sees rather than from a hidden one. A page without such a control (the
+// working notice) takes the focus itself: no key may reach a hidden button.
 void TForm1::focusFirstControl(QWidget *panel)
 {
     for (QWidget *widget = nextInFocusChain(); widget != this;
@@ -140,6 +143,7 @@ void TForm1::focusFirstControl(QWidget *panel)
             return;
         }
     }
+    panel->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::setPreviewFinished(bool finished)
@@ -152,8 +156,10 @@ void TForm1::setPreviewFinished(bool finished)
     BitBtn19->setVisible(!finished);
     BitBtn20->setVisible(!finished);
     BitBtn21->setVisible(finished);
-    if (finished)
+    if (finished) {
         BitBtn21->setFocus(); // the button that had it is gone
+        m_inputGuard->shown(BitBtn21);
+    }
 }
 
 // The reset: no file chosen. Fields, answers and the visible page stay as they are.
@@ -387,6 +393,8 @@ void TForm1::BitBtn18Click()
 
 void TForm1::BitBtn19Click()
 {
+    // A large head may still be reaching the preview; what is written is the whole of it.
+    m_previewFill->finish();
     const QByteArray headText = tovrell::encodeForPage(memoText(Memo4), m_headEncoding);
     std::unique_ptr<QFile> written;
     try {

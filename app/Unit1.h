@@ -9,6 +9,7 @@
 
 class ChunkedTextFill;
 class PageView;
+class PageInputGuard;
 class QAbstractButton;
 class QDialog;
 class QLabel;
@@ -143,4 +144,5 @@ private:
     QPushButton *BitBtn21 = nullptr;
     ChunkedTextFill *m_previewFill = nullptr; // fills Memo4
     PageView *m_pageView = nullptr;           // in Memo4's place once an existing page is written
+    PageInputGuard *m_inputGuard = nullptr;   // input meant for one page never acts on the next
 };

@@ -1,6 +1,8 @@
 // The wizard window's pages and controls: places, sizes, texts and tab order.
 #include "ChunkedTextFill.h"
 #include "PageView.h"
+#include "OneLineField.h"
+#include "PageInputGuard.h"
 #include "Pictures.h"
 #include "Unit1.h"
 
@@ -89,6 +91,7 @@ QLineEdit *makeLabeledEdit(QWidget *panel, const QString &name, const QString &c
     edit->setObjectName(name);
     edit->setAccessibleName(caption);
     edit->setGeometry(place);
+    keepOnOneLine(edit);
     return edit;
 }
 
@@ -139,6 +142,9 @@ void TForm1::createPages()
     Edit1->setAccessibleName(QStringLiteral("Обновлять через секунд"));
     SpeedButton1->setAccessibleName(QStringLiteral("Обзор"));
     Memo4->setAccessibleName(QStringLiteral("Предварительный просмотр"));
+    m_inputGuard = new PageInputGuard(this);
+    for (QWidget *panel : std::as_const(m_panels))
+        m_inputGuard->watch(panel);
 }
 
 void TForm1::createPage1()
@@ -248,6 +254,7 @@ void TForm1::createAnswerPages()
     Edit1 = new QLineEdit(page7);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(256, 120, 65, 24);
+    keepOnOneLine(Edit1);
     QLabel *before =
         makeLabel(page7, QStringLiteral("Label16"), QStringLiteral("Обновлять через "), 0, 124);
     before->move(Edit1->x() - 4 - before->width(), 124);

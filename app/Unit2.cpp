@@ -40,10 +40,16 @@ TAboutBox::TAboutBox(UserDialogs &dialogs, QWidget *parent) : QDialog(parent), m
     font.setBold(true);
     setFont(font);
     setFixedSize(298, 213);
+}
 
-    createControls();
-    connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
-    connect(Comments, &QLabel::linkActivated, this, &TAboutBox::CommentsClick);
+void TAboutBox::setVisible(bool visible)
+{
+    if (visible && !OKButton) {
+        createControls();
+        connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+        connect(Comments, &QLabel::linkActivated, this, &TAboutBox::CommentsClick);
+    }
+    QDialog::setVisible(visible);
 }
 
 void TAboutBox::createControls()

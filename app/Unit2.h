@@ -8,13 +8,17 @@ class QPushButton;
 class UserDialogs;
 
 // The About window: product name, version, the maker's notice and a contact label that hands
-// a "mailto:" link to the user's mail program. Shown modally, as often as asked.
+// a "mailto:" link to the user's mail program. Shown modally, as often as asked. Created hidden
+// at start, it builds its controls only when first shown, so that start-up does not pay for a
+// window the user may never open.
 class TAboutBox : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit TAboutBox(UserDialogs &dialogs, QWidget *parent = nullptr);
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -4,7 +4,6 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <algorithm>
 #include <bitset>
 #include <charconv>
 #include <cstdint>
@@ -117,14 +116,9 @@ QString fromCp1251(const QByteArray &bytes)
 {
     QStringDecoder decoder(kCodePage);
     requireValid(decoder);
-    QString text = decoder.decode(bytes);
-    // Windows-1251 maps no byte to a C1 control; the converter hands back a byte the code page
-    // leaves undefined (0x98) as the C1 control of the same value, which nothing would show.
-    std::replace_if(
-        text.begin(), text.end(),
-        [](QChar ch) { return ch.unicode() >= 0x80 && ch.unicode() <= 0x9F; },
-        QChar(QChar::ReplacementCharacter));
-    return text;
+    // The byte the code page leaves undefined (0x98) comes back as the C1 control U+0098,
+    // which toCp1251() writes as that byte again: every byte survives the way there and back.
+    return decoder.decode(bytes);
 }
 
 } // namespace tovrell

@@ -11,6 +11,7 @@ packages=(
     desktop-file-utils appstream           # validators for the desktop entry and AppStream file
     dpkg-dev                               # dpkg-shlibdeps, which CPack asks for dependencies
     acl attr # setfacl/getfacl and setfattr/getfattr: the tests check access lists and attributes
+    libxcb1-dev # the start-up benchmark watches windows appear in a real X server
 )
 
 missing=()

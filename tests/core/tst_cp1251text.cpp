@@ -7,9 +7,6 @@ using tovrell::toCp1251;
 
 namespace {
 
-// The one byte Windows-1251 leaves undefined.
-constexpr int kUndefinedByte = 0x98;
-
 QString fromUcs4(char32_t codePoint)
 {
     return QString::fromUcs4(&codePoint, 1);
@@ -26,8 +23,8 @@ private slots:
     void toCp1251();
     void fromCp1251_data();
     void fromCp1251();
-    void everyDefinedByteRoundTrips();
-    void undefinedByteIsShownAndWrittenAsReference();
+    void everyByteRoundTrips();
+    void undefinedByteRoundTrips();
     void longTextWithOneMissingCharacter();
 };
 
@@ -90,7 +87,7 @@ void TestCp1251Text::fromCp1251_data()
     QTest::newRow("byte 0x1A") << QByteArray("\x1A") << QStringLiteral("\u001A");
     QTest::newRow("undefined byte") << QByteArray("a\x98"
                                                   "b")
-                                    << QStringLiteral("a\uFFFDb");
+                                    << QStringLiteral("a\u0098b");
 }
 
 void TestCp1251Text::fromCp1251()
@@ -100,26 +97,30 @@ void TestCp1251Text::fromCp1251()
     QCOMPARE(tovrell::fromCp1251(bytes), text);
 }
 
-void TestCp1251Text::everyDefinedByteRoundTrips()
+void TestCp1251Text::everyByteRoundTrips()
 {
-    QByteArray allDefined;
+    QByteArray allBytes;
     for (int byte = 0; byte < 256; ++byte) {
-        if (byte == kUndefinedByte)
-            continue;
         const QByteArray one(1, char(byte));
         const QString text = tovrell::fromCp1251(one);
         QCOMPARE(text.size(), 1);
         QCOMPARE(tovrell::toCp1251(text), one);
-        allDefined += one;
+        allBytes += one;
     }
-    QCOMPARE(tovrell::toCp1251(tovrell::fromCp1251(allDefined)), allDefined);
+    QCOMPARE(tovrell::toCp1251(tovrell::fromCp1251(allBytes)), allBytes);
 }
 
-void TestCp1251Text::undefinedByteIsShownAndWrittenAsReference()
+// The undefined byte is shown as the character it is written from, so a text typed with it,
+// shown back and written again keeps it as that one byte.
+void TestCp1251Text::undefinedByteRoundTrips()
 {
-    const QString shown = tovrell::fromCp1251(QByteArray(1, char(kUndefinedByte)));
-    QCOMPARE(shown, QString(QChar::ReplacementCharacter));
-    QCOMPARE(tovrell::toCp1251(shown), QByteArray("&#65533;"));
+    const QString typed = QStringLiteral("a\u0098b");
+    const QByteArray written = tovrell::toCp1251(typed);
+    QCOMPARE(written, QByteArray("a\x98"
+                                 "b"));
+    const QString shown = tovrell::fromCp1251(written);
+    QCOMPARE(shown, typed);
+    QCOMPARE(tovrell::toCp1251(shown), written);
 }
 
 // A missing character far into a long text: the bytes before it must come out whole.

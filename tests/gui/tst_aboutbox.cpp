@@ -20,6 +20,7 @@ private slots:
     void cleanup();
 
     void window();
+    void controlsBuiltWhenFirstShown();
     void controls_data();
     void controls();
     void panelIsEtched();
@@ -89,6 +90,18 @@ void TestAboutBox::window()
              qPrintable(shown));
 }
 
+// Built hidden at start, the window makes its controls when first shown, and only once.
+void TestAboutBox::controlsBuiltWhenFirstShown()
+{
+    QVERIFY(m_box->findChildren<QWidget *>().isEmpty());
+    m_box->show();
+    auto *ok = control<QPushButton>("OKButton");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(!m_box->isVisible());
+    m_box->show();
+    QCOMPARE(m_box->findChildren<QPushButton *>(), QList<QPushButton *>{ok});
+}
+
 void TestAboutBox::controls_data()
 {
     QTest::addColumn<QString>("name");
@@ -122,6 +135,7 @@ void TestAboutBox::controls()
     QFETCH(QPoint, place);
     QFETCH(QSize, size);
 
+    m_box->show();
     auto *widget = m_box->findChild<QWidget *>(name);
     QVERIFY(widget);
     QCOMPARE(widget->parentWidget()->objectName(), parent);
@@ -144,6 +158,7 @@ void TestAboutBox::controls()
 
 void TestAboutBox::panelIsEtched()
 {
+    m_box->show();
     auto *panel = control<QFrame>("Panel1");
     QCOMPARE(panel->frameShape(), QFrame::Box);
     QCOMPARE(panel->frameShadow(), QFrame::Sunken);
@@ -185,6 +200,7 @@ void TestAboutBox::torchFillsItsPicture()
 
 void TestAboutBox::commentsIsBlueHandWrapped()
 {
+    m_box->show();
     auto *comments = control<QLabel>("Comments");
     QCOMPARE(comments->cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(comments->wordWrap());
@@ -261,13 +277,14 @@ void TestAboutBox::enterCloses()
 // Modal, as the main window shows it; OK is pressed from inside the running exec().
 void TestAboutBox::opensAgainAndAgain()
 {
-    auto *ok = control<QPushButton>("OKButton");
     // Rejects only if OK failed to close the window, so the test cannot hang.
     QTimer safety;
     safety.setSingleShot(true);
     connect(&safety, &QTimer::timeout, m_box.get(), &QDialog::reject);
     for (int time = 1; time <= 3; ++time) {
-        QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
+        QTimer::singleShot(0, m_box.get(), [this] {
+            QTest::mouseClick(control<QPushButton>("OKButton"), Qt::LeftButton);
+        });
         safety.start(5000);
         QCOMPARE(m_box->exec(), int(QDialog::Accepted));
         safety.stop();

@@ -68,7 +68,9 @@ void TestAccessibleNames::init()
     m_answerDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_answerDir->isValid());
     m_form = std::make_unique<TForm1>(m_dialogs, tovrell::AnswerFiles(m_answerDir->path()));
+    // The About window builds its controls when it is first shown, as a screen reader meets it.
     m_about = std::make_unique<TAboutBox>(m_dialogs);
+    m_about->show();
 }
 
 void TestAccessibleNames::cleanup()

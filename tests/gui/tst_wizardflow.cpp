@@ -1,6 +1,7 @@
 // The wizard window driven as a person would: clicks and key presses on the real controls,
 // found by their names, with message boxes, file dialogs and the beep answered by a fake.
 #include "AnswerFiles.h"
+#include "AnswerFolder.h"
 #include "ChunkedTextFill.h"
 #include "Cp1251Text.h"
 #include "Errors.h"
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -147,9 +149,16 @@ private slots:
     void refreshField();
     void descriptionCounterBeepsAtThresholds();
     void descriptionCounterCountsLineBreakAsTwo();
+    void lineSeparatorInMemoIsLineBreak();
+    void oneLineFieldsJoinLines_data();
+    void oneLineFieldsJoinLines();
+    void pastedLineBreaksKeepAnswersInTheirLines();
+    void longTitleStoredWhole();
+    void twoCopiesKeepAnswersApart();
     void writeFailureShowsErrorBoxAndStays_data();
     void writeFailureShowsErrorBoxAndStays();
     void characterOutsideCp1251ArrivesAsReference();
+    void undefinedByteSurvivesPreview();
     void closeDeletesAnswerFiles();
 
     // Pages 9 to 11.
@@ -166,6 +175,16 @@ private slots:
     void applyFailureShowsErrorBoxAndKeepsApply();
     void secondPassAfterFinish();
     void compositionFailureStaysOnWorkingPage();
+    void workingPageAnswersNoKey_data();
+    void workingPageAnswersNoKey();
+    void applyRightAfterDoneWritesWholeHead();
+    void undoAfterShortTextReplacesUnfinishedFill();
+
+    // Input meant for one page never acts on the next.
+    void doubleClickActsOnOnePage_data();
+    void doubleClickActsOnOnePage();
+    void secondEnterActsOnOnePage_data();
+    void secondEnterActsOnOnePage();
 
     // The page's encoding.
     void pageEncodingDecidesHeadBytes_data();
@@ -188,6 +207,8 @@ private:
     void pressKey(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     void chooseTarget(const QString &path);
     QByteArray pageViewBytes();
+    void paste(const QString &name, const QString &text);
+    void pressReturnAt(quint64 timestamp, bool autoRepeat = false);
     void pressNext(bool typeAnswers);
     void goToPage(int page, bool typeAnswers = true);
     QString workPath(const QString &name) const { return m_workDir->filePath(name); }
@@ -201,6 +222,8 @@ private:
 
 void TestWizardFlow::init()
 {
+    QVERIFY2(QApplication::doubleClickInterval() < QTest::mouseDoubleClickInterval,
+             "clicks one after another would be taken for double clicks");
     m_answerDir = std::make_unique<QTemporaryDir>();
     m_workDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_answerDir->isValid() && m_workDir->isValid());
@@ -243,6 +266,9 @@ int TestWizardFlow::visiblePage() const
     return shown;
 }
 
+// A click as a person makes it. Qt Test stamps each click a double-click interval of its own
+// (500 ms) after the one before, longer than the system's (400 ms), so clicking Next after Next
+// here is never taken for input meant for the page before.
 void TestWizardFlow::click(const QString &name)
 {
     auto *button = control<QAbstractButton>(name);
@@ -286,6 +312,32 @@ void TestWizardFlow::chooseTarget(const QString &path)
     auto *field = control<QLineEdit>(QStringLiteral("LabeledEdit1"));
     field->clear();
     typeText(QStringLiteral("LabeledEdit1"), path);
+}
+
+// Through the real clipboard and Ctrl+V, as a person pastes.
+void TestWizardFlow::paste(const QString &name, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    QCOMPARE(QApplication::clipboard()->text(), text);
+    auto *widget = control<QWidget>(name);
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+}
+
+// Return pressed and released on the focused control at the given time stamp, as a window
+// system stamps it.
+void TestWizardFlow::pressReturnAt(quint64 timestamp, bool autoRepeat)
+{
+    QWidget *focused = m_form->focusWidget();
+    QVERIFY(focused);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                    autoRepeat);
+    press.setTimestamp(timestamp);
+    QApplication::sendEvent(focused, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                      autoRepeat);
+    release.setTimestamp(timestamp + 1);
+    QApplication::sendEvent(m_form->focusWidget(), &release);
 }
 
 // Next on the current page, typing the standard answer first when asked to.
@@ -855,6 +907,170 @@ void TestWizardFlow::descriptionCounterCountsLineBreakAsTwo()
     QCOMPARE(readFile(answerPath("description.tmp")), QByteArray(146, 'x') + "\r\nab\xA0");
 }
 
+// Shift+Enter puts a line separator into the memo: a line break like any other, counted as two
+// and stored as CR LF.
+void TestWizardFlow::lineSeparatorInMemoIsLineBreak()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(3);
+    typeText(QStringLiteral("Memo1"), QStringLiteral("ab"));
+    pressKey(QStringLiteral("Memo1"), Qt::Key_Return, Qt::ShiftModifier);
+    typeText(QStringLiteral("Memo1"), QStringLiteral("cd"));
+    auto *memo = control<QPlainTextEdit>(QStringLiteral("Memo1"));
+    QVERIFY(memo->document()->toRawText().contains(QChar::LineSeparator));
+
+    QCOMPARE(control<QLabel>(QStringLiteral("Label6"))->text(),
+             QStringLiteral("Использовано 6 символов"));
+    click(QStringLiteral("BitBtn5"));
+    QCOMPARE(readFile(answerPath("description.tmp")), QByteArray("ab\r\ncd"));
+}
+
+void TestWizardFlow::oneLineFieldsJoinLines_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("CR LF pasted") << "LabeledEdit2"
+                                  << "paste"
+                                  << "Line1\r\nLine2"
+                                  << "Line1 Line2";
+    QTest::newRow("lone CR pasted") << "LabeledEdit2"
+                                    << "paste"
+                                    << "a\rb"
+                                    << "a b";
+    QTest::newRow("lone LF pasted") << "LabeledEdit2"
+                                    << "paste"
+                                    << "a\nb"
+                                    << "a b";
+    QTest::newRow("line separator pasted") << "LabeledEdit2"
+                                           << "paste"
+                                           << "a\u2028b"
+                                           << "a b";
+    QTest::newRow("paragraph separator pasted") << "LabeledEdit2"
+                                                << "paste"
+                                                << "a\u2029b"
+                                                << "a b";
+    QTest::newRow("two breaks, two spaces") << "LabeledEdit3"
+                                            << "paste"
+                                            << "\r\nAnn\n\rSmith\r"
+                                            << " Ann  Smith ";
+    QTest::newRow("e-mail set by the program") << "LabeledEdit4"
+                                               << "setText"
+                                               << "e@x\r\n"
+                                               << "e@x ";
+    QTest::newRow("path inserted") << "LabeledEdit1"
+                                   << "insert"
+                                   << "/tmp/a\nb.htm"
+                                   << "/tmp/a b.htm";
+    QTest::newRow("refresh pasted") << "Edit1"
+                                    << "paste"
+                                    << "3\r\n0"
+                                    << "3 0";
+    QTest::newRow("Cyrillic kept") << "LabeledEdit2"
+                                   << "paste"
+                                   << "Сайт\r\nИвана"
+                                   << "Сайт Ивана";
+}
+
+// Whichever way a line break reaches a one-line field, it becomes a space where it stood,
+// and typing goes on right after it.
+void TestWizardFlow::oneLineFieldsJoinLines()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+
+    auto *edit = control<QLineEdit>(field);
+    if (way == QLatin1String("paste"))
+        paste(field, text);
+    else if (way == QLatin1String("setText"))
+        edit->setText(text);
+    else
+        edit->insert(text);
+    QCOMPARE(edit->text(), shown);
+
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QStringLiteral("!"), Qt::NoModifier);
+    QCOMPARE(edit->text(), shown + QLatin1Char('!'));
+    if (field == QLatin1String("LabeledEdit1"))
+        QCOMPARE(m_form->targetPath(), shown + QLatin1Char('!'));
+}
+
+// A pasted line break no longer splits an answer over two lines of its answer file.
+void TestWizardFlow::pastedLineBreaksKeepAnswersInTheirLines()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(2);
+    paste(QStringLiteral("LabeledEdit2"), QStringLiteral("Line1\r\nLine2"));
+    click(QStringLiteral("BitBtn3"));
+    goToPage(6);
+    paste(QStringLiteral("LabeledEdit3"), QStringLiteral("Ann\nSmith"));
+    typeText(QStringLiteral("LabeledEdit4"), QStringLiteral("e@x"));
+    click(QStringLiteral("BitBtn11"));
+
+    QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("Line1 Line2\r\n"));
+    QCOMPARE(readFile(answerPath("authorreply-to.tmp")), QByteArray("Ann Smith\r\ne@x\r\n"));
+}
+
+// No length limit cuts an answer short: 100,000 characters arrive whole.
+void TestWizardFlow::longTitleStoredWhole()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(2);
+    const QString title = QString(99999, QChar(0x0416)) + QLatin1Char('!');
+    paste(QStringLiteral("LabeledEdit2"), title);
+    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit2"))->text().size(), 100000);
+    click(QStringLiteral("BitBtn3"));
+
+    QCOMPARE(readFile(answerPath("title.tmp")), QByteArray(99999, '\xC6') + "!\r\n");
+}
+
+// Two windows started on one answer folder: the first keeps its answers there, the second in
+// a private folder that goes when it closes; neither reads or deletes the other's answers.
+void TestWizardFlow::twoCopiesKeepAnswersApart()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    m_form.reset();
+    auto first = std::make_unique<tovrell::AnswerFolder>(m_answerDir->path());
+    auto second = std::make_unique<tovrell::AnswerFolder>(m_answerDir->path());
+    QCOMPARE(first->path(), m_answerDir->path() + QLatin1Char('/'));
+    QVERIFY(second->isPrivate());
+    const QString privateFolder = second->path();
+
+    TForm1 firstWindow(*m_dialogs, tovrell::AnswerFiles(first->path()));
+    auto secondWindow = std::make_unique<TForm1>(*m_dialogs, tovrell::AnswerFiles(second->path()));
+    for (auto [window, title] : {std::pair{&firstWindow, QStringLiteral("first")},
+                                 std::pair{secondWindow.get(), QStringLiteral("second")}}) {
+        window->show();
+        window->findChild<QLineEdit *>(QStringLiteral("LabeledEdit1"))
+            ->setText(workPath("page.htm"));
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BitBtn2")),
+                          Qt::LeftButton);
+        window->findChild<QLineEdit *>(QStringLiteral("LabeledEdit2"))->setText(title);
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BitBtn3")),
+                          Qt::LeftButton);
+    }
+    QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("first\r\n"));
+    QCOMPARE(readFile(privateFolder + "title.tmp"), QByteArray("second\r\n"));
+
+    QVERIFY(secondWindow->close());
+    secondWindow.reset();
+    second.reset();
+    QVERIFY(!QFileInfo::exists(privateFolder));
+    QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("first\r\n"));
+
+    QVERIFY(firstWindow.close());
+    QVERIFY(!QFile::exists(answerPath("title.tmp")));
+    first.reset();
+    QVERIFY(!tovrell::AnswerFolder(m_answerDir->path()).isPrivate()); // the lock was let go
+    QVERIFY(m_dialogs->errors.isEmpty());
+}
+
 void TestWizardFlow::writeFailureShowsErrorBoxAndStays_data()
 {
     QTest::addColumn<bool>("replaceByFile");
@@ -894,6 +1110,28 @@ void TestWizardFlow::characterOutsideCp1251ArrivesAsReference()
     click(QStringLiteral("BitBtn3"));
 
     QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("&#10003; \xC4\xE0\r\n"));
+}
+
+// The one byte the code page leaves undefined goes out, is shown back in the preview and is
+// written into the page as that same byte.
+void TestWizardFlow::undefinedByteSurvivesPreview()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(2);
+    control<QLineEdit>(QStringLiteral("LabeledEdit2"))->setText(QStringLiteral("a\u0098b"));
+    click(QStringLiteral("BitBtn3"));
+    QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("a\x98"
+                                                           "b\r\n"));
+    goToPage(11);
+    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))
+                ->toPlainText()
+                .contains(QStringLiteral("<TITLE>a\u0098b</TITLE>")));
+    click(QStringLiteral("BitBtn19"));
+
+    QVERIFY(readFile(workPath("page.htm"))
+                .contains("<TITLE>a\x98"
+                          "b</TITLE>\r\n"));
 }
 
 // Each page hands the focus to its first control, and Enter presses the focused button, so
@@ -1352,6 +1590,203 @@ void TestWizardFlow::pageBecomingWideRefusedByApply()
     QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(WideMessage)});
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
+}
+
+void TestWizardFlow::workingPageAnswersNoKey_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+
+    QTest::newRow("Enter") << Qt::Key_Return;
+    QTest::newRow("Space") << Qt::Key_Space;
+    QTest::newRow("keypad Enter") << Qt::Key_Enter;
+}
+
+// After a failed composition the working page, which has no buttons, holds the keyboard: no key
+// reaches the hidden Done.
+void TestWizardFlow::workingPageAnswersNoKey()
+{
+    QFETCH(Qt::Key, key);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(9);
+    QVERIFY(QFile::remove(answerPath("robots.tmp")));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    control<QWidget>(QStringLiteral("BitBtn17"))->setFocus();
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
+    QCOMPARE(visiblePage(), 10);
+    QCOMPARE(m_dialogs->errors.size(), 1);
+
+    QTest::keyClick(m_form->windowHandle(), key);
+    QTest::keyClick(m_form->windowHandle(), key);
+
+    QCOMPARE(visiblePage(), 10);
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    QVERIFY(m_form->focusWidget() && m_form->focusWidget()->isVisible());
+}
+
+// A head too large to reach the preview at once, and Apply pressed before the rest has come:
+// the file gets every line of the head, up to </HEAD>.
+void TestWizardFlow::applyRightAfterDoneWritesWholeHead()
+{
+    const QByteArray description =
+        QByteArray("\xEE\xEF\xE8\xF1\xE0\xED\xE8\xE5 ").repeated(600000 / 9);
+    const QByteArray keywords = QByteArray("k\xEB, ").repeated(70000 / 4);
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(3);
+    control<QPlainTextEdit>(QStringLiteral("Memo1"))
+        ->setPlainText(tovrell::fromCp1251(description));
+    click(QStringLiteral("BitBtn5"));
+    control<QPlainTextEdit>(QStringLiteral("Memo2"))->setPlainText(tovrell::fromCp1251(keywords));
+    click(QStringLiteral("BitBtn7"));
+    goToPage(11);
+    const auto *fill =
+        control<QPlainTextEdit>(QStringLiteral("Memo4"))->findChild<ChunkedTextFill *>();
+    QVERIFY(fill->isFilling());
+
+    click(QStringLiteral("BitBtn19"));
+
+    QByteArray head = StandardHead;
+    head.replace("CONTENT=\"a, b\"", "CONTENT=\"" + keywords + "\"");
+    head.replace("CONTENT=\"\xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5\"", "CONTENT=\"" + description + "\"");
+    QCOMPARE(readFile(workPath("page.htm")).size(), head.size() + FixtureKept.size());
+    QVERIFY(readFile(workPath("page.htm")) == head + FixtureKept);
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+}
+
+// A fill that had not ended, replaced by a short text: the preview can be undone again.
+void TestWizardFlow::undoAfterShortTextReplacesUnfinishedFill()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(3);
+    auto *description = control<QPlainTextEdit>(QStringLiteral("Memo1"));
+    QString longLine;
+    while (longLine.size() < 70 * 1024)
+        longLine += QStringLiteral("word ");
+    description->setPlainText(longLine);
+    click(QStringLiteral("BitBtn5"));
+    goToPage(11);
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    const auto *fill = preview->findChild<ChunkedTextFill *>();
+    QVERIFY(fill->isFilling());
+
+    for (const char *back : {"BitBtn20", "BitBtn16", "BitBtn14", "BitBtn12", "BitBtn10", "BitBtn8"})
+        click(QLatin1String(back));
+    QCOMPARE(visiblePage(), 3);
+    description->setPlainText(QStringLiteral("short"));
+    click(QStringLiteral("BitBtn5"));
+    goToPage(9);
+    QVERIFY(fill->isFilling());
+    click(QStringLiteral("BitBtn17"));
+    QVERIFY(!fill->isFilling());
+    QVERIFY(memoText(preview).contains(QLatin1String("CONTENT=\"short\"")));
+
+    QVERIFY(!preview->document()->isUndoAvailable());
+    preview->setFocus();
+    const QString head = memoText(preview);
+    pressKey(QStringLiteral("Memo4"), Qt::Key_End, Qt::ControlModifier);
+    typeText(QStringLiteral("Memo4"), QStringLiteral("x"));
+    QVERIFY(preview->document()->isUndoAvailable());
+    pressKey(QStringLiteral("Memo4"), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memoText(preview), head);
+}
+
+// Input meant for one page never acts on the next
+
+void TestWizardFlow::doubleClickActsOnOnePage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("underPointerAfter");
+    QTest::addColumn<int>("pageAfter");
+
+    QTest::newRow("Done, then Apply in its place") << 9 << "BitBtn17"
+                                                   << "BitBtn19" << 11;
+    QTest::newRow("Next of page 1, then Next of page 2") << 1 << "BitBtn2"
+                                                         << "BitBtn3" << 2;
+    QTest::newRow("Next of page 6, then Next of page 7") << 6 << "BitBtn11"
+                                                         << "BitBtn13" << 7;
+    QTest::newRow("Back of page 9, then Back of page 8") << 9 << "BitBtn18"
+                                                         << "BitBtn16" << 8;
+}
+
+// A double click as the window system delivers it: the first click moves on, the second lands
+// on the button now under the pointer and does nothing. A click a moment later acts.
+void TestWizardFlow::doubleClickActsOnOnePage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, button);
+    QFETCH(QString, underPointerAfter);
+    QFETCH(int, pageAfter);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(page);
+    auto *first = control<QWidget>(button);
+    auto *second = control<QWidget>(underPointerAfter);
+    const QPoint centre = first->mapTo(m_form.get(), first->rect().center());
+    QVERIFY(second->geometry().contains(second->parentWidget()->mapFrom(m_form.get(), centre)));
+
+    QTest::mouseDClick(m_form->windowHandle(), Qt::LeftButton, {}, centre);
+
+    QCOMPARE(visiblePage(), pageAfter);
+    QVERIFY(second->isVisible());
+    QCOMPARE(readFile(workPath("page.htm")), FixturePage);
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+    if (pageAfter == 11)
+        QCOMPARE(tovrell::toCp1251(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
+                 StandardHead);
+
+    QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {}, centre);
+    QVERIFY(visiblePage() != pageAfter || readFile(workPath("page.htm")) != FixturePage);
+}
+
+void TestWizardFlow::secondEnterActsOnOnePage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("secondAfter"); // ms after the first Enter
+    QTest::addColumn<bool>("autoRepeat");
+    QTest::addColumn<QString>("expectedFocus");
+
+    // Page 3's Next leads to page 4, whose Next takes the focus.
+    QTest::newRow("second Enter soon after") << 3 << "BitBtn5" << 150 << false << "BitBtn7";
+    QTest::newRow("held Enter repeating") << 3 << "BitBtn5" << 2000 << true << "BitBtn7";
+    QTest::newRow("Apply, then Finish in focus") << 11 << "BitBtn19" << 150 << false << "BitBtn21";
+}
+
+// Enter on a focused button, then Enter again before the double-click interval has passed or
+// as the held key repeats: the second press does not reach the button that took the focus.
+// A later Enter does.
+void TestWizardFlow::secondEnterActsOnOnePage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, focused);
+    QFETCH(int, secondAfter);
+    QFETCH(bool, autoRepeat);
+    QFETCH(QString, expectedFocus);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(page);
+    control<QWidget>(focused)->setFocus();
+    const quint64 start = 1000000;
+    pressReturnAt(start);
+    QCOMPARE(m_form->focusWidget(), control<QWidget>(expectedFocus));
+    const int pageAfter = visiblePage();
+    const QByteArray fileAfter = readFile(workPath("page.htm"));
+
+    pressReturnAt(start + secondAfter, autoRepeat);
+
+    QCOMPARE(visiblePage(), pageAfter);
+    QVERIFY(control<QWidget>(expectedFocus)->isVisible());
+    QCOMPARE(readFile(workPath("page.htm")), fileAfter);
+
+    pressReturnAt(start + secondAfter + QApplication::doubleClickInterval());
+    QVERIFY(visiblePage() != pageAfter || control<QWidget>(expectedFocus)->isHidden());
 }
 
 // The application's one catch

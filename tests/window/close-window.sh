@@ -93,7 +93,9 @@ wait_for_window() {
     timeout "$step_timeout" xdotool search --sync --onlyvisible --name "$regex" | head -n 1
 }
 
-# Page 1: type the page's path and press Next; page 2: type a title and press Next.
+# Page 1: type the page's path and press Next; page 2: type a title and press Next. A button of
+# a page just shown ignores presses within the double-click interval, so Next waits as a person
+# would.
 walk_to_page_3() {
     local window=$1 page=$2
     timeout 5 xdotool windowactivate --sync "$window" \
@@ -101,6 +103,7 @@ walk_to_page_3() {
         && timeout 5 xdotool key Tab Tab space \
         && wait_for_window "Tovrell 1.0 - Step 2" >/dev/null \
         && timeout 10 xdotool type --delay 5 "Home page" \
+        && sleep 0.6 \
         && timeout 5 xdotool key Tab space \
         && wait_for_window "Tovrell 1.0 - Step 3" >/dev/null
 }
