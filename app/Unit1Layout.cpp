@@ -142,6 +142,7 @@ void TForm1::createPages()
     Edit1->setAccessibleName(QStringLiteral("Обновлять через секунд"));
     SpeedButton1->setAccessibleName(QStringLiteral("Обзор"));
     Memo4->setAccessibleName(QStringLiteral("Предварительный просмотр"));
+    m_pageView->setAccessibleName(Memo4->accessibleName()); // it stands in Memo4's place
     m_inputGuard = new PageInputGuard(this);
     for (QWidget *panel : std::as_const(m_panels))
         m_inputGuard->watch(panel);

@@ -47,12 +47,18 @@ AnswerFiles::AnswerFiles(const QString &folder) : m_folder(withTrailingSeparator
 
 QString AnswerFiles::defaultFolder()
 {
-    return folderFor(QCoreApplication::applicationDirPath());
+    return folderFor(QCoreApplication::applicationDirPath(),
+                     QStringLiteral(TOVRELL_INSTALL_BINDIR));
 }
 
-QString AnswerFiles::folderFor(const QString &programDir)
+QString AnswerFiles::folderFor(const QString &programDir, const QString &installedProgramDir)
 {
-    if (QFileInfo(programDir).isDir() && QFileInfo(programDir).isWritable())
+    // An installed copy shares its folder with every program on the system; root could write
+    // there, but its answers belong in its own folder like any user's.
+    const bool installed =
+        !installedProgramDir.isEmpty() && QFileInfo(programDir).canonicalFilePath() ==
+                                              QFileInfo(installedProgramDir).canonicalFilePath();
+    if (!installed && QFileInfo(programDir).isDir() && QFileInfo(programDir).isWritable())
         return withTrailingSeparator(programDir);
     const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(perUser);

@@ -28,12 +28,14 @@ public:
     explicit AnswerFiles(const QString &folder);
 
     // The program's own folder when it can be written, else the per-user data folder
-    // (created on demand), so an installed copy in a protected folder still works.
+    // (created on demand), so an installed copy in a protected folder still works. A copy
+    // run from the folder it is installed to uses the per-user data folder, even as root.
     static QString defaultFolder();
 
-    // `programDir` when it is a folder that can be written, else the per-user data folder,
-    // created here.
-    static QString folderFor(const QString &programDir);
+    // `programDir` when it is a folder that can be written and not `installedProgramDir`, else
+    // the per-user data folder, created here.
+    static QString folderFor(const QString &programDir,
+                             const QString &installedProgramDir = QString());
 
     QString folder() const { return m_folder; }
     QString pathOf(const QString &fileName) const;

@@ -586,6 +586,10 @@ void TestAnswerFiles::folderFallsBackToPerUserData()
     const QString folder = AnswerFiles::folderFor(m_dir->filePath("not-a-folder"));
     QCOMPARE(folder, perUser + '/');
     QVERIFY(QFileInfo(folder).isDir());
+    // Run from its install folder, even one it may write, the program keeps answers per user.
+    QCOMPARE(AnswerFiles::folderFor(m_dir->path(),
+                                    m_dir->path() + "/../" + QFileInfo(m_dir->path()).fileName()),
+             perUser + '/');
 
     AnswerFiles answers(folder);
     answers.writeLines(AnswerFileName::Title, {"works"});

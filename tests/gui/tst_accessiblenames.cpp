@@ -105,6 +105,8 @@ void TestAccessibleNames::wizardControls_data()
                              << "Обновлять через секунд";
     QTest::newRow("preview") << "Memo4"
                              << "Предварительный просмотр";
+    QTest::newRow("written page") << "PageView"
+                                  << "Предварительный просмотр";
     // The picture-only Browse button by its hint.
     QTest::newRow("browse") << "SpeedButton1"
                             << "Обзор";
