@@ -1,6 +1,7 @@
 #include "PageDecoding.h"
 
 #include "Cp1251Text.h"
+#include "Utf8Validator.h"
 
 namespace {
 
@@ -13,32 +14,14 @@ bool isContinuation(char byte)
 // (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, or cut short).
 qsizetype validSequenceLength(QByteArrayView bytes, qsizetype position)
 {
-    const uchar lead = uchar(bytes[position]);
-    if (lead < 0x80)
-        return 1;
-    qsizetype length = 0;
-    uchar low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
+    const tovrell::Utf8Lead form = tovrell::utf8LeadOf(uchar(bytes[position]));
+    const qsizetype length = form.length;
+    if (length <= 1)
+        return length;
     if (position + length > bytes.size())
         return 0;
     const uchar second = uchar(bytes[position + 1]);
-    if (second < low || second > high)
+    if (second < form.low || second > form.high)
         return 0;
     for (qsizetype i = 2; i < length; ++i) {
         if (!isContinuation(bytes[position + i]))

@@ -2,13 +2,12 @@
 
 #include "CharsetDeclaration.h"
 #include "Cp1251Text.h"
+#include "PieceStream.h"
+#include "PosixFile.h"
+#include "UniqueFd.h"
 
-#include <QFile>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tovrell {
 
@@ -16,7 +15,6 @@ namespace {
 
 // A META tag longer than this is not a charset declaration and is not carried across pieces.
 constexpr qsizetype MaxTagSize = 64 * 1024;
-constexpr qsizetype PieceSize = 256 * 1024;
 
 bool startsWithIgnoringCase(const char *p, const char *end, QByteArrayView word)
 {
@@ -43,36 +41,6 @@ const char *findTagEnd(const char *from, const char *end)
 bool endsTagName(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/' || c == '>';
-}
-
-// A regular file opened for reading without blocking (a pipe put in the page's place would
-// wait for a writer), or -1.
-int openRegularFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Reads up to `size` bytes; fewer only at the end of the file or on an error.
-qsizetype readUpTo(int fd, char *buffer, qsizetype size)
-{
-    qsizetype got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, buffer + got, size_t(size - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    return got;
 }
 
 } // namespace
@@ -189,34 +157,31 @@ PageCharset PageEncodingDetector::result() const
                                                           : PageEncoding::Windows1251};
 }
 
+// A page that is not a regular file, or cannot be opened, is read as having no bytes: writing
+// it reports the failure. A pipe put in the page's place does not block the reading.
 PageCharset detectPageCharset(const QString &path)
 {
-    const int fd = openRegularFile(path);
-    if (fd < 0)
-        return {};
+    const UniqueFd fd(posix::openRegular(path, O_RDONLY, posix::Links::Follow));
     PageEncodingDetector detector;
-    QByteArray piece(PieceSize, Qt::Uninitialized);
-    try {
-        for (qsizetype got;
-             !detector.isDecided() && (got = readUpTo(fd, piece.data(), PieceSize)) > 0;)
-            detector.feed(piece.constData(), got);
-        ::close(fd);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
+    if (!fd.isOpen())
+        return detector.result();
+    const ReadAt read = readerAt(fd.get());
+    QByteArray piece(DefaultPieceSize, Qt::Uninitialized);
+    for (qint64 offset = 0, got; !detector.isDecided() &&
+                                 (got = readUpTo(read, offset, piece.data(), DefaultPieceSize)) > 0;
+         offset += got)
+        detector.feed(piece.constData(), got);
     return detector.result();
 }
 
 bool isWidePage(const QString &path)
 {
-    const int fd = openRegularFile(path);
-    if (fd < 0)
+    const UniqueFd fd(posix::openRegular(path, O_RDONLY, posix::Links::Follow));
+    if (!fd.isOpen())
         return false;
     char start[4];
-    const qsizetype got = readUpTo(fd, start, sizeof start);
-    ::close(fd);
-    return startsWithWideByteOrderMark(QByteArrayView(start, got));
+    return startsWithWideByteOrderMark(
+        QByteArrayView(start, readUpTo(readerAt(fd.get()), 0, start, sizeof start)));
 }
 
 QByteArray encodeForPage(const QString &text, PageEncoding encoding)

@@ -20,6 +20,14 @@ ReadAt readerAt(int fd)
     };
 }
 
+qint64 readUpTo(const ReadAt &read, qint64 offset, char *buffer, qint64 size)
+{
+    qint64 got = 0;
+    for (qint64 n; got < size && (n = read(offset + got, buffer + got, size - got)) > 0;)
+        got += n;
+    return got;
+}
+
 bool copyPieces(const ReadAt &read, qint64 offset, const WritePiece &write, qint64 pieceSize)
 {
     std::vector<char> piece(static_cast<size_t>(pieceSize));

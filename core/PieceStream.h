@@ -24,6 +24,10 @@ using WritePiece = std::function<bool(const char *data, qint64 size)>;
 // Reads the file behind `fd` by offset, retrying interrupted calls.
 ReadAt readerAt(int fd);
 
+// Reads up to `size` bytes from `offset` on into `buffer`, fewer only at the end or where a
+// read fails; returns how many.
+qint64 readUpTo(const ReadAt &read, qint64 offset, char *buffer, qint64 size);
+
 // Copies everything `read` gives from `offset` on to `write`, a piece at a time.
 bool copyPieces(const ReadAt &read, qint64 offset, const WritePiece &write,
                 qint64 pieceSize = DefaultPieceSize);

@@ -32,23 +32,13 @@ void writeNewFile(const QString &path, const QByteArray &text)
     }
 }
 
-// The page's first bytes, as many as `size` where it has them; empty when they cannot be read.
-QByteArray pageStart(const ReadAt &read, qint64 size)
-{
-    QByteArray start(size, Qt::Uninitialized);
-    qint64 got = 0;
-    for (qint64 n; got < size && (n = read(got, start.data() + got, size - got)) > 0;)
-        got += n;
-    start.truncate(got);
-    return start;
-}
-
 // The head goes in front of the page's text. A UTF-8 byte order mark is no part of the text:
 // it stays at the very front. A page that has turned into UTF-16 or UTF-32 since it was
 // checked gets nothing: the write fails and the page keeps its bytes.
 bool writeHeadInto(const QByteArray &head, const ReadAt &original, const WritePiece &out)
 {
-    const QByteArray start = pageStart(original, 4);
+    char startBytes[4];
+    const QByteArrayView start(startBytes, readUpTo(original, 0, startBytes, sizeof startBytes));
     if (startsWithWideByteOrderMark(start)) {
         errno = EILSEQ;
         return false;

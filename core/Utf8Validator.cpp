@@ -24,9 +24,29 @@ const char *skipAscii(const char *p, const char *end)
 
 } // namespace
 
-// The ranges of the first continuation byte follow the table of well-formed byte sequences:
-// E0 needs A0..BF (no overlong form), ED needs 80..9F (no surrogate), F0 needs 90..BF, F4
-// needs 80..8F (nothing above U+10FFFF).
+Utf8Lead utf8LeadOf(unsigned char lead)
+{
+    Utf8Lead form{0, 0x80, 0xBF};
+    if (lead < 0x80) {
+        form.length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        form.length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        form.length = 3;
+        if (lead == 0xE0)
+            form.low = 0xA0;
+        else if (lead == 0xED)
+            form.high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        form.length = 4;
+        if (lead == 0xF0)
+            form.low = 0x90;
+        else if (lead == 0xF4)
+            form.high = 0x8F;
+    }
+    return form;
+}
+
 void Utf8Validator::feed(const char *data, qsizetype size)
 {
     const char *p = data;
@@ -50,23 +70,11 @@ void Utf8Validator::feed(const char *data, qsizetype size)
             m_high = 0xBF;
             continue;
         }
-        if (byte >= 0xC2 && byte <= 0xDF) {
-            m_pending = 1;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            m_pending = 2;
-            if (byte == 0xE0)
-                m_low = 0xA0;
-            else if (byte == 0xED)
-                m_high = 0x9F;
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            m_pending = 3;
-            if (byte == 0xF0)
-                m_low = 0x90;
-            else if (byte == 0xF4)
-                m_high = 0x8F;
-        } else {
-            m_valid = false;
-        }
+        const Utf8Lead form = utf8LeadOf(byte);
+        m_valid = form.length > 0;
+        m_pending = form.length - 1;
+        m_low = form.low;
+        m_high = form.high;
     }
 }
 
