@@ -2,6 +2,7 @@
 // found by their names, with message boxes, file dialogs and the beep answered by a fake.
 #include "AnswerFiles.h"
 #include "AnswerFolder.h"
+#include "ApplyJob.h"
 #include "ChunkedTextFill.h"
 #include "Cp1251Text.h"
 #include "Errors.h"
@@ -203,6 +204,7 @@ private:
     template <typename T> T *control(const QString &name) const;
     int visiblePage() const;
     void click(const QString &name);
+    void waitForApply();
     void typeText(const QString &name, const QString &text);
     void pressKey(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     void chooseTarget(const QString &path);
@@ -274,6 +276,15 @@ void TestWizardFlow::click(const QString &name)
     auto *button = control<QAbstractButton>(name);
     QVERIFY2(button->isVisible(), qPrintable(name + QStringLiteral(" is not on screen")));
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    waitForApply();
+}
+
+// Apply writes the page on a worker thread; the window shows the outcome when it is done.
+void TestWizardFlow::waitForApply()
+{
+    const auto *job = m_form->findChild<ApplyJob *>();
+    QVERIFY(job);
+    QTRY_VERIFY_WITH_TIMEOUT(!job->isRunning(), 60000);
 }
 
 // Types any text, Cyrillic included, one key at a time; "\n" is the Enter key.
@@ -338,6 +349,7 @@ void TestWizardFlow::pressReturnAt(quint64 timestamp, bool autoRepeat)
                       autoRepeat);
     release.setTimestamp(timestamp + 1);
     QApplication::sendEvent(m_form->focusWidget(), &release);
+    waitForApply();
 }
 
 // Next on the current page, typing the standard answer first when asked to.
@@ -1741,6 +1753,7 @@ void TestWizardFlow::doubleClickActsOnOnePage()
                  StandardHead);
 
     QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {}, centre);
+    waitForApply();
     QVERIFY(visiblePage() != pageAfter || readFile(workPath("page.htm")) != FixturePage);
 }
 
