@@ -43,10 +43,11 @@ void ApplyJob::finishNow()
     deliver();
 }
 
-// Runs once per write: from the watcher, or from finishNow before the watcher's turn comes.
+// Runs once per write: from the watcher, or from finishNow before the watcher's turn comes
+// (the watcher's word about a write already delivered may arrive after the next has started).
 void ApplyJob::deliver()
 {
-    if (!m_running)
+    if (!m_running || !m_future.isFinished())
         return;
     m_outcome = m_future.takeResult();
     m_future = {};

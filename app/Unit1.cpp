@@ -398,12 +398,10 @@ void TForm1::BitBtn18Click()
     showPage(8);
 }
 
-// The page is written on a worker thread: a page of many megabytes takes a good part of a
-// second, and the window keeps answering meanwhile.
+// The page is written on a worker thread, so that the window keeps answering while a page of
+// many megabytes is written. Apply stays disabled until then: one write at a time.
 void TForm1::BitBtn19Click()
 {
-    if (m_applyJob->isRunning())
-        return;
     // A large head may still be reaching the preview; what is written is the whole of it.
     m_previewFill->finish();
     const QByteArray headText = tovrell::encodeForPage(memoText(Memo4), m_headEncoding);
