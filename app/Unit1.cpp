@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "ApplyJob.h"
 #include "ChunkedTextFill.h"
 #include "Cp1251Text.h"
 #include "Errors.h"
@@ -86,6 +87,7 @@ TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidge
         move(screen->geometry().center() - rect().center());
 
     createPages();
+    m_applyJob = new ApplyJob(this);
     connectHandlers();
     FormCreate();
 }
@@ -118,6 +120,8 @@ void TForm1::connectHandlers()
     };
     for (const auto &[button, handler] : clicks)
         onClick(button, handler);
+    connect(m_applyJob, &ApplyJob::finished, this,
+            [this] { m_errors.run([this] { applyFinished(); }); });
 }
 
 void TForm1::showPage(int page)
@@ -170,8 +174,11 @@ void TForm1::FormCreate()
     TargetKind = tovrell::TargetKind::Existing;
 }
 
+// A page being written is written to its end first, and its outcome shown, so that closing
+// never leaves it cut short or a temporary copy beside it.
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    m_applyJob->finishNow();
     FormClose();
     event->accept();
 }
@@ -391,14 +398,32 @@ void TForm1::BitBtn18Click()
     showPage(8);
 }
 
+// The page is written on a worker thread, so that the window keeps answering while a page of
+// many megabytes is written. Apply stays disabled until then: one write at a time.
 void TForm1::BitBtn19Click()
 {
     // A large head may still be reaching the preview; what is written is the whole of it.
     m_previewFill->finish();
     const QByteArray headText = tovrell::encodeForPage(memoText(Memo4), m_headEncoding);
+    setApplying(true);
+    m_applyJob->start(TargetPath, TargetKind, headText);
+}
+
+void TForm1::setApplying(bool applying)
+{
+    Memo4->setReadOnly(applying);
+    BitBtn19->setEnabled(!applying);
+    BitBtn20->setEnabled(!applying);
+    if (!applying)
+        BitBtn19->setFocus(); // it had the focus when pressed, and gave it up when disabled
+}
+
+void TForm1::applyFinished()
+{
+    setApplying(false);
     std::unique_ptr<QFile> written;
     try {
-        written = tovrell::applyHead(TargetPath, TargetKind, headText);
+        written = m_applyJob->takeWritten();
     } catch (const tovrell::OriginalKeptError &error) {
         m_dialogs.showMessage(error.message());
         m_dialogs.showMessage(error.backupMessage());

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class ApplyJob;
 class ChunkedTextFill;
 class PageView;
 class PageInputGuard;
@@ -83,6 +84,10 @@ private:
     void focusFirstControl(QWidget *panel);
     // Page 11's buttons: Apply and Back at first, Finish alone once the file is written.
     void setPreviewFinished(bool finished);
+    // While the page is being written, page 11 takes no edit and no press.
+    void setApplying(bool applying);
+    // Apply's second half, once the page has been written or the write has failed.
+    void applyFinished();
     // The encoding the head is written in: the chosen page's own, Windows-1251 for a new page.
     tovrell::PageEncoding targetEncoding() const;
     // Beeps and shows the plain message box; the page stays as it is.
@@ -145,4 +150,5 @@ private:
     ChunkedTextFill *m_previewFill = nullptr; // fills Memo4
     PageView *m_pageView = nullptr;           // in Memo4's place once an existing page is written
     PageInputGuard *m_inputGuard = nullptr;   // input meant for one page never acts on the next
+    ApplyJob *m_applyJob = nullptr;           // writes the page while the window keeps answering
 };

@@ -1,13 +1,15 @@
 // Walks the wizard window (headless) to the preview and presses Apply on large existing pages,
 // some with ordinary lines and some with one line of many megabytes, and prints how long the
-// window stops answering during and after Apply, how long showing the top, scrolling to the
-// end and copying everything take, and the peak memory, beside the core's apply alone and a
-// plain read-and-write copy of the same page. Every run is a child process of its own, so each
-// peak (VmHWM) belongs to that run alone. It prints figures and checks no goal itself.
+// event loop is held at most from the press of Apply until the written page is shown, how long
+// that takes, how long the window stops answering after it, how long showing the top,
+// scrolling to the end and copying everything take, and the peak memory, beside the core's
+// apply alone and a plain read-and-write copy of the same page. Every run is a child process of its
+// own, so each peak (VmHWM) belongs to that run alone. It prints figures and checks no goal itself.
 //
 //   bench_preview [folder]     the pages are written to `folder`, else to a temporary folder
 
 #include "AnswerFiles.h"
+#include "ApplyJob.h"
 #include "PageView.h"
 #include "TargetFile.h"
 #include "Unit1.h"
@@ -18,6 +20,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -114,17 +117,19 @@ double msSince(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Measures how late a timer that should fire every 10 ms comes: the longest wait is the
+// Measures how late a timer that should fire every millisecond comes: the longest wait is the
 // longest time the window did not answer.
 class BlockProbe : public QObject
 {
 public:
+    static constexpr int IntervalMs = 1;
+
     BlockProbe()
     {
-        m_timer.setInterval(10);
+        m_timer.setInterval(IntervalMs);
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_sinceLast.nsecsElapsed() / 1e6 - 10);
+            m_longest = std::max(m_longest, m_sinceLast.nsecsElapsed() / 1e6 - IntervalMs);
             m_sinceLast.restart();
         });
     }
@@ -137,7 +142,7 @@ public:
     double stop()
     {
         m_timer.stop();
-        return std::max(m_longest, m_sinceLast.nsecsElapsed() / 1e6 - 10);
+        return std::max(m_longest, m_sinceLast.nsecsElapsed() / 1e6 - IntervalMs);
     }
 
 private:
@@ -169,17 +174,23 @@ int runWizard(const QString &path)
     BlockProbe probe;
     QElapsedTimer timer;
     double applyMs = 0, shownMs = 0, blockedDuringMs = 0;
-    probe.start();
-    QTimer::singleShot(20, &form, [&] {
-        timer.start();
-        click(form, "BitBtn19");
-        applyMs = msSince(timer);
+    // A plain event loop, as the program runs: Qt Test's waits sleep between their turns.
+    QEventLoop loop;
+    // Connected after the window's own handler, so this runs once the window has shown the page.
+    QObject::connect(form.findChild<ApplyJob *>(), &ApplyJob::finished, &form, [&] {
         view->viewport()->repaint();
         shownMs = msSince(timer);
         blockedDuringMs = probe.stop();
         probe.start();
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit); // the window left to itself
     });
-    QTest::qWait(1000); // Apply, then the window left to itself
+    QTimer::singleShot(20, &form, [&] {
+        probe.start();
+        timer.start();
+        click(form, "BitBtn19");
+        applyMs = msSince(timer);
+    });
+    loop.exec();
     const double blockedAfterMs = probe.stop();
     const qint64 peakBeforeCopyKiB = peakResidentKiB();
     if (!view->isVisible())
@@ -296,14 +307,15 @@ int main(int argc, char *argv[])
     std::printf(
         "Median of %d runs, each a child process; times in ms, peak memory (VmHWM) in MB.\n"
         "copy: plain read-and-write copy; apply: the core's apply alone; then the wizard:\n"
-        "Apply: the click's handler, which the window waits for; after: the longest the window\n"
-        "did not answer in the second after it; shown: Apply until the top of the page is\n"
-        "painted; view: the page view's share (open the page, paint its top); end: Ctrl+End\n"
-        "and paint; middle: scroll bar to the middle and paint;\n"
+        "Apply: the click's own handler; held: the longest the event loop was held (a 1 ms\n"
+        "timer's lateness) from the press of Apply until the page was shown; shown: the press\n"
+        "until the top of the written page is painted; after: the longest the window did not\n"
+        "answer in the second after that; view: the page view's share (open the page, paint its\n"
+        "top); end: Ctrl+End and paint; middle: scroll bar to the middle and paint;\n"
         "copy all: Ctrl+A, Ctrl+C; peak before and after copying all.\n\n",
         Repeats);
-    std::printf("%-22s %5s %5s %5s %5s | %5s %5s %5s %5s %5s %6s %8s %5s %5s\n", "page", "copy",
-                "peak", "apply", "peak", "Apply", "after", "shown", "view", "end", "middle",
+    std::printf("%-22s %5s %5s %5s %5s | %5s %5s %5s %5s %5s %5s %6s %8s %5s %5s\n", "page", "copy",
+                "peak", "apply", "peak", "Apply", "held", "shown", "after", "view", "end", "middle",
                 "copy all", "peak", "peak");
     struct Case
     {
@@ -320,10 +332,10 @@ int main(int argc, char *argv[])
         const QList<double> copy = measure(QStringLiteral("copy"), original, target, {1});
         const QList<double> apply = measure(QStringLiteral("apply"), original, target, {1});
         const QList<double> wizard = measure(QStringLiteral("wizard"), original, target, {8, 9});
-        std::printf("%-22s %5.0f %5.0f %5.0f %5.0f | %5.0f %5.1f %5.0f %5.1f %5.1f %6.1f %8.0f "
-                    "%5.0f %5.0f\n",
+        std::printf("%-22s %5.0f %5.0f %5.0f %5.0f | %5.1f %5.1f %5.0f %5.1f %5.1f %5.1f %6.1f "
+                    "%8.0f %5.0f %5.0f\n",
                     c.name, copy[0], copy[1] / 1024, apply[0], apply[1] / 1024, wizard[0],
-                    wizard[3], wizard[1], wizard[4], wizard[5], wizard[6], wizard[7],
+                    wizard[2], wizard[1], wizard[3], wizard[4], wizard[5], wizard[6], wizard[7],
                     wizard[8] / 1024, wizard[9] / 1024);
         std::fflush(stdout);
     }

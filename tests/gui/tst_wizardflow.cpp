@@ -2,6 +2,7 @@
 // found by their names, with message boxes, file dialogs and the beep answered by a fake.
 #include "AnswerFiles.h"
 #include "AnswerFolder.h"
+#include "ApplyJob.h"
 #include "ChunkedTextFill.h"
 #include "Cp1251Text.h"
 #include "Errors.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -90,6 +92,13 @@ const QByteArray FixtureKept = "<Body bgcolor=\"white\">\r\n"
                                "<p>\xCF\xF0\xE8\xE2\xE5\xF2</p>\r\n"
                                "</Body>\r\n"
                                "</html>\r\n";
+
+// A page body of about `size` bytes, in CR LF lines, so that it is written as it stands.
+QByteArray largeBody(qsizetype size)
+{
+    const QByteArray line = "<p>\xD1\xF2\xF0\xEE\xEA\xE0 of a large page</p>\r\n";
+    return "<body>\r\n" + line.repeated(size / line.size());
+}
 
 QByteArray readFile(const QString &path)
 {
@@ -179,6 +188,9 @@ private slots:
     void workingPageAnswersNoKey();
     void applyRightAfterDoneWritesWholeHead();
     void undoAfterShortTextReplacesUnfinishedFill();
+    void windowAnswersWhileApplying();
+    void closeWaitsForApply_data();
+    void closeWaitsForApply();
 
     // Input meant for one page never acts on the next.
     void doubleClickActsOnOnePage_data();
@@ -203,6 +215,7 @@ private:
     template <typename T> T *control(const QString &name) const;
     int visiblePage() const;
     void click(const QString &name);
+    void waitForApply();
     void typeText(const QString &name, const QString &text);
     void pressKey(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     void chooseTarget(const QString &path);
@@ -274,6 +287,15 @@ void TestWizardFlow::click(const QString &name)
     auto *button = control<QAbstractButton>(name);
     QVERIFY2(button->isVisible(), qPrintable(name + QStringLiteral(" is not on screen")));
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    waitForApply();
+}
+
+// Apply writes the page on a worker thread; the window shows the outcome when it is done.
+void TestWizardFlow::waitForApply()
+{
+    const auto *job = m_form->findChild<ApplyJob *>();
+    QVERIFY(job);
+    QTRY_VERIFY_WITH_TIMEOUT(!job->isRunning(), 60000);
 }
 
 // Types any text, Cyrillic included, one key at a time; "\n" is the Enter key.
@@ -338,6 +360,7 @@ void TestWizardFlow::pressReturnAt(quint64 timestamp, bool autoRepeat)
                       autoRepeat);
     release.setTimestamp(timestamp + 1);
     QApplication::sendEvent(m_form->focusWidget(), &release);
+    waitForApply();
 }
 
 // Next on the current page, typing the standard answer first when asked to.
@@ -1409,6 +1432,10 @@ void TestWizardFlow::applyFailureShowsErrorBoxAndKeepsApply()
     QCOMPARE(m_dialogs->errors.first(), errorStart + target + QLatin1Char('.'));
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isEnabled());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isEnabled());
+    QCOMPARE(m_form->focusWidget(), control<QWidget>(QStringLiteral("BitBtn19")));
+    QVERIFY(!control<QPlainTextEdit>(QStringLiteral("Memo4"))->isReadOnly());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
     QCOMPARE(tovrell::toCp1251(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
              StandardHead);
@@ -1694,6 +1721,103 @@ void TestWizardFlow::undoAfterShortTextReplacesUnfinishedFill()
     QCOMPARE(memoText(preview), head);
 }
 
+// A large page takes a while to write. Meanwhile the window answers, and nothing done on page
+// 11 changes what is written, starts another write or leaves the page; then Finish is offered.
+void TestWizardFlow::windowAnswersWhileApplying()
+{
+    const QByteArray body = largeBody(32 << 20);
+    writeFile(workPath("large.htm"), "<html><head></head>" + body);
+    chooseTarget(workPath("large.htm"));
+    goToPage(11);
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    auto *apply = control<QPushButton>(QStringLiteral("BitBtn19"));
+    auto *back = control<QPushButton>(QStringLiteral("BitBtn20"));
+    const auto *job = m_form->findChild<ApplyJob *>();
+    QSignalSpy finished(job, &ApplyJob::finished);
+
+    struct
+    {
+        bool answered = false;
+        bool running = false;
+        bool finishShown = true;
+        bool focusShown = false;
+        QString preview;
+    } during;
+    QTimer::singleShot(0, m_form.get(), [&] {
+        during.answered = true;
+        during.running = job->isRunning();
+        during.finishShown = control<QWidget>(QStringLiteral("BitBtn21"))->isVisible();
+        QWidget *focus = m_form->focusWidget(); // where the disabled Apply left the focus
+        during.focusShown = focus && focus->isVisible();
+        if (focus)
+            QTest::keyClick(focus, Qt::Key_Return);
+        QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
+        QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+        preview->setFocus();
+        typeText(QStringLiteral("Memo4"), QStringLiteral("x\n"));
+        during.preview = memoText(preview);
+    });
+    QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
+    QVERIFY(job->isRunning());
+    QVERIFY(!apply->isEnabled() && !back->isEnabled() && preview->isReadOnly());
+    waitForApply();
+
+    QVERIFY(during.answered && during.running && !during.finishShown && during.focusShown);
+    QCOMPARE(tovrell::toCp1251(during.preview), StandardHead);
+    QTest::qWait(50); // room for a second write, had one started
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(visiblePage(), 11);
+    QVERIFY(readFile(workPath("large.htm")) == StandardHead + body);
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+}
+
+void TestWizardFlow::closeWaitsForApply_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::addColumn<bool>("readOnly");
+
+    QTest::newRow("closed") << false << false;
+    QTest::newRow("destroyed") << true << false;
+    QTest::newRow("closed, write refused") << false << true;
+}
+
+// The window closed, or destroyed, right after Apply: the page is written to its end (or left
+// as it was, with the usual message), and no temporary copy stays beside it.
+void TestWizardFlow::closeWaitsForApply()
+{
+    QFETCH(bool, destroy);
+    QFETCH(bool, readOnly);
+
+    const QByteArray page = "<html><head></head>" + largeBody(32 << 20);
+    const QString path = workPath("large.htm");
+    writeFile(path, page);
+    chooseTarget(path);
+    goToPage(11);
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    const QByteArray head = tovrell::toCp1251(memoText(control<QPlainTextEdit>("Memo4")));
+    auto *apply = control<QPushButton>(QStringLiteral("BitBtn19"));
+    QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
+
+    if (destroy)
+        m_form.reset();
+    else
+        QVERIFY(m_form->close());
+
+    const QDir::Filters everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    QCOMPARE(QDir(m_workDir->path()).entryList(everything), QStringList{"large.htm"});
+    QVERIFY(readFile(path) == (readOnly ? page : head + page.mid(page.indexOf("<body>"))));
+    QCOMPARE(m_dialogs->messages, readOnly ? QStringList{ReadOnlyMessage} : QStringList());
+    QVERIFY(m_dialogs->errors.isEmpty());
+    if (!destroy) {
+        QCOMPARE(control<QWidget>(QStringLiteral("BitBtn21"))->isHidden(), readOnly);
+        for (const QString &name : AnswerFileNames)
+            QVERIFY2(!QFile::exists(answerPath(name)), qPrintable(name));
+    }
+}
+
 // Input meant for one page never acts on the next
 
 void TestWizardFlow::doubleClickActsOnOnePage_data()
@@ -1741,6 +1865,7 @@ void TestWizardFlow::doubleClickActsOnOnePage()
                  StandardHead);
 
     QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {}, centre);
+    waitForApply();
     QVERIFY(visiblePage() != pageAfter || readFile(workPath("page.htm")) != FixturePage);
 }
 
