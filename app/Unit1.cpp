@@ -7,8 +7,8 @@
 #include "HeadComposer.h"
 #include "MemoText.h"
 #include "PageEncoding.h"
-#include "PageView.h"
 #include "PageInputGuard.h"
+#include "PageView.h"
 #include "UserDialogs.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 // The wizard window's pages and controls: places, sizes, texts and tab order.
 #include "ChunkedTextFill.h"
-#include "PageView.h"
 #include "OneLineField.h"
 #include "PageInputGuard.h"
+#include "PageView.h"
 #include "Pictures.h"
 #include "Unit1.h"
 

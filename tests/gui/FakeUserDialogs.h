@@ -10,12 +10,12 @@
 class FakeUserDialogs : public UserDialogs
 {
 public:
-    QStringList messages;      // plain message boxes, in order
-    QStringList errors;        // standard error boxes, in order
-    QStringList questions;     // yes/no questions, in order
-    QStringList openFilters;   // filters the open dialog was shown with
-    QStringList saveFilters;   // filters the save dialog was shown with
-    QList<QUrl> links;         // links handed to the desktop
+    QStringList messages;    // plain message boxes, in order
+    QStringList errors;      // standard error boxes, in order
+    QStringList questions;   // yes/no questions, in order
+    QStringList openFilters; // filters the open dialog was shown with
+    QStringList saveFilters; // filters the save dialog was shown with
+    QList<QUrl> links;       // links handed to the desktop
     int beeps = 0;
 
     QStringList nextOpenNames; // answers of the open dialog; empty string = cancel

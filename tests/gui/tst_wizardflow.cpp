@@ -1528,12 +1528,11 @@ void TestWizardFlow::pageEncodingDecidesHeadBytes_data()
                       "<body>")
         << utf8Head + "<body>";
     QTest::newRow("declared windows-1251 over UTF-8 bytes")
-        << "<meta charset=windows-1251><body>" + helloUtf8
-        << StandardHead + "<body>" + helloUtf8;
-    QTest::newRow("undeclared UTF-8") << "<html>\r<body>" + helloUtf8 + "\r"
-                                      << utf8Head + "<body>" + helloUtf8 + "\r\n";
-    QTest::newRow("Windows-1251 Cyrillic") << "<html><body>" + hello1251
-                                           << StandardHead + "<body>" + hello1251;
+        << "<meta charset=windows-1251><body>" + helloUtf8 << StandardHead + "<body>" + helloUtf8;
+    QTest::newRow("undeclared UTF-8")
+        << "<html>\r<body>" + helloUtf8 + "\r" << utf8Head + "<body>" + helloUtf8 + "\r\n";
+    QTest::newRow("Windows-1251 Cyrillic")
+        << "<html><body>" + hello1251 << StandardHead + "<body>" + hello1251;
     QTest::newRow("ASCII only") << QByteArray("<html><body>hi</body>")
                                 << StandardHead + "<body>hi</body>";
     QTest::newRow("empty") << QByteArray() << StandardHead;
@@ -1566,7 +1565,8 @@ void TestWizardFlow::utf8PageReadsBackAsTyped()
     goToPage(2);
     typeText(QStringLiteral("LabeledEdit2"), QStringLiteral("Ёлка ✓ "));
     goToPage(11);
-    QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("\xA8\xEB\xEA\xE0 &#10003; \xD1\xE0\xE9\xF2\r\n"));
+    QCOMPARE(readFile(answerPath("title.tmp")),
+             QByteArray("\xA8\xEB\xEA\xE0 &#10003; \xD1\xE0\xE9\xF2\r\n"));
 
     click(QStringLiteral("BitBtn19"));
 
