@@ -16,14 +16,14 @@
 
 namespace tovrell {
 
-namespace {
-
 QString withTrailingSeparator(const QString &folder)
 {
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
         return folder;
     return folder + QLatin1Char('/');
 }
+
+namespace {
 
 // The first `count` lines; a line ends at CR LF, a lone LF or a lone CR.
 // Lines missing because the text ends early are empty.

@@ -21,6 +21,9 @@ inline const QString Pragma = QStringLiteral("pragma.tmp");
 // The literal that stands for "nothing": no refresh delay, caching allowed, no file chosen.
 inline const QByteArray NoneMarker = QByteArrayLiteral("none");
 
+// The folder's path ending in '/', as the answer files' paths are built from it.
+QString withTrailingSeparator(const QString &folder);
+
 class AnswerFiles
 {
 public:

@@ -1,5 +1,7 @@
 #include "AnswerFolder.h"
 
+#include "AnswerFiles.h"
+
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -8,11 +10,6 @@
 namespace tovrell {
 
 namespace {
-
-QString withTrailingSeparator(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 // A new folder that only this user can enter, under the per-user runtime location (or the
 // per-user data location where there is none).
