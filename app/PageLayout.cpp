@@ -10,15 +10,14 @@ constexpr std::size_t KeptSegments = 64;
 
 } // namespace
 
-qint64 LaidSegment::positionOf(qsizetype textIndex, PageEncoding encoding) const
+qint64 LaidSegment::positionOf(qsizetype textIndex, const tovrell::TextEncoding &encoding) const
 {
-    return segment.start + PageDecoding::byteIndexOf(encoding, segment.bytes, textIndex);
+    return segment.start + encoding.codec().byteIndexOf(segment.bytes, textIndex);
 }
 
-qsizetype LaidSegment::textIndexOf(qint64 position, PageEncoding encoding) const
+qsizetype LaidSegment::textIndexOf(qint64 position, const tovrell::TextEncoding &encoding) const
 {
-    return qMin(text.size(),
-                PageDecoding::textIndexOf(encoding, segment.bytes, position - segment.start));
+    return qMin(text.size(), encoding.codec().textIndexOf(segment.bytes, position - segment.start));
 }
 
 PageLayout::PageLayout(const PageSource &source) : m_source(source) {}
@@ -77,7 +76,7 @@ std::shared_ptr<const LaidSegment> PageLayout::segmentAt(qint64 position)
 
     auto laid = std::make_shared<LaidSegment>();
     laid->segment = m_source.segmentAt(position);
-    laid->text = PageDecoding::decode(m_source.encoding(), laid->segment.bytes);
+    laid->text = m_source.encoding().decode(laid->segment.bytes);
     laid->text.chop(laid->segment.breakLength); // CR and LF are one character each
     lay(*laid);
     if (m_segments.size() >= KeptSegments)

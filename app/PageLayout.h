@@ -17,10 +17,10 @@ struct LaidSegment
     QTextLayout layout;
 
     // The byte at which the character at `textIndex` starts.
-    qint64 positionOf(qsizetype textIndex, PageEncoding encoding) const;
+    qint64 positionOf(qsizetype textIndex, const tovrell::TextEncoding &encoding) const;
     // The index in `text` of the character that holds byte `position` (its end for a byte of
     // the line break).
-    qsizetype textIndexOf(qint64 position, PageEncoding encoding) const;
+    qsizetype textIndexOf(qint64 position, const tovrell::TextEncoding &encoding) const;
 };
 
 // A line on screen: the segment it belongs to and its number among that segment's lines.

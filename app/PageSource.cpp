@@ -13,7 +13,7 @@ constexpr qint64 CharacterTail = 3;
 
 } // namespace
 
-PageSource::PageSource(std::unique_ptr<QIODevice> device, PageEncoding encoding)
+PageSource::PageSource(std::unique_ptr<QIODevice> device, const tovrell::TextEncoding &encoding)
     : m_device(std::move(device)), m_encoding(encoding), m_size(m_device->size())
 {
 }
@@ -69,7 +69,7 @@ qint64 PageSource::cutNear(qint64 blockNumber, const QByteArray &window, qint64 
     const qint64 place = blockNumber * SegmentSize;
     if (place < windowStart || place >= windowStart + window.size())
         return -1;
-    const qint64 index = PageDecoding::characterStartFrom(m_encoding, window, place - windowStart);
+    const qint64 index = m_encoding.codec().characterStartFrom(window, place - windowStart);
     if (index >= window.size())
         return -1;
     // No cut where the line ends anyway, nor between CR and LF.
@@ -141,9 +141,8 @@ QString PageSource::text(qint64 from, qint64 to) const
             break;
         qint64 length = piece.size();
         if (from + length < to)
-            length =
-                PageDecoding::characterStartFrom(m_encoding, piece, qMin(length, TextPieceSize));
-        text += PageDecoding::decode(m_encoding, QByteArrayView(piece).first(length));
+            length = m_encoding.codec().characterStartFrom(piece, qMin(length, TextPieceSize));
+        text += m_encoding.decode(QByteArrayView(piece).first(length));
         from += length;
     }
     return text;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageDecoding.h"
+#include "TextEncoding.h"
 
 #include <QByteArray>
 #include <QList>
@@ -29,11 +29,11 @@ public:
     static constexpr qint64 SegmentSize = 8 * 1024;
 
     // `device` must be open for reading and able to seek.
-    PageSource(std::unique_ptr<QIODevice> device, PageEncoding encoding);
+    PageSource(std::unique_ptr<QIODevice> device, const tovrell::TextEncoding &encoding);
     ~PageSource();
 
     qint64 size() const { return m_size; }
-    PageEncoding encoding() const { return m_encoding; }
+    const tovrell::TextEncoding &encoding() const { return m_encoding; }
 
     // The segment that holds byte `position`. At size(): the empty segment that follows a
     // final line break (or an empty page), else the last segment.
@@ -54,7 +54,7 @@ private:
     qint64 cutNear(qint64 blockNumber, const QByteArray &window, qint64 windowStart) const;
 
     std::unique_ptr<QIODevice> m_device;
-    PageEncoding m_encoding;
+    tovrell::TextEncoding m_encoding;
     qint64 m_size;
     mutable QList<std::pair<qint64, QByteArray>> m_blocks; // the last used first
 };

@@ -30,7 +30,7 @@ PageView::PageView(QWidget *parent) : QAbstractScrollArea(parent)
 
 PageView::~PageView() = default;
 
-void PageView::setPage(std::unique_ptr<QIODevice> device, PageEncoding encoding)
+void PageView::setPage(std::unique_ptr<QIODevice> device, const tovrell::TextEncoding &encoding)
 {
     clear();
     m_source = std::make_unique<PageSource>(std::move(device), encoding);
@@ -178,7 +178,7 @@ void PageView::paintEvent(QPaintEvent *event)
     painter.setClipRect(viewport()->rect().adjusted(0, int(Margin), 0, 0));
     const qint64 selectionStart = qMin(m_anchor, m_cursor);
     const qint64 selectionEnd = qMax(m_anchor, m_cursor);
-    const PageEncoding encoding = m_source->encoding();
+    const tovrell::TextEncoding &encoding = m_source->encoding();
     const qint64 cursorSegment = m_layout->segmentAt(m_cursor)->segment.start;
     QTextCharFormat selected;
     selected.setBackground(palette().brush(QPalette::Highlight));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PageDecoding.h"
 #include "PageLayout.h"
+#include "TextEncoding.h"
 
 #include <QAbstractScrollArea>
 #include <memory>
@@ -25,7 +25,7 @@ public:
     ~PageView() override;
 
     // Shows the page on `device` (open for reading, able to seek) from its top.
-    void setPage(std::unique_ptr<QIODevice> device, PageEncoding encoding);
+    void setPage(std::unique_ptr<QIODevice> device, const tovrell::TextEncoding &encoding);
     // Shows nothing and lets the device go.
     void clear();
 

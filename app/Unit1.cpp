@@ -2,7 +2,6 @@
 
 #include "ApplyJob.h"
 #include "ChunkedTextFill.h"
-#include "Cp1251Text.h"
 #include "Errors.h"
 #include "HeadComposer.h"
 #include "MemoText.h"
@@ -58,14 +57,20 @@ bool hasExtension(const QString &path)
     return path.indexOf(QLatin1Char('.'), elementStart) >= 0;
 }
 
+// Answers are kept in the program's own Windows-1251.
 QByteArray answer(const QLineEdit *edit)
 {
-    return tovrell::toCp1251(edit->text());
+    return tovrell::TextEncoding::windows1251().encode(edit->text());
 }
 
 QByteArray answer(const QPlainTextEdit *memo)
 {
-    return tovrell::toCp1251(memoText(memo));
+    return tovrell::TextEncoding::windows1251().encode(memoText(memo));
+}
+
+QString fromAnswers(const QByteArray &bytes)
+{
+    return tovrell::TextEncoding::windows1251().decode(bytes);
 }
 
 } // namespace
@@ -374,22 +379,22 @@ void TForm1::BitBtn17Click()
     m_headEncoding = targetEncoding();
     tovrell::HeadBlock block;
     tovrell::composeHead(m_answers, block, m_headEncoding);
-    Memo3->setPlainText(tovrell::fromCp1251(block.join("\r\n")));
-    m_previewFill->setText(tovrell::fromCp1251(tovrell::joinLines(block)));
+    Memo3->setPlainText(fromAnswers(block.join("\r\n")));
+    m_previewFill->setText(fromAnswers(tovrell::joinLines(block)));
     setPreviewFinished(false);
     showPage(11);
 }
 
 // A page that has become UTF-16 or UTF-32 since it was chosen gets no head here: Apply reads
 // it again and refuses it.
-tovrell::PageEncoding TForm1::targetEncoding() const
+tovrell::TextEncoding TForm1::targetEncoding() const
 {
     if (TargetKind == tovrell::TargetKind::New)
-        return tovrell::PageEncoding::Windows1251;
+        return tovrell::TextEncoding::windows1251();
     try {
         return tovrell::detectPageCharset(TargetPath).encoding;
     } catch (const tovrell::WideEncodingError &) {
-        return tovrell::PageEncoding::Windows1251;
+        return tovrell::TextEncoding::windows1251();
     }
 }
 
@@ -404,7 +409,7 @@ void TForm1::BitBtn19Click()
 {
     // A large head may still be reaching the preview; what is written is the whole of it.
     m_previewFill->finish();
-    const QByteArray headText = tovrell::encodeForPage(memoText(Memo4), m_headEncoding);
+    const QByteArray headText = m_headEncoding.encode(memoText(Memo4));
     setApplying(true);
     m_applyJob->start(TargetPath, TargetKind, headText);
 }

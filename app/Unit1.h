@@ -89,7 +89,7 @@ private:
     // Apply's second half, once the page has been written or the write has failed.
     void applyFinished();
     // The encoding the head is written in: the chosen page's own, Windows-1251 for a new page.
-    tovrell::PageEncoding targetEncoding() const;
+    tovrell::TextEncoding targetEncoding() const;
     // Beeps and shows the plain message box; the page stays as it is.
     void refuse(const QString &message);
 
@@ -102,7 +102,7 @@ private:
     QString TargetPath;
     tovrell::TargetKind TargetKind = tovrell::TargetKind::Existing;
     // Decided by Done from the page as it then is, so Apply writes what the preview showed.
-    tovrell::PageEncoding m_headEncoding = tovrell::PageEncoding::Windows1251;
+    tovrell::TextEncoding m_headEncoding = tovrell::TextEncoding::windows1251();
 
     QList<QWidget *> m_panels; // Panel1 .. Panel11
 

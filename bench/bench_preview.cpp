@@ -219,7 +219,7 @@ int runWizard(const QString &path)
     timer.start();
     auto page = std::make_unique<QFile>(path);
     page->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    view->setPage(std::move(page), PageEncoding::Windows1251);
+    view->setPage(std::move(page), tovrell::TextEncoding::windows1251());
     view->viewport()->repaint();
     const double viewMs = msSince(timer);
 

@@ -25,7 +25,7 @@ QByteArray firstLine(const AnswerFiles &answers, const QString &fileName)
 
 } // namespace
 
-void composeHead(const AnswerFiles &answers, HeadBlock &block, PageEncoding encoding)
+void composeHead(const AnswerFiles &answers, HeadBlock &block, const TextEncoding &encoding)
 {
     block.clear();
     block.append("<HTML>");
@@ -55,10 +55,8 @@ void composeHead(const AnswerFiles &answers, HeadBlock &block, PageEncoding enco
 
     if (firstLine(answers, AnswerFileName::Pragma) != NoneMarker)
         block.append("<META HTTP-EQUIV=\"Pragma\" CONTENT=\"No-Cache\">");
-    block.append(encoding == PageEncoding::Utf8
-                     ? "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">"
-                     : "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
-                       "charset=windows-1251\">");
+    block.append("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=" +
+                 encoding.name() + "\">");
 
     const QByteArray title = firstLine(answers, AnswerFileName::Title);
     if (!title.isEmpty())

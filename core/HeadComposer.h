@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageEncoding.h"
+#include "TextEncoding.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,7 +16,7 @@ using HeadBlock = QList<QByteArray>;
 // </HEAD>. The Content-Type line declares the page's encoding. `block` is emptied first; when
 // an answer file cannot be read the error propagates and the lines added so far stay in `block`.
 void composeHead(const AnswerFiles &answers, HeadBlock &block,
-                 PageEncoding encoding = PageEncoding::Windows1251);
+                 const TextEncoding &encoding = TextEncoding::windows1251());
 
 // The lines joined, each followed by CR LF: the text the preview starts from.
 QByteArray joinLines(const HeadBlock &block);

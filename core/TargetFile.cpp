@@ -39,7 +39,7 @@ bool writeHeadInto(const QByteArray &head, const ReadAt &original, const WritePi
 {
     char startBytes[4];
     const QByteArrayView start(startBytes, readUpTo(original, 0, startBytes, sizeof startBytes));
-    if (startsWithWideByteOrderMark(start)) {
+    if (startsWide(start)) {
         errno = EILSEQ;
         return false;
     }

@@ -58,7 +58,8 @@ private slots:
 
     void compose_data();
     void compose();
-    void composeForUtf8Page();
+    void composeForPageEncoding_data();
+    void composeForPageEncoding();
     void secondComposeStartsEmpty();
     void failedComposeKeepsLinesSoFar_data();
     void failedComposeKeepsLinesSoFar();
@@ -219,17 +220,27 @@ void TestHeadComposer::compose()
     QCOMPARE(block, expected);
 }
 
-// A UTF-8 page gets a head that declares UTF-8; every other line stays as it is.
-void TestHeadComposer::composeForUtf8Page()
+void TestHeadComposer::composeForPageEncoding_data()
 {
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::newRow("UTF-8") << QByteArray("utf-8");
+    QTest::newRow("KOI8-R") << QByteArray("koi8-r");
+    QTest::newRow("Shift_JIS") << QByteArray("shift_jis");
+}
+
+// The head declares the encoding of the page it is written into; every other line stays as it is.
+void TestHeadComposer::composeForPageEncoding()
+{
+    QFETCH(QByteArray, encoding);
     const AnswerFiles files(m_dir->path());
     Answers answers;
     answers.title = "Cats";
     answers.writeTo(files);
     HeadBlock block;
-    composeHead(files, block, PageEncoding::Utf8);
+    composeHead(files, block, TextEncoding::named(encoding));
     HeadBlock expected = minimalHead();
-    expected[4] = R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=utf-8">)";
+    expected[4] =
+        R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=)" + encoding + "\">";
     expected.insert(5, "<TITLE>Cats</TITLE>");
     QCOMPARE(block, expected);
 }

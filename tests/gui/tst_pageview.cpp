@@ -1,6 +1,5 @@
 // The read-only page view: what it shows and copies, how it wraps and scrolls, and that it
 // reads only around what is on screen.
-#include "Cp1251Text.h"
 #include "PageSource.h"
 #include "PageView.h"
 
@@ -13,6 +12,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
+
+using tovrell::TextEncoding;
 
 namespace {
 
@@ -81,7 +82,8 @@ private slots:
     void clearShowsNothing();
 
 private:
-    void showPage(const QByteArray &bytes, PageEncoding encoding = PageEncoding::Windows1251);
+    void showPage(const QByteArray &bytes,
+                  const TextEncoding &encoding = TextEncoding::windows1251());
     QString copyAll();
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}, int times = 1);
     void turnWheel(int angle);
@@ -112,7 +114,7 @@ void TestPageView::cleanup()
     m_view.reset();
 }
 
-void TestPageView::showPage(const QByteArray &bytes, PageEncoding encoding)
+void TestPageView::showPage(const QByteArray &bytes, const TextEncoding &encoding)
 {
     m_view->setPage(std::make_unique<CountingDevice>(bytes, &m_bytesRead), encoding);
     m_view->viewport()->repaint();
@@ -168,11 +170,11 @@ QPoint TestPageView::rowPoint(int row, int x) const
 void TestPageView::copiesWholePage_data()
 {
     QTest::addColumn<QByteArray>("page");
-    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QByteArray>("encoding");
     QTest::addColumn<QString>("text");
 
-    const int cp1251 = int(PageEncoding::Windows1251);
-    const int utf8 = int(PageEncoding::Utf8);
+    const QByteArray cp1251 = "windows-1251";
+    const QByteArray utf8 = "utf-8";
     QTest::newRow("CR LF, Cyrillic") << "<p>" + HelloCp1251 + "</p>\r\n<br>\r\n"
                                      << cp1251 << "<p>" + HelloText + "</p>\r\n<br>\r\n";
     QTest::newRow("LF, no final break")
@@ -180,20 +182,25 @@ void TestPageView::copiesWholePage_data()
     QTest::newRow("lone CR kept") << QByteArray("a\rb\r\n") << cp1251 << QStringLiteral("a\rb\r\n");
     // Byte 0x98, which the code page leaves undefined, reads as the program reads it elsewhere.
     QTest::newRow("byte 0x98") << QByteArray("a\x98z") << cp1251
-                               << tovrell::fromCp1251(QByteArray("a\x98z"));
+                               << TextEncoding::windows1251().decode("a\x98z");
     QTest::newRow("UTF-8") << HelloText.toUtf8() + " \xF0\x9F\x98\x80\r\n"
                            << utf8 << HelloText + QStringLiteral(" 😀\r\n");
     QTest::newRow("UTF-8, invalid bytes one replacement each")
         << QByteArray("a\xC3(\x80\x80z") << utf8 << QStringLiteral("a\uFFFD(\uFFFD\uFFFDz");
+    QTest::newRow("KOI8-R") << QByteArray("\xF0\xD2\xC9\xD7\xC5\xD4\r\n") << QByteArray("koi8-r")
+                            << QStringLiteral("Привет\r\n");
+    QTest::newRow("Shift_JIS, two-byte characters")
+        << QByteArray("a\x93\xFA\x96\x7B\x8C\xEA\r\nb") << QByteArray("shift_jis")
+        << QStringLiteral("a日本語\r\nb");
 }
 
 void TestPageView::copiesWholePage()
 {
     QFETCH(QByteArray, page);
-    QFETCH(int, encoding);
+    QFETCH(QByteArray, encoding);
     QFETCH(QString, text);
 
-    showPage(page, PageEncoding(encoding));
+    showPage(page, TextEncoding::named(encoding));
 
     QCOMPARE(copyAll(), text);
     QCOMPARE(m_view->selectedText(), text);
@@ -349,7 +356,7 @@ void TestPageView::characterAcrossReadPiece()
     QFETCH(qint64, at);
 
     const QByteArray page = QByteArray(at, 'a') + character + QByteArray(100, 'b') + "\n";
-    showPage(page, PageEncoding::Utf8);
+    showPage(page, TextEncoding::utf8());
 
     QCOMPARE(copyAll(), QString::fromUtf8(page));
     press(Qt::Key_End, Qt::ControlModifier);
@@ -365,7 +372,7 @@ void TestPageView::characterAcrossReadPiece()
 void TestPageView::segmentsTileThePage_data()
 {
     QTest::addColumn<QByteArray>("page");
-    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QByteArray>("encoding");
 
     const qint64 size = 5 * PageSource::SegmentSize + 7;
     const QList<QByteArray> pieces = {"\r\n", "\n",       "\r",           "a",
@@ -379,27 +386,28 @@ void TestPageView::segmentsTileThePage_data()
             const qsizetype piece = random.bounded(100) < 90 ? 3 : random.bounded(pieces.size());
             page += pieces[piece];
         }
-        QTest::addRow("random %d", round) << page << int(PageEncoding::Utf8);
+        QTest::addRow("random %d", round) << page << QByteArray("utf-8");
     }
     QByteArray breaksAtCuts(size, 'a');
     for (qint64 place = PageSource::SegmentSize; place < size; place += PageSource::SegmentSize)
         breaksAtCuts.replace(place - 1 + (place / PageSource::SegmentSize) % 3, 2, "\r\n");
-    QTest::newRow("CR LF around each cut") << breaksAtCuts << int(PageEncoding::Windows1251);
+    QTest::newRow("CR LF around each cut") << breaksAtCuts << QByteArray("windows-1251");
     QByteArray continuation(size, '\x80');
-    QTest::newRow("only continuation bytes") << continuation << int(PageEncoding::Utf8);
+    QTest::newRow("only continuation bytes") << continuation << QByteArray("utf-8");
 }
 
 void TestPageView::segmentsTileThePage()
 {
     QFETCH(QByteArray, page);
-    QFETCH(int, encoding);
+    QFETCH(QByteArray, encoding);
 
-    PageSource source(std::make_unique<CountingDevice>(page, &m_bytesRead), PageEncoding(encoding));
+    PageSource source(std::make_unique<CountingDevice>(page, &m_bytesRead),
+                      TextEncoding::named(encoding));
     qint64 start = 0;
     QString text; // decoded a segment at a time: no character is split between two
     while (start < page.size()) {
         const PageSegment segment = source.segmentAt(start);
-        text += PageDecoding::decode(PageEncoding(encoding), segment.bytes);
+        text += TextEncoding::named(encoding).decode(segment.bytes);
         QCOMPARE(segment.start, start);
         QVERIFY(segment.end > start);
         QVERIFY(segment.end - start <= PageSource::SegmentSize + 3);
@@ -410,7 +418,7 @@ void TestPageView::segmentsTileThePage()
             QCOMPARE(source.segmentAt(inside).start, start);
         start = segment.end;
     }
-    QCOMPARE(text, PageDecoding::decode(PageEncoding(encoding), page));
+    QCOMPARE(text, TextEncoding::named(encoding).decode(page));
 }
 
 void TestPageView::readsOnlyAroundScreen_data()

@@ -4,12 +4,12 @@
 #include "AnswerFolder.h"
 #include "ApplyJob.h"
 #include "ChunkedTextFill.h"
-#include "Cp1251Text.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
 #include "MemoText.h"
 #include "PageView.h"
 #include "StandardErrorHandler.h"
+#include "TextEncoding.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -326,7 +326,7 @@ QByteArray TestWizardFlow::pageViewBytes()
     QApplication::clipboard()->clear();
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-    return tovrell::toCp1251(QApplication::clipboard()->text());
+    return tovrell::TextEncoding::windows1251().encode(QApplication::clipboard()->text());
 }
 
 void TestWizardFlow::chooseTarget(const QString &path)
@@ -1221,7 +1221,7 @@ void TestWizardFlow::existingPageGetsNewHeadAndOldBody()
     goToPage(11);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0"));
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
-    QCOMPARE(tovrell::toCp1251(memoText(preview)), StandardHead);
+    QCOMPARE(tovrell::TextEncoding::windows1251().encode(memoText(preview)), StandardHead);
     QVERIFY(!control<QPlainTextEdit>(QStringLiteral("Memo3"))->toPlainText().isEmpty());
 
     click(QStringLiteral("BitBtn19"));
@@ -1311,7 +1311,7 @@ void TestWizardFlow::newPageGetsHeadAlone()
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
     QVERIFY(preview->isVisible());
     QVERIFY(control<PageView>(QStringLiteral("PageView"))->isHidden());
-    QCOMPARE(tovrell::toCp1251(memoText(preview)), StandardHead);
+    QCOMPARE(tovrell::TextEncoding::windows1251().encode(memoText(preview)), StandardHead);
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isHidden());
 }
@@ -1330,7 +1330,7 @@ void TestWizardFlow::doneBackDoneGivesOneBlock()
     goToPage(11, false);
 
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
-    QCOMPARE(tovrell::toCp1251(memoText(preview)), StandardHead);
+    QCOMPARE(tovrell::TextEncoding::windows1251().encode(memoText(preview)), StandardHead);
     QCOMPARE(control<QPlainTextEdit>(QStringLiteral("Memo3"))->blockCount(), 13);
 }
 
@@ -1437,7 +1437,8 @@ void TestWizardFlow::applyFailureShowsErrorBoxAndKeepsApply()
     QCOMPARE(m_form->focusWidget(), control<QWidget>(QStringLiteral("BitBtn19")));
     QVERIFY(!control<QPlainTextEdit>(QStringLiteral("Memo4"))->isReadOnly());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
-    QCOMPARE(tovrell::toCp1251(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
+    QCOMPARE(tovrell::TextEncoding::windows1251().encode(
+                 memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
              StandardHead);
     QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->isVisible());
     QVERIFY(control<PageView>(QStringLiteral("PageView"))->isHidden());
@@ -1465,7 +1466,8 @@ void TestWizardFlow::secondPassAfterFinish()
     goToPage(11, false); // the first pass's answers are still filled in
     QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->isVisible());
     QVERIFY(control<PageView>(QStringLiteral("PageView"))->isHidden());
-    QCOMPARE(tovrell::toCp1251(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
+    QCOMPARE(tovrell::TextEncoding::windows1251().encode(
+                 memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
              StandardHead);
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
@@ -1494,12 +1496,13 @@ void TestWizardFlow::compositionFailureStaysOnWorkingPage()
 
 namespace {
 
-// The standard head as a UTF-8 page gets it: the same lines in UTF-8, declaring UTF-8.
-QByteArray standardHeadInUtf8()
+// The standard head as a page in another encoding gets it: the same lines in that encoding,
+// declaring it.
+QByteArray standardHeadIn(const QByteArray &encoding)
 {
-    return tovrell::fromCp1251(StandardHead)
-        .toUtf8()
-        .replace("charset=windows-1251", "charset=utf-8");
+    return tovrell::TextEncoding::named(encoding)
+        .encode(tovrell::TextEncoding::windows1251().decode(StandardHead))
+        .replace("charset=windows-1251", "charset=" + encoding);
 }
 
 const QByteArray WideMessage = "Файл записан в кодировке UTF-16 или UTF-32. Мастер работает "
@@ -1515,7 +1518,7 @@ void TestWizardFlow::pageEncodingDecidesHeadBytes_data()
     const QByteArray mark = "\xEF\xBB\xBF";
     const QByteArray helloUtf8 = "\xD0\x9F\xD1\x80\xD0\xB8";
     const QByteArray hello1251 = "\xCF\xF0\xE8";
-    const QByteArray utf8Head = standardHeadInUtf8();
+    const QByteArray utf8Head = standardHeadIn("utf-8");
 
     QTest::newRow("byte order mark") << mark + "<html><body>" + helloUtf8 + "\n"
                                      << mark + utf8Head + "<body>" + helloUtf8 + "\r\n";
@@ -1531,6 +1534,16 @@ void TestWizardFlow::pageEncodingDecidesHeadBytes_data()
         << "<meta charset=windows-1251><body>" + helloUtf8 << StandardHead + "<body>" + helloUtf8;
     QTest::newRow("undeclared UTF-8")
         << "<html>\r<body>" + helloUtf8 + "\r" << utf8Head + "<body>" + helloUtf8 + "\r\n";
+    QTest::newRow("declaration inside a comment does not count")
+        << "<!-- <meta charset=windows-1251> --><meta charset=utf-8><body>" + helloUtf8
+        << utf8Head + "<body>" + helloUtf8;
+    const QByteArray helloKoi8 = "\xF0\xD2\xC9";
+    QTest::newRow("KOI8-R page keeps KOI8-R") << "<meta charset=koi8-r><body>" + helloKoi8
+                                              << standardHeadIn("koi8-r") + "<body>" + helloKoi8;
+    QTest::newRow("ISO-8859-1 page is written as windows-1252")
+        << QByteArray("<meta http-equiv=Content-Type content='text/html; charset=ISO-8859-1'>"
+                      "<body>Caf\xE9")
+        << standardHeadIn("windows-1252") + "<body>Caf\xE9";
     QTest::newRow("Windows-1251 Cyrillic")
         << "<html><body>" + hello1251 << StandardHead + "<body>" + hello1251;
     QTest::newRow("ASCII only") << QByteArray("<html><body>hi</body>")
@@ -1546,9 +1559,9 @@ void TestWizardFlow::pageEncodingDecidesHeadBytes()
     writeFile(workPath("page.htm"), page);
     chooseTarget(workPath("page.htm"));
     goToPage(11);
-    const bool utf8 = written.contains("charset=utf-8");
-    QCOMPARE(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4"))).contains("charset=utf-8"),
-             utf8);
+    const qsizetype declared = written.indexOf("charset=");
+    const QByteArray charset = written.mid(declared, written.indexOf('"', declared) - declared);
+    QVERIFY(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4"))).contains(charset));
 
     click(QStringLiteral("BitBtn19"));
 
@@ -1664,9 +1677,10 @@ void TestWizardFlow::applyRightAfterDoneWritesWholeHead()
     chooseTarget(workPath("page.htm"));
     goToPage(3);
     control<QPlainTextEdit>(QStringLiteral("Memo1"))
-        ->setPlainText(tovrell::fromCp1251(description));
+        ->setPlainText(tovrell::TextEncoding::windows1251().decode(description));
     click(QStringLiteral("BitBtn5"));
-    control<QPlainTextEdit>(QStringLiteral("Memo2"))->setPlainText(tovrell::fromCp1251(keywords));
+    control<QPlainTextEdit>(QStringLiteral("Memo2"))
+        ->setPlainText(tovrell::TextEncoding::windows1251().decode(keywords));
     click(QStringLiteral("BitBtn7"));
     goToPage(11);
     const auto *fill =
@@ -1763,7 +1777,7 @@ void TestWizardFlow::windowAnswersWhileApplying()
     waitForApply();
 
     QVERIFY(during.answered && during.running && !during.finishShown && during.focusShown);
-    QCOMPARE(tovrell::toCp1251(during.preview), StandardHead);
+    QCOMPARE(tovrell::TextEncoding::windows1251().encode(during.preview), StandardHead);
     QTest::qWait(50); // room for a second write, had one started
     QCOMPARE(finished.size(), 1);
     QCOMPARE(visiblePage(), 11);
@@ -1797,7 +1811,8 @@ void TestWizardFlow::closeWaitsForApply()
     goToPage(11);
     if (readOnly)
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-    const QByteArray head = tovrell::toCp1251(memoText(control<QPlainTextEdit>("Memo4")));
+    const QByteArray head =
+        tovrell::TextEncoding::windows1251().encode(memoText(control<QPlainTextEdit>("Memo4")));
     auto *apply = control<QPushButton>(QStringLiteral("BitBtn19"));
     QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
 
@@ -1861,7 +1876,8 @@ void TestWizardFlow::doubleClickActsOnOnePage()
     QCOMPARE(readFile(workPath("page.htm")), FixturePage);
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
     if (pageAfter == 11)
-        QCOMPARE(tovrell::toCp1251(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
+        QCOMPARE(tovrell::TextEncoding::windows1251().encode(
+                     memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
                  StandardHead);
 
     QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {}, centre);
