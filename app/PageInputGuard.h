@@ -2,15 +2,24 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 
+class QAbstractButton;
 class QInputEvent;
+class QKeyEvent;
+class QMouseEvent;
 class QWidget;
 
-// Keeps input aimed at one page from acting on the page that replaces it under the pointer or
-// the keyboard focus. The buttons of a part of the window just shown ignore presses made within
-// the double-click interval of the input that showed it, and presses made while that input was
-// still being handled (queued before the part was shown). A held key's repeats press no button.
+// Keeps input meant for one page from acting on the page that replaces it, and lets every
+// other press act, however soon it follows:
+// - the second press of a double click whose first press went to another button (the double
+//   click that began on Done and would land on Apply) is ignored;
+// - a press or key made before the page was on screen (typed ahead while the handler before it
+//   ran) is ignored, and so is a held key's repeat;
+// - a button that writes the user's page ignores Enter and Space made within the double-click
+//   interval after it appeared: Enter, Enter on Done must not write a page nobody has read.
+// Time is read from the input's own time stamps; input without one is never held back.
 class PageInputGuard : public QObject
 {
     Q_OBJECT
@@ -20,22 +29,37 @@ public:
 
     // Guards the buttons inside `area`.
     void watch(QWidget *area);
-    // `area` (a page, or a button shown in place of others) has just been shown in answer to
-    // the input now being handled.
+    // `button` writes the user's page.
+    void watchWrites(QAbstractButton *button);
+    // `area` (a page, or a button shown in place of others) is on screen from now on.
     void shown(QWidget *area);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool isTooEarly(const QObject *button, const QInputEvent *press) const;
+    bool ignoresPress(const QWidget *button, const QMouseEvent *press);
+    bool ignoresKey(const QWidget *button, const QKeyEvent *key) const;
+    bool madeBeforeShown(const QWidget *button, quint64 stamp) const;
+    bool isInShownArea(const QWidget *widget) const;
+    // Keeps the time stamp of input that reached a guarded button and when it arrived: from
+    // these, the input clock's "now".
+    void noteInput(const QInputEvent *event);
 
-    // The last input that reached a guarded button: its time stamp (0 when unknown, as for
-    // input made by a program) and when it arrived here.
-    quint64 m_lastInputStamp = 0;
+    quint64 m_lastInputStamp = 0; // 0: no stamped input yet
     QElapsedTimer m_lastInputArrival;
 
+    struct Press
+    {
+        quint64 stamp = 0;
+        QPointF position;
+        QPointer<const QWidget> button; // where the click that may be doubled went
+        bool ignored = false;
+    };
+    Press m_lastPress;
+
     QPointer<QWidget> m_shownArea;
-    quint64 m_shownByStamp = 0; // the time stamp of the input that showed it
-    qint64 m_handlingTime = 0;  // ms from that input's arrival until the area was shown
+    quint64 m_shownByStamp = 0; // the input being handled when the area was shown
+    quint64 m_shownAt = 0;      // in the input's clock; 0 when unknown
+    QPointer<QAbstractButton> m_writeButton;
 };

@@ -146,6 +146,7 @@ void TForm1::createPages()
     m_inputGuard = new PageInputGuard(this);
     for (QWidget *panel : std::as_const(m_panels))
         m_inputGuard->watch(panel);
+    m_inputGuard->watchWrites(BitBtn19);
 }
 
 void TForm1::createPage1()

@@ -6,6 +6,7 @@
 #include "ChunkedTextFill.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
+#include "InputClock.h"
 #include "MemoText.h"
 #include "PageView.h"
 #include "StandardErrorHandler.h"
@@ -195,8 +196,10 @@ private slots:
     // Input meant for one page never acts on the next.
     void doubleClickActsOnOnePage_data();
     void doubleClickActsOnOnePage();
-    void secondEnterActsOnOnePage_data();
-    void secondEnterActsOnOnePage();
+    void clicksAtAPersonsPaceEachAct();
+    void enterAtAPersonsPaceEachActs();
+    void heldEnterActsOnce();
+    void quickEnterOnApplyWritesNothing();
 
     // The page's encoding.
     void pageEncodingDecidesHeadBytes_data();
@@ -221,7 +224,8 @@ private:
     void chooseTarget(const QString &path);
     QByteArray pageViewBytes();
     void paste(const QString &name, const QString &text);
-    void pressReturnAt(quint64 timestamp, bool autoRepeat = false);
+    void pressReturnAt(int timestamp, bool autoRepeat = false);
+    void clickAt(const QPoint &position, int timestamp, int held);
     void pressNext(bool typeAnswers);
     void goToPage(int page, bool typeAnswers = true);
     QString workPath(const QString &name) const { return m_workDir->filePath(name); }
@@ -231,6 +235,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_workDir;
     std::unique_ptr<FakeUserDialogs> m_dialogs;
     std::unique_ptr<TForm1> m_form;
+    InputClock m_clock;
 };
 
 void TestWizardFlow::init()
@@ -281,11 +286,13 @@ int TestWizardFlow::visiblePage() const
 
 // A click as a person makes it. Qt Test stamps each click a double-click interval of its own
 // (500 ms) after the one before, longer than the system's (400 ms), so clicking Next after Next
-// here is never taken for input meant for the page before.
+// in one place is never taken for a double click; the clock never falls behind real time, so
+// no click is taken for one made before its page appeared.
 void TestWizardFlow::click(const QString &name)
 {
     auto *button = control<QAbstractButton>(name);
     QVERIFY2(button->isVisible(), qPrintable(name + QStringLiteral(" is not on screen")));
+    m_clock.now();
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     waitForApply();
 }
@@ -348,18 +355,34 @@ void TestWizardFlow::paste(const QString &name, const QString &text)
 
 // Return pressed and released on the focused control at the given time stamp, as a window
 // system stamps it.
-void TestWizardFlow::pressReturnAt(quint64 timestamp, bool autoRepeat)
+void TestWizardFlow::pressReturnAt(int timestamp, bool autoRepeat)
 {
+    m_clock.waitUntil(timestamp);
     QWidget *focused = m_form->focusWidget();
     QVERIFY(focused);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
                     autoRepeat);
-    press.setTimestamp(timestamp);
+    press.setTimestamp(ulong(timestamp));
     QApplication::sendEvent(focused, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
                       autoRepeat);
-    release.setTimestamp(timestamp + 1);
+    release.setTimestamp(ulong(timestamp + 1));
     QApplication::sendEvent(m_form->focusWidget(), &release);
+    waitForApply();
+}
+
+// The left button pressed at `position` in the window at `timestamp` and released `held` ms
+// later, each sent through the window system's way in once the clock has reached its time.
+void TestWizardFlow::clickAt(const QPoint &position, int timestamp, int held)
+{
+    QWindow *window = m_form->windowHandle();
+    const QPointF global = window->mapToGlobal(position);
+    m_clock.waitUntil(timestamp);
+    qt_handleMouseEvent(window, position, global, Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, {}, timestamp);
+    m_clock.waitUntil(timestamp + held);
+    qt_handleMouseEvent(window, position, global, Qt::NoButton, Qt::LeftButton,
+                        QEvent::MouseButtonRelease, {}, timestamp + held);
     waitForApply();
 }
 
@@ -1853,7 +1876,7 @@ void TestWizardFlow::doubleClickActsOnOnePage_data()
 }
 
 // A double click as the window system delivers it: the first click moves on, the second lands
-// on the button now under the pointer and does nothing. A click a moment later acts.
+// on the button now under the pointer and does nothing. A click half a second later acts.
 void TestWizardFlow::doubleClickActsOnOnePage()
 {
     QFETCH(int, page);
@@ -1869,6 +1892,7 @@ void TestWizardFlow::doubleClickActsOnOnePage()
     const QPoint centre = first->mapTo(m_form.get(), first->rect().center());
     QVERIFY(second->geometry().contains(second->parentWidget()->mapFrom(m_form.get(), centre)));
 
+    m_clock.now();
     QTest::mouseDClick(m_form->windowHandle(), Qt::LeftButton, {}, centre);
 
     QCOMPARE(visiblePage(), pageAfter);
@@ -1880,54 +1904,81 @@ void TestWizardFlow::doubleClickActsOnOnePage()
                      memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
                  StandardHead);
 
+    m_clock.now();
     QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {}, centre);
     waitForApply();
     QVERIFY(visiblePage() != pageAfter || readFile(workPath("page.htm")) != FixturePage);
 }
 
-void TestWizardFlow::secondEnterActsOnOnePage_data()
+// Four clicks on Next at a person's pace, each held 150 ms and begun 450 ms after the one
+// before: each moves one page, however soon after the page appeared it comes.
+void TestWizardFlow::clicksAtAPersonsPaceEachAct()
 {
-    QTest::addColumn<int>("page");
-    QTest::addColumn<QString>("focused");
-    QTest::addColumn<int>("secondAfter"); // ms after the first Enter
-    QTest::addColumn<bool>("autoRepeat");
-    QTest::addColumn<QString>("expectedFocus");
-
-    // Page 3's Next leads to page 4, whose Next takes the focus.
-    QTest::newRow("second Enter soon after") << 3 << "BitBtn5" << 150 << false << "BitBtn7";
-    QTest::newRow("held Enter repeating") << 3 << "BitBtn5" << 2000 << true << "BitBtn7";
-    QTest::newRow("Apply, then Finish in focus") << 11 << "BitBtn19" << 150 << false << "BitBtn21";
-}
-
-// Enter on a focused button, then Enter again before the double-click interval has passed or
-// as the held key repeats: the second press does not reach the button that took the focus.
-// A later Enter does.
-void TestWizardFlow::secondEnterActsOnOnePage()
-{
-    QFETCH(int, page);
-    QFETCH(QString, focused);
-    QFETCH(int, secondAfter);
-    QFETCH(bool, autoRepeat);
-    QFETCH(QString, expectedFocus);
-
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(page);
-    control<QWidget>(focused)->setFocus();
-    const quint64 start = 1000000;
+    auto *next = control<QWidget>(QStringLiteral("BitBtn2"));
+    const QPoint centre = next->mapTo(m_form.get(), next->rect().center());
+    const int start = m_clock.now() + 10;
+    for (int press = 0; press < 4; ++press)
+        clickAt(centre, start + press * 450, 150);
+
+    QCOMPARE(visiblePage(), 5);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 5"));
+}
+
+// Enter on Next, then Enter again 250 ms later on the Next that took the focus: two pages.
+void TestWizardFlow::enterAtAPersonsPaceEachActs()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(3);
+    control<QWidget>(QStringLiteral("BitBtn5"))->setFocus();
+    const int start = m_clock.now() + 10;
     pressReturnAt(start);
-    QCOMPARE(m_form->focusWidget(), control<QWidget>(expectedFocus));
-    const int pageAfter = visiblePage();
-    const QByteArray fileAfter = readFile(workPath("page.htm"));
+    QCOMPARE(visiblePage(), 4);
+    QCOMPARE(m_form->focusWidget(), control<QWidget>(QStringLiteral("BitBtn7")));
 
-    pressReturnAt(start + secondAfter, autoRepeat);
+    pressReturnAt(start + 250);
 
-    QCOMPARE(visiblePage(), pageAfter);
-    QVERIFY(control<QWidget>(expectedFocus)->isVisible());
-    QCOMPARE(readFile(workPath("page.htm")), fileAfter);
+    QCOMPARE(visiblePage(), 5);
+}
 
-    pressReturnAt(start + secondAfter + QApplication::doubleClickInterval());
-    QVERIFY(visiblePage() != pageAfter || control<QWidget>(expectedFocus)->isHidden());
+// A held Enter moves one page: its repeats press nothing.
+void TestWizardFlow::heldEnterActsOnce()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(3);
+    control<QWidget>(QStringLiteral("BitBtn5"))->setFocus();
+    const int start = m_clock.now() + 10;
+    pressReturnAt(start);
+    for (int repeat = 1; repeat <= 20; ++repeat)
+        pressReturnAt(start + 500 + repeat * 33, true);
+
+    QCOMPARE(visiblePage(), 4);
+}
+
+// Enter, Enter on Done: the second Enter, on Apply, writes no page nobody has read. An Enter
+// once the double-click interval has passed writes it.
+void TestWizardFlow::quickEnterOnApplyWritesNothing()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToPage(9);
+    control<QWidget>(QStringLiteral("BitBtn17"))->setFocus();
+    const int start = m_clock.now() + 10;
+    pressReturnAt(start);
+    QCOMPARE(visiblePage(), 11);
+    control<QWidget>(QStringLiteral("BitBtn19"))->setFocus();
+
+    pressReturnAt(start + 150);
+
+    QCOMPARE(readFile(workPath("page.htm")), FixturePage);
+    QVERIFY(control<QWidget>(QStringLiteral("BitBtn19"))->isVisible());
+
+    pressReturnAt(start + 150 + QApplication::doubleClickInterval());
+    QCOMPARE(readFile(workPath("page.htm")), StandardHead + FixtureKept);
+    QVERIFY(control<QWidget>(QStringLiteral("BitBtn21"))->isVisible());
 }
 
 // The application's one catch
