@@ -12,6 +12,7 @@ packages=(
     dpkg-dev                               # dpkg-shlibdeps, which CPack asks for dependencies
     acl attr # setfacl/getfacl and setfattr/getfattr: the tests check access lists and attributes
     libxcb1-dev # the start-up benchmark watches windows appear in a real X server
+    clang libclang-rt-14-dev # the sanitizer build and libFuzzer
 )
 
 missing=()

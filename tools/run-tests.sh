@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test (headless).
+# Installs what is missing, builds everything and runs every test (headless): the ordinary
+# build, then the same tests built with the sanitizers, then each fuzz target for a while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 bash tools/build.sh
 ctest --test-dir build --output-on-failure
+bash tools/run-sanitized-tests.sh
+bash tools/run-fuzzers.sh 20

@@ -139,7 +139,10 @@ check_close() {
     fi
     local status=0
     wait "$program_pid" || status=$?
-    ((status == 0)) || fail "$label: exit status $status"
+    if ((status != 0)); then
+        fail "$label: exit status $status"
+        cat "$work/program.log"
+    fi
     local left
     left=$(find "$answer_folder" -maxdepth 1 -name '*.tmp' 2>/dev/null)
     [[ -z $left ]] || fail "$label: answer files left behind: $left"

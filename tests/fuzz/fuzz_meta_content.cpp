@@ -1,0 +1,15 @@
+// The charset a META element's content names, and the prescan of the same bytes as a page.
+#include "CharsetPrescan.h"
+#include "EncodingLabels.h"
+#include "FuzzInput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (const auto named = tovrell::encodingFromMetaContent(bytes))
+        FUZZ_CHECK(tovrell::encodingNameForLabel(*named).has_value());
+    const FuzzInput input(data, size);
+    const auto declared = tovrell::prescanForEncoding(input.reader(input.pieceSize));
+    FUZZ_CHECK(declared == tovrell::prescanForEncoding(input.reader(1 << 20)));
+    return 0;
+}

@@ -1,0 +1,25 @@
+// Deciding a page's encoding: never a crash, and the same outcome whatever the pieces the page
+// is read in.
+#include "FuzzInput.h"
+#include "PageEncoding.h"
+
+namespace {
+
+QByteArray outcome(const FuzzInput &input, qint64 pieceSize)
+{
+    try {
+        const tovrell::PageCharset charset = tovrell::detectCharset(input.reader(pieceSize));
+        return charset.encoding.name() + (charset.byteOrderMark ? "+mark" : "");
+    } catch (const tovrell::WideEncodingError &) {
+        return "wide";
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const FuzzInput input(data, size);
+    FUZZ_CHECK(outcome(input, input.pieceSize) == outcome(input, 1 << 20));
+    return 0;
+}

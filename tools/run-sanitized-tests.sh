@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds with the sanitizers (./build-sanitize) and runs every test there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/sanitize-build.sh
+source tools/sanitizer-env.sh
+ctest --test-dir build-sanitize --output-on-failure
