@@ -78,6 +78,12 @@ QString InOutError::textFor(int code)
     }
 }
 
+PageBusyError::PageBusyError()
+    : Error(QString::fromUtf8("Файл сейчас записывает другая копия программы. Повторите попытку "
+                              "позже."))
+{
+}
+
 TargetWriteError::TargetWriteError()
     : Error(QString::fromUtf8("Файл не найден или имеет аттрибуты \"Только чтение\". Если файл "
                               "всё же надо переписать, измените его аттрибуты и повторите "

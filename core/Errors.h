@@ -37,6 +37,13 @@ private:
     int m_code;
 };
 
+// Another copy of the program went on writing the page for longer than a write waits for it.
+class PageBusyError : public Error
+{
+public:
+    PageBusyError();
+};
+
 // The rewrite of an existing page failed; the window reports this case with its own message.
 class TargetWriteError : public Error
 {

@@ -1,6 +1,7 @@
 #include "SafeFileWriter.h"
 
 #include "InPlaceWrite.h"
+#include "PageLock.h"
 #include "RenameReplacement.h"
 #include "ResolvedTarget.h"
 
@@ -20,7 +21,20 @@ QString SafeFileWriter::defaultBackupFolder()
 
 WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissing)
 {
-    const ResolvedTarget target = ResolvedTarget::resolve(m_path);
+    const QDeadlineTimer deadline(m_lockWait);
+    ResolvedTarget target;
+    PageLock lock;
+    for (;;) {
+        target = ResolvedTarget::resolve(m_path);
+        if (target.state != ResolvedTarget::State::Regular)
+            break;
+        if (!lock.lock(target.reader.get(), deadline))
+            return WriteOutcome::of(WriteOutcome::Kind::Busy);
+        // A write by rename that ended while this one waited has put a new file in its place.
+        if (target.stillNamesTheFile())
+            break;
+        lock.unlock();
+    }
     if (target.state == ResolvedTarget::State::Unusable ||
         (target.state == ResolvedTarget::State::Missing && ifMissing == IfMissing::Fail))
         return WriteOutcome::of(WriteOutcome::Kind::CannotOpen);

@@ -4,6 +4,7 @@
 #include "WriteOutcome.h"
 
 #include <QString>
+#include <chrono>
 
 namespace tovrell {
 
@@ -14,6 +15,8 @@ namespace tovrell {
 // list and attributes and then replaces it by a rename. Where that would change the file (it
 // has more than one hard link, or an owner, a list or an attribute the new file cannot be
 // given) or the folder refuses a new file, the page is written in place, with a backup.
+// One copy of the program writes a page at a time: another copy's write is waited for, and the
+// page is then read as it left it.
 class SafeFileWriter
 {
 public:
@@ -27,6 +30,8 @@ public:
     explicit SafeFileWriter(const QString &path, const QString &backupFolder = QString());
 
     void setFaults(const WriteFaults &faults) { m_faults = faults; }
+    // How long to wait for another copy's write of the page before giving up (Busy).
+    void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
     WriteOutcome write(const NewContent &content, IfMissing ifMissing = IfMissing::Fail);
 
@@ -37,6 +42,7 @@ private:
     QString m_path;
     QString m_backupFolder;
     WriteFaults m_faults;
+    std::chrono::milliseconds m_lockWait = std::chrono::seconds(30);
 };
 
 } // namespace tovrell

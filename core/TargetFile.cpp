@@ -29,6 +29,8 @@ void writeNewFile(const QString &path, const QByteArray &text)
     case WriteOutcome::Kind::BrokeOff:
     case WriteOutcome::Kind::KeptAside:
         throw Error(QStringLiteral("Stream write error"));
+    case WriteOutcome::Kind::Busy:
+        throw PageBusyError();
     }
 }
 
@@ -72,6 +74,8 @@ std::unique_ptr<QFile> mergeIntoPage(const QString &path, const QByteArray &head
         throw TargetWriteError();
     case WriteOutcome::Kind::KeptAside:
         throw OriginalKeptError(outcome.backupPath);
+    case WriteOutcome::Kind::Busy:
+        throw PageBusyError();
     }
     throw TargetWriteError();
 }

@@ -24,6 +24,7 @@ struct WriteOutcome
                     // the folder's sync after the rename failed, the new ones)
         KeptAside,  // the write failed and the original could not be put back: it is whole
                     // in `backupPath`
+        Busy,       // another copy of the program went on writing the page; nothing written
     };
 
     Kind kind = Kind::Refused;

@@ -46,6 +46,19 @@ void addWays()
     QTest::newRow("in place") << true;
 }
 
+// Writes `first`, tells the other end of `ready` that the page is half written, waits, then
+// writes `second`: another copy of the program in the middle of a write.
+tovrell::NewContent slowly(const QByteArray &first, const QByteArray &second, int ready, int waitMs)
+{
+    return [=](const ReadAt &, const WritePiece &out) {
+        if (!out(first.constData(), first.size()))
+            return false;
+        (void)::write(ready, "!", 1);
+        ::usleep(useconds_t(waitMs) * 1000);
+        return out(second.constData(), second.size());
+    };
+}
+
 int waitFor(pid_t child)
 {
     int status = 0;
@@ -78,6 +91,9 @@ private slots:
     void ownerThatCannotBeSetIsWrittenInPlace();
     void missingFile_data();
     void missingFile();
+    void secondWriterWaitsForFirst_data();
+    void secondWriterWaitsForFirst();
+    void writerGivesUpOnBusyPage();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -331,6 +347,68 @@ void TestSafeFileWriter::missingFile()
     } else {
         QVERIFY(entriesOf(m_dir->path()).isEmpty());
     }
+}
+
+void TestSafeFileWriter::secondWriterWaitsForFirst_data()
+{
+    addWays();
+}
+
+// Another copy writes the page slowly; a write begun meanwhile waits for it and then reads the
+// page as that copy left it, on both ways of writing.
+void TestSafeFileWriter::secondWriterWaitsForFirst()
+{
+    QFETCH(bool, inPlace);
+
+    makePage(inPlace);
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const QByteArray first = "<first half>", second = "<second half>";
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const WriteOutcome outcome = writer().write(slowly(first, second, ready[1], 300));
+        ::_exit(outcome.kind == WriteOutcome::Kind::Written ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char signal;
+    QCOMPARE(::read(ready[0], &signal, 1), ssize_t(1));
+    ::close(ready[0]);
+
+    const WriteOutcome outcome = writer().write(markedOriginal());
+
+    QCOMPARE(waitFor(child), 0);
+    QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::Written));
+    QCOMPARE(readFile(page()), "new:" + first + second);
+    if (inPlace)
+        QCOMPARE(readFile(path("other.htm")), "new:" + first + second);
+    QVERIFY(backups().isEmpty());
+}
+
+// A copy that goes on writing for longer than the wait: the page is left to it.
+void TestSafeFileWriter::writerGivesUpOnBusyPage()
+{
+    makePage(false);
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const WriteOutcome outcome = writer().write(slowly("slow", " copy", ready[1], 1000));
+        ::_exit(outcome.kind == WriteOutcome::Kind::Written ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char signal;
+    QCOMPARE(::read(ready[0], &signal, 1), ssize_t(1));
+    ::close(ready[0]);
+
+    SafeFileWriter impatient = writer();
+    impatient.setLockWait(std::chrono::milliseconds(100));
+    const WriteOutcome outcome = impatient.write(markedOriginal());
+
+    QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::Busy));
+    QCOMPARE(waitFor(child), 0);
+    QCOMPARE(readFile(page()), QByteArray("slow copy"));
 }
 
 QTEST_GUILESS_MAIN(TestSafeFileWriter)

@@ -173,7 +173,8 @@ void TestTextEncoding::otherEncodings_data()
     QTest::newRow("windows-1252 lacks Cyrillic")
         << QByteArray("windows-1252") << QStringLiteral("Да") << QByteArray("&#1044;&#1072;");
     QTest::newRow("ISO-8859-2") << QByteArray("iso-8859-2") << QStringLiteral("Łódź")
-                                << QByteArray("\xA3\xF3" "d\xBC");
+                                << QByteArray("\xA3\xF3"
+                                              "d\xBC");
     QTest::newRow("IBM866") << QByteArray("ibm866") << QStringLiteral("Ёж")
                             << QByteArray("\xF0\xA6");
     QTest::newRow("UTF-8") << QByteArray("utf-8") << QStringLiteral("Да ✓")
