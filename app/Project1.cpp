@@ -1,6 +1,7 @@
 // The program's entry: the application, the wizard window, the hidden About window, the loop.
 #include "AnswerFiles.h"
 #include "AnswerFolder.h"
+#include "HomeFolder.h"
 #include "Pictures.h"
 #include "QtUserDialogs.h"
 #include "Unit1.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    tovrell::ensureHomeFolderKnown();
     QApplication application(argc, argv);
     const QString applicationTitle = QStringLiteral("Tovrell 1.0");
     QApplication::setWindowIcon(Pictures::windowIcon(QStringLiteral("torch")));

@@ -84,6 +84,13 @@ PageBusyError::PageBusyError()
 {
 }
 
+BackupError::BackupError(const QString &folder, int errnoValue)
+    : Error(QString::fromUtf8("Не удалось сохранить резервную копию файла в папке %1 (%2). Файл "
+                              "не изменён.")
+                .arg(QDir::toNativeSeparators(folder), InOutError::fromErrno(errnoValue).message()))
+{
+}
+
 TargetWriteError::TargetWriteError()
     : Error(QString::fromUtf8("Файл не найден или имеет аттрибуты \"Только чтение\". Если файл "
                               "всё же надо переписать, измените его аттрибуты и повторите "

@@ -44,6 +44,14 @@ public:
     PageBusyError();
 };
 
+// A page to be written in place could not first be copied to its backup; it is left as it was.
+class BackupError : public Error
+{
+public:
+    // `folder`: where the backup was to be made; `errnoValue`: why it could not be.
+    BackupError(const QString &folder, int errnoValue);
+};
+
 // The rewrite of an existing page failed; the window reports this case with its own message.
 class TargetWriteError : public Error
 {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 #include <cerrno>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -69,6 +71,34 @@ bool carryAttributes(int fromFd, int toFd)
     return true;
 }
 
+// The flags a user may set, less immutable and append-only: a page with either is never
+// rewritten, and a new file with either could not be.
+constexpr int CarriedFlags =
+    (FS_FL_USER_MODIFIABLE | FS_NOCOW_FL) & ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
+
+// Some flags, no-copy-on-write among them, can be set only while the file is empty.
+bool carryFlags(int fromFd, int toFd)
+{
+    int from = 0;
+    if (::ioctl(fromFd, FS_IOC_GETFLAGS, &from) != 0)
+        return errno == ENOTTY || errno == ENOTSUP || errno == EINVAL; // no flags here
+    int to = 0;
+    if (::ioctl(toFd, FS_IOC_GETFLAGS, &to) != 0)
+        return false;
+    const int wanted = (to & ~CarriedFlags) | (from & CarriedFlags);
+    if (wanted != to && ::ioctl(toFd, FS_IOC_SETFLAGS, &wanted) != 0)
+        return false;
+    // A file system may take flags it does not keep.
+    int set = 0;
+    if (::ioctl(toFd, FS_IOC_GETFLAGS, &set) != 0)
+        return false;
+    if ((set & CarriedFlags) != (from & CarriedFlags)) {
+        errno = ENOTSUP;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool carryMetadata(int fromFd, const struct stat &from, int toFd)
@@ -80,7 +110,8 @@ bool carryMetadata(int fromFd, const struct stat &from, int toFd)
     if ((to.st_uid != from.st_uid || to.st_gid != from.st_gid) &&
         ::fchown(toFd, from.st_uid, from.st_gid) != 0)
         return false;
-    return ::fchmod(toFd, from.st_mode & 07777) == 0 && carryAttributes(fromFd, toFd);
+    return ::fchmod(toFd, from.st_mode & 07777) == 0 && carryAttributes(fromFd, toFd) &&
+           carryFlags(fromFd, toFd);
 }
 
 } // namespace tovrell

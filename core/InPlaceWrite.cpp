@@ -50,8 +50,11 @@ WriteOutcome InPlaceWrite::write(const NewContent &content)
 
     BackupFile backup;
     if (!backup.create(m_backupFolder, m_target.name) || !backup.fill(m_target.reader.get())) {
+        WriteOutcome outcome = WriteOutcome::of(WriteOutcome::Kind::NoBackup);
+        outcome.error = errno;
+        outcome.backupPath = m_backupFolder;
         backup.remove();
-        return WriteOutcome::of(WriteOutcome::Kind::Refused);
+        return outcome;
     }
 
     FileSink sink(page.get(), m_faults);

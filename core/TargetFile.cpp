@@ -31,6 +31,8 @@ void writeNewFile(const QString &path, const QByteArray &text)
         throw Error(QStringLiteral("Stream write error"));
     case WriteOutcome::Kind::Busy:
         throw PageBusyError();
+    case WriteOutcome::Kind::NoBackup:
+        throw BackupError(outcome.backupPath, outcome.error);
     }
 }
 
@@ -76,6 +78,8 @@ std::unique_ptr<QFile> mergeIntoPage(const QString &path, const QByteArray &head
         throw OriginalKeptError(outcome.backupPath);
     case WriteOutcome::Kind::Busy:
         throw PageBusyError();
+    case WriteOutcome::Kind::NoBackup:
+        throw BackupError(outcome.backupPath, outcome.error);
     }
     throw TargetWriteError();
 }

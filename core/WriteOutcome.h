@@ -25,12 +25,15 @@ struct WriteOutcome
         KeptAside,  // the write failed and the original could not be put back: it is whole
                     // in `backupPath`
         Busy,       // another copy of the program went on writing the page; nothing written
+        NoBackup,   // the page was to be written in place, but its backup could not be made
+                    // in the folder `backupPath`, for `error` (errno); nothing written
     };
 
     Kind kind = Kind::Refused;
     // Written: read-only, on the file that now holds the new content (the same inode).
     std::unique_ptr<QFile> written;
-    QString backupPath; // KeptAside
+    QString backupPath; // KeptAside, NoBackup
+    int error = 0;      // NoBackup
 
     static WriteOutcome of(Kind kind)
     {

@@ -51,6 +51,17 @@ bool setAttribute(const QString &path, int attribute, bool on)
     return done;
 }
 
+int attributeFlags(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    int flags = -1;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+        flags = -1;
+    if (fd >= 0)
+        ::close(fd);
+    return flags;
+}
+
 int run(const QString &program, const QStringList &arguments, QByteArray *out)
 {
     QProcess process;

@@ -21,6 +21,9 @@ QStringList entriesOf(const QString &folder);
 // the user's rights do not allow it.
 bool setAttribute(const QString &path, int attribute, bool on);
 
+// The file's attribute flags (FS_*_FL), or -1 where the file system has none.
+int attributeFlags(const QString &path);
+
 // Runs a command; its exit code, or -1 when it cannot be started. Standard output in `out`.
 int run(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
 

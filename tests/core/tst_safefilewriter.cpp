@@ -1,4 +1,5 @@
 #include "FileFixtures.h"
+#include "HomeFolder.h"
 #include "SafeFileWriter.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <cstdio>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +96,8 @@ private slots:
     void secondWriterWaitsForFirst_data();
     void secondWriterWaitsForFirst();
     void writerGivesUpOnBusyPage();
+    void backupThatCannotBeMadeIsNamed();
+    void backupsGoHomeWithoutHome();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -409,6 +413,38 @@ void TestSafeFileWriter::writerGivesUpOnBusyPage()
     QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::Busy));
     QCOMPARE(waitFor(child), 0);
     QCOMPARE(readFile(page()), QByteArray("slow copy"));
+}
+
+// A page to be written in place whose backup cannot be made is left alone, and the outcome says
+// where the backup was to go and why it could not.
+void TestSafeFileWriter::backupThatCannotBeMadeIsNamed()
+{
+    makePage(true);
+    QVERIFY(QDir().mkpath(QFileInfo(m_backups).absolutePath()));
+    writeFile(m_backups, "a file where the backup folder should be");
+
+    const WriteOutcome outcome = writer().write(bytes(NewBytes));
+
+    QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::NoBackup));
+    QCOMPARE(outcome.backupPath, m_backups);
+    QCOMPARE(outcome.error, ENOTDIR);
+    QCOMPARE(readFile(page()), Original);
+}
+
+// Without HOME the backups go to the user's own home folder, as the user database names it.
+void TestSafeFileWriter::backupsGoHomeWithoutHome()
+{
+    const QByteArray home = qgetenv("HOME");
+    qunsetenv("HOME");
+    ensureHomeFolderKnown();
+    const QByteArray found = qgetenv("HOME");
+    const QString folder = SafeFileWriter::defaultBackupFolder();
+    qputenv("HOME", home);
+
+    const passwd *user = ::getpwuid(::getuid());
+    QVERIFY(user);
+    QCOMPARE(found, QByteArray(user->pw_dir));
+    QVERIFY2(folder.startsWith(QFile::decodeName(user->pw_dir) + "/"), qPrintable(folder));
 }
 
 QTEST_GUILESS_MAIN(TestSafeFileWriter)

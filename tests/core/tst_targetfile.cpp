@@ -93,6 +93,8 @@ private slots:
     void inPlaceWhenFolderRefusesNewFiles();
     void inPlaceOnFullDiskPutsOriginalBack();
 
+    void attributeFlagsAreKept_data();
+    void attributeFlagsAreKept();
     void createEmptyFile_data();
     void createEmptyFile();
     void createEmptyFileErrors_data();
@@ -688,6 +690,32 @@ void TestTargetFile::inPlaceOnFullDiskPutsOriginalBack()
     const QByteArray bigHead = Head + QByteArray(50000, ' ');
     QVERIFY_THROWS_EXCEPTION(TargetWriteError, applyHead(target, TargetKind::Existing, bigHead));
     QCOMPARE(readFile(target), original);
+}
+
+void TestTargetFile::attributeFlagsAreKept_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::newRow("no dump (chattr +d)") << int(FS_NODUMP_FL);
+    QTest::newRow("no atime (chattr +A)") << int(FS_NOATIME_FL);
+    QTest::newRow("both, and synchronous (chattr +dAS)")
+        << int(FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL);
+}
+
+// The page's attribute flags are carried onto the file that replaces it.
+void TestTargetFile::attributeFlagsAreKept()
+{
+    QFETCH(int, flags);
+    const QString target = path("page.htm");
+    writeFile(target, "<body>x</body>");
+    if (!setAttribute(target, flags, true))
+        QSKIP("these attribute flags cannot be set here");
+    const ino_t inode = statusOf(target).st_ino;
+
+    applyHead(target, TargetKind::Existing, Head);
+
+    QCOMPARE(readFile(target), Head + "<body>x</body>");
+    QVERIFY(statusOf(target).st_ino != inode); // replaced by a rename
+    QCOMPARE(attributeFlags(target) & flags, flags);
 }
 
 void TestTargetFile::createEmptyFile_data()
