@@ -8,6 +8,7 @@
 #include "Unit2.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -24,5 +25,6 @@ int main(int argc, char *argv[])
     Form1.setAboutBox(&AboutBox);
 
     Form1.show();
+    QTimer::singleShot(0, &Form1, &TForm1::checkInterruptedWrites);
     return application.exec();
 }

@@ -4,10 +4,12 @@
 #include "ChunkedTextFill.h"
 #include "Errors.h"
 #include "HeadComposer.h"
+#include "InterruptedWrites.h"
 #include "MemoText.h"
 #include "PageEncoding.h"
 #include "PageInputGuard.h"
 #include "PageView.h"
+#include "SafeFileWriter.h"
 #include "UserDialogs.h"
 
 #include <QCloseEvent>
@@ -407,6 +409,9 @@ void TForm1::BitBtn18Click()
 // many megabytes is written. Apply stays disabled until then: one write at a time.
 void TForm1::BitBtn19Click()
 {
+    // A page left mixed by a write that was cut off is first made whole again, if the user
+    // wishes, so that the head goes into the page as it was.
+    offerInterruptedWrites(TargetPath);
     // A large head may still be reaching the preview; what is written is the whole of it.
     m_previewFill->finish();
     const QByteArray headText = m_headEncoding.encode(memoText(Memo4));
@@ -449,6 +454,29 @@ void TForm1::applyFinished()
         Memo3->clear();
     }
     setPreviewFinished(true);
+}
+
+void TForm1::checkInterruptedWrites()
+{
+    m_errors.run([this] { offerInterruptedWrites(); });
+}
+
+void TForm1::offerInterruptedWrites(const QString &page)
+{
+    const QString realPage = page.isEmpty() ? QString() : tovrell::realPathOf(page);
+    const QList<tovrell::InterruptedWrite> interrupted =
+        tovrell::findInterruptedWrites(tovrell::SafeFileWriter::defaultBackupFolder());
+    for (const tovrell::InterruptedWrite &write : interrupted) {
+        if (!page.isEmpty() && write.page != realPage)
+            continue;
+        const QString question =
+            QStringLiteral("Запись файла %1 была прервана, и файл мог остаться испорченным. Его "
+                           "прежнее содержимое сохранено в %2.\n\nВосстановить файл из этой "
+                           "копии?")
+                .arg(QDir::toNativeSeparators(write.page), QDir::toNativeSeparators(write.backup));
+        if (m_dialogs.askYesNo(question))
+            tovrell::restoreInterruptedWrite(write);
+    }
 }
 
 void TForm1::BitBtn20Click()

@@ -37,6 +37,10 @@ public:
     QString targetPath() const { return TargetPath; }
     tovrell::TargetKind targetKind() const { return TargetKind; }
 
+    // Looks for pages whose write was cut off (the program killed, the power gone) and offers
+    // to put each back from its backup. Runs at start, and before Apply for the chosen page.
+    void checkInterruptedWrites();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -90,6 +94,9 @@ private:
     void applyFinished();
     // The encoding the head is written in: the chosen page's own, Windows-1251 for a new page.
     tovrell::TextEncoding targetEncoding() const;
+    // Offers each interrupted write of `page` (of every page when empty); throws when putting
+    // one back fails.
+    void offerInterruptedWrites(const QString &page = QString());
     // Beeps and shows the plain message box; the page stays as it is.
     void refuse(const QString &message);
 

@@ -49,7 +49,8 @@ WriteOutcome InPlaceWrite::write(const NewContent &content)
         return WriteOutcome::of(WriteOutcome::Kind::Refused);
 
     BackupFile backup;
-    if (!backup.create(m_backupFolder, m_target.name) || !backup.fill(m_target.reader.get())) {
+    if (!backup.create(m_backupFolder, m_target.name, m_target.path) ||
+        !backup.fill(m_target.reader.get())) {
         WriteOutcome outcome = WriteOutcome::of(WriteOutcome::Kind::NoBackup);
         outcome.error = errno;
         outcome.backupPath = m_backupFolder;

@@ -4,6 +4,7 @@
 #include "UniqueFd.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,6 +53,19 @@ int openRegular(const QString &path, int flags, Links links)
         return -1;
     }
     return fd.release();
+}
+
+int createUnique(int folderFd, const QByteArray &prefix, const QByteArray &suffix, mode_t mode,
+                 QByteArray &name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 36) + suffix;
+        const int fd = ::openat(folderFd, name.constData(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 void rewriteFile(const QString &path, const QByteArray &bytes, Links links)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <sys/types.h>
 
 // Small file operations on the operating system's own calls, so that every failure keeps its
 // error number (errno) for the message the user sees.
@@ -23,6 +24,12 @@ enum class Links
 // link where links are refused, and, for writing, a file with no write bit (which stops root
 // too, as a read-only attribute would). Returns the descriptor, or -1 with errno set.
 int openRegular(const QString &path, int flags, Links links);
+
+// Creates a new file in the folder `folderFd`, named `prefix`, a random word, then `suffix`,
+// open for reading and writing (O_EXCL, never through a link) with `mode`. Returns the
+// descriptor and sets `name`, or -1 with errno set.
+int createUnique(int folderFd, const QByteArray &prefix, const QByteArray &suffix, mode_t mode,
+                 QByteArray &name);
 
 // Creates the regular file or empties it, and writes the bytes; a read-only file is left
 // untouched. Throws InOutError for the step that fails: create, write or close.

@@ -2,8 +2,8 @@
 
 #include "FileMetadata.h"
 #include "FileSink.h"
+#include "PosixFile.h"
 
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -33,20 +33,11 @@ RenameReplacement::~RenameReplacement()
 
 bool RenameReplacement::createTemporary(mode_t mode)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporaryName =
-            m_target.name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd = ::openat(m_target.folder.get(), m_temporaryName.constData(),
-                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            m_temporary = UniqueFd(fd);
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    m_temporaryName.clear();
-    return false;
+    m_temporary = UniqueFd(
+        posix::createUnique(m_target.folder.get(), m_target.name + '.', {}, mode, m_temporaryName));
+    if (!m_temporary.isOpen())
+        m_temporaryName.clear();
+    return m_temporary.isOpen();
 }
 
 void RenameReplacement::removeTemporary()

@@ -27,6 +27,7 @@ bool openFolderOf(const QByteArray &realPath, ResolvedTarget &target)
 {
     const qsizetype slash = realPath.lastIndexOf('/');
     target.name = realPath.mid(slash + 1);
+    target.path = realPath;
     if (slash < 0 || target.name.isEmpty())
         return false;
     const QByteArray folder = slash == 0 ? QByteArray("/") : realPath.left(slash);

@@ -24,6 +24,7 @@ struct ResolvedTarget
     State state = State::Unusable;
     UniqueFd folder;    // the real folder (Regular and Missing)
     QByteArray name;    // the file's name in that folder, no link (Regular and Missing)
+    QByteArray path;    // the real folder's path and the name (Regular and Missing)
     UniqueFd reader;    // read-only, on the very file that was checked (Regular)
     struct stat status; // of `reader` (Regular)
 

@@ -106,6 +106,8 @@ private:
     void makePage(bool inPlace);
     SafeFileWriter writer() const { return SafeFileWriter(page(), m_backups); }
     QStringList backups() const { return entriesOf(m_backups); }
+    // The backup folder holds one backup, `bytes`, and its ticket naming the page.
+    void checkBackupOf(const QByteArray &bytes) const;
 
     QScopedPointer<QTemporaryDir> m_dir;
     QString m_backups;
@@ -116,6 +118,15 @@ void TestSafeFileWriter::init()
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
     m_backups = path("cache/backups");
+}
+
+void TestSafeFileWriter::checkBackupOf(const QByteArray &bytes) const
+{
+    QCOMPARE(backups().size(), 2);
+    const QString stem = m_backups + '/' + backups().first().chopped(5);
+    QVERIFY(backups().first().startsWith("page.htm."));
+    QCOMPARE(readFile(stem + ".orig"), bytes);
+    QCOMPARE(readFile(stem + ".page"), QFile::encodeName(QFileInfo(page()).canonicalFilePath()));
 }
 
 void TestSafeFileWriter::makePage(bool inPlace)
@@ -229,9 +240,7 @@ void TestSafeFileWriter::crashLeavesOriginalOrBackup()
         return;
     }
     QCOMPARE(readFile(page()), NewBytes.left(crashAt));
-    QCOMPARE(backups().size(), 1);
-    QVERIFY(backups().first().startsWith("page.htm."));
-    QCOMPARE(readFile(m_backups + '/' + backups().first()), Original);
+    checkBackupOf(Original);
 }
 
 void TestSafeFileWriter::failedRestoreKeepsBackup()
@@ -246,8 +255,8 @@ void TestSafeFileWriter::failedRestoreKeepsBackup()
     const WriteOutcome outcome = safeWriter.write(bytes(NewBytes));
     QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::KeptAside));
     QCOMPARE(QFileInfo(outcome.backupPath).absolutePath(), m_backups);
-    QCOMPARE(backups().size(), 1);
-    QCOMPARE(readFile(outcome.backupPath), Original);
+    checkBackupOf(Original);
+    QVERIFY(outcome.backupPath.endsWith(".orig"));
     QCOMPARE(int(statusOf(outcome.backupPath).st_mode & 07777), 0600);
 }
 

@@ -9,6 +9,7 @@
 #include "InputClock.h"
 #include "MemoText.h"
 #include "PageView.h"
+#include "SafeFileWriter.h"
 #include "StandardErrorHandler.h"
 #include "TextEncoding.h"
 #include "Unit1.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -32,6 +34,8 @@
 #include <QToolButton>
 #include <memory>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +127,7 @@ class TestWizardFlow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -209,6 +214,11 @@ private slots:
     void widePageRefusedByNext();
     void pageBecomingWideRefusedByApply();
 
+    // A write that was cut off.
+    void interruptedWriteOfferedBeforeApply_data();
+    void interruptedWriteOfferedBeforeApply();
+    void interruptedWritesOfferedAtStart();
+
     // The application's one catch.
     void errorTextGetsFullStop_data();
     void errorTextGetsFullStop();
@@ -226,6 +236,8 @@ private:
     void paste(const QString &name, const QString &text);
     void pressReturnAt(int timestamp, bool autoRepeat = false);
     void clickAt(const QPoint &position, int timestamp, int held);
+    // Writes the page in place as a copy of the program that is killed halfway does.
+    void interruptWriteOf(const QString &path);
     void pressNext(bool typeAnswers);
     void goToPage(int page, bool typeAnswers = true);
     QString workPath(const QString &name) const { return m_workDir->filePath(name); }
@@ -237,6 +249,11 @@ private:
     std::unique_ptr<TForm1> m_form;
     InputClock m_clock;
 };
+
+void TestWizardFlow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true); // backups go to a test cache folder
+}
 
 void TestWizardFlow::init()
 {
@@ -260,6 +277,7 @@ void TestWizardFlow::cleanup()
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_workDir.reset();
     m_answerDir.reset();
+    QDir(tovrell::SafeFileWriter::defaultBackupFolder()).removeRecursively();
 }
 
 template <typename T> T *TestWizardFlow::control(const QString &name) const
@@ -1979,6 +1997,88 @@ void TestWizardFlow::quickEnterOnApplyWritesNothing()
     pressReturnAt(start + 150 + QApplication::doubleClickInterval());
     QCOMPARE(readFile(workPath("page.htm")), StandardHead + FixtureKept);
     QVERIFY(control<QWidget>(QStringLiteral("BitBtn21"))->isVisible());
+}
+
+// A write that was cut off
+
+void TestWizardFlow::interruptWriteOf(const QString &path)
+{
+    // A second hard link makes the write go in place, with a backup.
+    QCOMPARE(
+        ::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".link").constData()),
+        0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        tovrell::WriteFaults faults;
+        faults.breakOffAfter = 20;
+        faults.atBreakOff = [] { ::_exit(9); };
+        tovrell::SafeFileWriter killed(path);
+        killed.setFaults(faults);
+        killed.write([](const tovrell::ReadAt &, const tovrell::WritePiece &out) {
+            return out("<p>half a new page that never ended</p>", 40);
+        });
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(WEXITSTATUS(status), 9);
+}
+
+void TestWizardFlow::interruptedWriteOfferedBeforeApply_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("put back, then Apply") << true;
+    QTest::newRow("left as it is") << false;
+}
+
+// Apply on a page whose last write was cut off first offers to put the page back; the head
+// then goes into the page as the user chose to keep it.
+void TestWizardFlow::interruptedWriteOfferedBeforeApply()
+{
+    QFETCH(bool, restore);
+    const QString page = workPath("page.htm");
+    writeFile(page, FixturePage);
+    chooseTarget(page);
+    goToPage(11);
+    interruptWriteOf(page);
+    const QByteArray mixed = readFile(page);
+    QVERIFY(mixed != FixturePage);
+    m_dialogs->nextAnswers = {restore};
+
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(m_dialogs->questions.size(), 1);
+    QVERIFY2(m_dialogs->questions.first().contains(QFileInfo(page).canonicalFilePath()),
+             qPrintable(m_dialogs->questions.first()));
+    QByteArray mixedKept = mixed.mid(mixed.indexOf("<Body"));
+    mixedKept.replace("\r\n", "\n").replace("\n", "\r\n");
+    QCOMPARE(readFile(page), StandardHead + (restore ? FixtureKept : mixedKept));
+    QVERIFY(m_dialogs->errors.isEmpty() && m_dialogs->messages.isEmpty());
+    const QStringList backups =
+        QDir(tovrell::SafeFileWriter::defaultBackupFolder()).entryList(QDir::Files);
+    QCOMPARE(backups.size(), restore ? 0 : 2); // kept, with its ticket, until put back
+}
+
+// At start, every interrupted write is offered, and only once put back is it gone.
+void TestWizardFlow::interruptedWritesOfferedAtStart()
+{
+    writeFile(workPath("one.htm"), FixturePage);
+    writeFile(workPath("two.htm"), FixturePage);
+    interruptWriteOf(workPath("one.htm"));
+    interruptWriteOf(workPath("two.htm"));
+    m_dialogs->nextAnswers = {true, false};
+
+    m_form->checkInterruptedWrites();
+
+    QCOMPARE(m_dialogs->questions.size(), 2);
+    const int restored = m_dialogs->questions.first().contains("one.htm") ? 1 : 2;
+    QCOMPARE(readFile(workPath(restored == 1 ? "one.htm" : "two.htm")), FixturePage);
+    QVERIFY(readFile(workPath(restored == 1 ? "two.htm" : "one.htm")) != FixturePage);
+
+    m_dialogs->clear();
+    m_form->checkInterruptedWrites();
+    QCOMPARE(m_dialogs->questions.size(), 1); // the one left as it was is asked about again
 }
 
 // The application's one catch
