@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,17 +56,44 @@ int openRegular(const QString &path, int flags, Links links)
     return fd.release();
 }
 
-int createUnique(int folderFd, const QByteArray &prefix, const QByteArray &suffix, mode_t mode,
-                 QByteArray &name)
+namespace {
+
+// Tries names made of `prefix`, a random word and `suffix` until `take` succeeds or fails for
+// another reason than a name in use (EEXIST).
+bool tryUniqueNames(const QByteArray &prefix, const QByteArray &suffix, QByteArray &name,
+                    const std::function<bool(const QByteArray &)> &take)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 36) + suffix;
-        const int fd = ::openat(folderFd, name.constData(),
-                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        if (take(name))
+            return true;
+        if (errno != EEXIST)
+            return false;
     }
-    return -1;
+    return false;
+}
+
+} // namespace
+
+int createUnique(int folderFd, const QByteArray &prefix, const QByteArray &suffix, mode_t mode,
+                 QByteArray &name)
+{
+    int fd = -1;
+    tryUniqueNames(prefix, suffix, name, [&](const QByteArray &candidate) {
+        fd = ::openat(folderFd, candidate.constData(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        return fd >= 0;
+    });
+    return fd;
+}
+
+bool linkUnique(int fd, int folderFd, const QByteArray &prefix, QByteArray &name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return tryUniqueNames(prefix, {}, name, [&](const QByteArray &candidate) {
+        return ::linkat(AT_FDCWD, self.constData(), folderFd, candidate.constData(),
+                        AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 void rewriteFile(const QString &path, const QByteArray &bytes, Links links)

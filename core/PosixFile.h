@@ -31,6 +31,10 @@ int openRegular(const QString &path, int flags, Links links);
 int createUnique(int folderFd, const QByteArray &prefix, const QByteArray &suffix, mode_t mode,
                  QByteArray &name);
 
+// Gives the unnamed file `fd` (made with O_TMPFILE) a name in the folder `folderFd`: `prefix`
+// and a random word. False with errno set when it cannot.
+bool linkUnique(int fd, int folderFd, const QByteArray &prefix, QByteArray &name);
+
 // Creates the regular file or empties it, and writes the bytes; a read-only file is left
 // untouched. Throws InOutError for the step that fails: create, write or close.
 void rewriteFile(const QString &path, const QByteArray &bytes, Links links);

@@ -31,8 +31,18 @@ RenameReplacement::~RenameReplacement()
     removeTemporary();
 }
 
+// The new content goes to a file without a name where the file system allows it, so a write
+// that is cut off (the program killed, the power gone) leaves nothing behind in the user's
+// folder; the file takes a name only once it is whole and synced.
 bool RenameReplacement::createTemporary(mode_t mode)
 {
+    m_temporaryName.clear();
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        m_temporary =
+            UniqueFd(::openat(m_target.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        if (m_temporary.isOpen())
+            return true;
+    }
     m_temporary = UniqueFd(
         posix::createUnique(m_target.folder.get(), m_target.name + '.', {}, mode, m_temporaryName));
     if (!m_temporary.isOpen())
@@ -74,6 +84,11 @@ WriteOutcome RenameReplacement::commit(const NewContent &content)
                                 : ReadAt([](qint64, char *, qint64) -> qint64 { return 0; });
     if (!content(original, sink.piece()) || !sink.sync())
         return brokeOff();
+    if (m_temporaryName.isEmpty() && !posix::linkUnique(m_temporary.get(), m_target.folder.get(),
+                                                        m_target.name + '.', m_temporaryName)) {
+        m_temporaryName.clear();
+        return brokeOff();
+    }
 
     // A read-only handle on the new file, taken before its name is given up, for the caller
     // to read what was written.

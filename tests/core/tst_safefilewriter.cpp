@@ -237,6 +237,7 @@ void TestSafeFileWriter::crashLeavesOriginalOrBackup()
 
     if (!inPlace) {
         QCOMPARE(readFile(page()), Original);
+        QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"}); // no half-written file
         return;
     }
     QCOMPARE(readFile(page()), NewBytes.left(crashAt));
