@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TargetFile.h"
+#include "head/ApplyHead.h"
 
 #include <QFile>
 #include <QFuture>

@@ -1,11 +1,11 @@
 // The program's entry: the application, the wizard window, the hidden About window, the loop.
-#include "AnswerFiles.h"
-#include "AnswerFolder.h"
-#include "HomeFolder.h"
 #include "Pictures.h"
 #include "QtUserDialogs.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "answers/AnswerFiles.h"
+#include "answers/AnswerFolder.h"
+#include "posix/HomeFolder.h"
 
 #include <QApplication>
 #include <QTimer>

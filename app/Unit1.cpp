@@ -1,16 +1,16 @@
 #include "Unit1.h"
 
 #include "ApplyJob.h"
-#include "ChunkedTextFill.h"
 #include "Errors.h"
-#include "HeadComposer.h"
-#include "InterruptedWrites.h"
-#include "MemoText.h"
-#include "PageEncoding.h"
-#include "PageInputGuard.h"
-#include "PageView.h"
-#include "SafeFileWriter.h"
 #include "UserDialogs.h"
+#include "controls/ChunkedTextFill.h"
+#include "controls/MemoText.h"
+#include "controls/StepInputGuard.h"
+#include "encoding/PageCharset.h"
+#include "head/HeadComposer.h"
+#include "pageview/PageView.h"
+#include "safewrite/InterruptedWrites.h"
+#include "safewrite/SafeFileWriter.h"
 
 #include <QCloseEvent>
 #include <QDialog>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AnswerFiles.h"
-#include "PageEncoding.h"
 #include "StandardErrorHandler.h"
-#include "TargetFile.h"
+#include "answers/AnswerFiles.h"
+#include "encoding/PageCharset.h"
+#include "head/ApplyHead.h"
 
 #include <QWidget>
 

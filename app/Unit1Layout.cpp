@@ -1,10 +1,10 @@
 // The wizard window's pages and controls: places, sizes, texts and tab order.
-#include "ChunkedTextFill.h"
-#include "OneLineField.h"
-#include "PageInputGuard.h"
-#include "PageView.h"
 #include "Pictures.h"
 #include "Unit1.h"
+#include "controls/ChunkedTextFill.h"
+#include "controls/OneLineField.h"
+#include "controls/StepInputGuard.h"
+#include "pageview/PageView.h"
 
 #include <QLabel>
 #include <QLineEdit>

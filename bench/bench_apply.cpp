@@ -6,9 +6,9 @@
 //
 //   bench_apply [folder]     the pages are written to `folder`, else to a temporary folder
 
-#include "AnswerFiles.h"
-#include "HeadComposer.h"
-#include "TargetFile.h"
+#include "answers/AnswerFiles.h"
+#include "head/ApplyHead.h"
+#include "head/HeadComposer.h"
 
 #include <QCoreApplication>
 #include <QDir>

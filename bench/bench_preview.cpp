@@ -8,12 +8,12 @@
 //
 //   bench_preview [folder]     the pages are written to `folder`, else to a temporary folder
 
-#include "AnswerFiles.h"
 #include "ApplyJob.h"
-#include "PageView.h"
-#include "TargetFile.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
+#include "answers/AnswerFiles.h"
+#include "head/ApplyHead.h"
+#include "pageview/PageView.h"
 
 #include <QAbstractButton>
 #include <QApplication>

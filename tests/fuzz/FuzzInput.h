@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PieceStream.h"
+#include "posix/PieceIo.h"
 
 #include <QByteArray>
 #include <cstdint>

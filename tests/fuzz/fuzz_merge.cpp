@@ -1,7 +1,7 @@
 // The streamed merge against the plainest merge, for any page and any piece size.
 #include "FuzzInput.h"
 #include "MergeCases.h"
-#include "StreamedMerge.h"
+#include "head/PageMerge.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,7 +1,7 @@
 // The charset a META element's content names, and the prescan of the same bytes as a page.
-#include "CharsetPrescan.h"
-#include "EncodingLabels.h"
 #include "FuzzInput.h"
+#include "encoding/CharsetPrescan.h"
+#include "encoding/EncodingLabels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

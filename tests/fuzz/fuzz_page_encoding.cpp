@@ -1,7 +1,7 @@
 // Deciding a page's encoding: never a crash, and the same outcome whatever the pieces the page
 // is read in.
 #include "FuzzInput.h"
-#include "PageEncoding.h"
+#include "encoding/PageCharset.h"
 
 namespace {
 

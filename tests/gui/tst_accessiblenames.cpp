@@ -1,9 +1,9 @@
 // What a screen reader says for each control: the name it reads through Qt's accessibility
 // interface, which is the control's caption or the text the window shows beside it.
-#include "AnswerFiles.h"
 #include "FakeUserDialogs.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "answers/AnswerFiles.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,7 +1,7 @@
 // The read-only page view: what it shows and copies, how it wraps and scrolls, and that it
 // reads only around what is on screen.
-#include "PageSource.h"
-#include "PageView.h"
+#include "pageview/PageSource.h"
+#include "pageview/PageView.h"
 
 #include <QApplication>
 #include <QBuffer>

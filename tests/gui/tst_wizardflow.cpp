@@ -1,18 +1,18 @@
 // The wizard window driven as a person would: clicks and key presses on the real controls,
 // found by their names, with message boxes, file dialogs and the beep answered by a fake.
-#include "AnswerFiles.h"
-#include "AnswerFolder.h"
 #include "ApplyJob.h"
-#include "ChunkedTextFill.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
 #include "InputClock.h"
-#include "MemoText.h"
-#include "PageView.h"
-#include "SafeFileWriter.h"
 #include "StandardErrorHandler.h"
-#include "TextEncoding.h"
 #include "Unit1.h"
+#include "answers/AnswerFiles.h"
+#include "answers/AnswerFolder.h"
+#include "controls/ChunkedTextFill.h"
+#include "controls/MemoText.h"
+#include "encoding/TextEncoding.h"
+#include "pageview/PageView.h"
+#include "safewrite/SafeFileWriter.h"
 
 #include <QApplication>
 #include <QClipboard>

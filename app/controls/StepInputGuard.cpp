@@ -1,0 +1,126 @@
+#include "controls/StepInputGuard.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QWidget>
+
+namespace {
+
+bool isActivatingKey(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
+           key == Qt::Key_Select;
+}
+
+qint64 doubleClickInterval()
+{
+    return QApplication::doubleClickInterval();
+}
+
+} // namespace
+
+PageInputGuard::PageInputGuard(QObject *parent) : QObject(parent) {}
+
+void PageInputGuard::watch(QWidget *area)
+{
+    const QList<QAbstractButton *> buttons = area->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons)
+        button->installEventFilter(this);
+}
+
+void PageInputGuard::watchWrites(QAbstractButton *button)
+{
+    m_writeButton = button;
+}
+
+void PageInputGuard::shown(QWidget *area)
+{
+    m_shownArea = area;
+    m_shownByStamp = m_lastInputStamp;
+    m_shownAt = m_lastInputStamp == 0 ? 0 : m_lastInputStamp + m_lastInputArrival.elapsed();
+}
+
+bool PageInputGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto *button = static_cast<const QWidget *>(watched);
+    bool ignored = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        ignored = ignoresPress(button, static_cast<QMouseEvent *>(event));
+        break;
+    case QEvent::KeyPress:
+        ignored = ignoresKey(button, static_cast<QKeyEvent *>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+        break;
+    default:
+        return false;
+    }
+    noteInput(static_cast<QInputEvent *>(event));
+    return ignored;
+}
+
+bool PageInputGuard::ignoresPress(const QWidget *button, const QMouseEvent *press)
+{
+    const quint64 stamp = press->timestamp();
+    const QPointF position = press->globalPosition();
+    // Qt may follow the second press of a double click with its own double-click event.
+    if (press->type() == QEvent::MouseButtonDblClick && stamp == m_lastPress.stamp &&
+        button == m_lastPress.button)
+        return m_lastPress.ignored;
+    const bool doubled = stamp != 0 && m_lastPress.button && m_lastPress.button != button &&
+                         stamp >= m_lastPress.stamp &&
+                         qint64(stamp - m_lastPress.stamp) < doubleClickInterval() &&
+                         QLineF(position, m_lastPress.position).length() <=
+                             QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    if (doubled) {
+        // The double click stays the first button's: a third press in quick succession is
+        // part of it too.
+        m_lastPress.stamp = stamp;
+        m_lastPress.position = position;
+        m_lastPress.ignored = true;
+        return true;
+    }
+    m_lastPress = {stamp, position, button, madeBeforeShown(button, stamp)};
+    return m_lastPress.ignored;
+}
+
+bool PageInputGuard::ignoresKey(const QWidget *button, const QKeyEvent *key) const
+{
+    if (!isActivatingKey(key->key()))
+        return false;
+    if (key->isAutoRepeat())
+        return true;
+    const quint64 stamp = key->timestamp();
+    if (madeBeforeShown(button, stamp))
+        return true;
+    return button == m_writeButton && isInShownArea(button) && m_shownAt != 0 && stamp != 0 &&
+           stamp >= m_shownAt && qint64(stamp - m_shownAt) < doubleClickInterval();
+}
+
+// Input comes in the order it was made, so a press stamped before the input that showed the
+// area is stamped by another clock (as programs that make input may do): it is not held back.
+bool PageInputGuard::madeBeforeShown(const QWidget *button, quint64 stamp) const
+{
+    return isInShownArea(button) && m_shownAt != 0 && stamp != 0 && stamp >= m_shownByStamp &&
+           stamp < m_shownAt;
+}
+
+bool PageInputGuard::isInShownArea(const QWidget *widget) const
+{
+    return m_shownArea && (widget == m_shownArea || m_shownArea->isAncestorOf(widget));
+}
+
+void PageInputGuard::noteInput(const QInputEvent *event)
+{
+    if (event->timestamp() == 0)
+        return;
+    m_lastInputStamp = event->timestamp();
+    m_lastInputArrival.start();
+}

@@ -1,0 +1,338 @@
+#include "encoding/CharsetPrescan.h"
+
+#include "encoding/EncodingLabels.h"
+
+#include <QSet>
+#include <cstring>
+
+namespace tovrell {
+
+namespace {
+
+// Attribute names and values longer than this are cut: no declaration needs more, and a page
+// may hold attributes of many megabytes.
+constexpr qsizetype MaxKeptAttributeSize = 64 * 1024;
+constexpr qint64 ReadSize = 64 * 1024;
+constexpr int End = -1;
+
+bool isSpace(int byte)
+{
+    return byte == 0x09 || byte == 0x0A || byte == 0x0C || byte == 0x0D || byte == 0x20;
+}
+
+bool isAsciiLetter(int byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+char toAsciiLower(int byte)
+{
+    return char(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte);
+}
+
+// The page's bytes from its start, read a piece at a time, with a few bytes of look-ahead.
+class ByteCursor
+{
+public:
+    explicit ByteCursor(const ReadAt &read) : m_read(read) {}
+
+    // The byte `ahead` places on, or End.
+    int peek(qsizetype ahead = 0)
+    {
+        if (m_position + ahead >= m_buffer.size() && !fill(m_position + ahead + 1))
+            return End;
+        return uchar(m_buffer[m_position + ahead]);
+    }
+
+    void advance(qsizetype count = 1) { m_position += count; }
+
+    // True when the next bytes are `word`, letters in any case.
+    bool lookingAt(QByteArrayView word)
+    {
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const int byte = peek(i);
+            if (byte == End || toAsciiLower(byte) != word[i])
+                return false;
+        }
+        return true;
+    }
+
+    // Moves on to the next `byte`; false when there is none.
+    bool skipTo(char byte)
+    {
+        for (;;) {
+            const char *begin = m_buffer.constData() + m_position;
+            const void *found = std::memchr(begin, byte, size_t(m_buffer.size() - m_position));
+            if (found) {
+                m_position += static_cast<const char *>(found) - begin;
+                return true;
+            }
+            m_position = m_buffer.size();
+            if (!fill(m_position + 1))
+                return false;
+        }
+    }
+
+private:
+    // Reads on until the buffer holds `size` bytes from its start; false at the page's end.
+    bool fill(qsizetype size)
+    {
+        m_buffer.remove(0, m_position);
+        size -= m_position;
+        m_position = 0;
+        while (m_buffer.size() < size && !m_atEnd) {
+            const qsizetype held = m_buffer.size();
+            m_buffer.resize(held + ReadSize);
+            const qint64 got = m_read(m_offset, m_buffer.data() + held, ReadSize);
+            m_buffer.resize(held + qMax<qint64>(got, 0));
+            m_offset += qMax<qint64>(got, 0);
+            m_atEnd = got <= 0;
+        }
+        return m_buffer.size() >= size;
+    }
+
+    const ReadAt &m_read;
+    QByteArray m_buffer;
+    qsizetype m_position = 0;
+    qint64 m_offset = 0; // of the byte after the buffer
+    bool m_atEnd = false;
+};
+
+void appendCut(QByteArray &to, int byte)
+{
+    if (to.size() < MaxKeptAttributeSize)
+        to.append(toAsciiLower(byte));
+}
+
+enum class Got
+{
+    Attribute,
+    NoMore, // the tag ends here, at its '>'
+    PageEnd,
+};
+
+// The standard's "get an attribute": names and values come out in lower case.
+Got getAttribute(ByteCursor &in, QByteArray &name, QByteArray &value)
+{
+    name.clear();
+    value.clear();
+    int byte;
+    while (isSpace(byte = in.peek()) || byte == '/')
+        in.advance();
+    if (byte == End)
+        return Got::PageEnd;
+    if (byte == '>')
+        return Got::NoMore;
+    for (;; in.advance()) {
+        byte = in.peek();
+        if (byte == End)
+            return Got::PageEnd;
+        if (byte == '=' && !name.isEmpty()) {
+            in.advance();
+            break;
+        }
+        if (isSpace(byte)) {
+            while (isSpace(byte = in.peek()))
+                in.advance();
+            if (byte == End)
+                return Got::PageEnd;
+            if (byte != '=')
+                return Got::Attribute;
+            in.advance();
+            break;
+        }
+        if (byte == '/' || byte == '>')
+            return Got::Attribute;
+        appendCut(name, byte);
+    }
+    while (isSpace(byte = in.peek()))
+        in.advance();
+    if (byte == End)
+        return Got::PageEnd;
+    if (byte == '"' || byte == '\'') {
+        const int quote = byte;
+        for (;;) {
+            in.advance();
+            byte = in.peek();
+            if (byte == End)
+                return Got::PageEnd;
+            if (byte == quote) {
+                in.advance();
+                return Got::Attribute;
+            }
+            appendCut(value, byte);
+        }
+    }
+    if (byte == '>')
+        return Got::Attribute;
+    appendCut(value, byte);
+    for (in.advance();; in.advance()) {
+        byte = in.peek();
+        if (byte == End)
+            return Got::PageEnd;
+        if (isSpace(byte) || byte == '>')
+            return Got::Attribute;
+        appendCut(value, byte);
+    }
+}
+
+// What a META tag says, after its name; the cursor ends at the tag's '>'.
+enum class MetaOutcome
+{
+    Declares,
+    DeclaresNothing,
+    PageEnd,
+};
+
+MetaOutcome readMeta(ByteCursor &in, QByteArray &encoding)
+{
+    QSet<QByteArray> seen;
+    bool gotPragma = false;
+    std::optional<bool> needPragma;
+    bool charsetSet = false;           // the standard's charset is no longer null
+    std::optional<QByteArray> charset; // nothing: the label was not known
+    QByteArray name, value;
+    for (;;) {
+        const Got got = getAttribute(in, name, value);
+        if (got == Got::PageEnd)
+            return MetaOutcome::PageEnd;
+        if (got == Got::NoMore)
+            break;
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        if (name == "http-equiv") {
+            if (value == "content-type")
+                gotPragma = true;
+        } else if (name == "content") {
+            const std::optional<QByteArray> named = encodingFromMetaContent(value);
+            if (named && !charsetSet) {
+                charset = named;
+                charsetSet = true;
+                needPragma = true;
+            }
+        } else if (name == "charset") {
+            charset = encodingNameForLabel(value);
+            charsetSet = true;
+            needPragma = false;
+        }
+    }
+    if (!needPragma || (*needPragma && !gotPragma) || !charset)
+        return MetaOutcome::DeclaresNothing;
+    encoding = *charset;
+    if (encoding == "utf-16be" || encoding == "utf-16le")
+        encoding = "utf-8";
+    else if (encoding == "x-user-defined")
+        encoding = "windows-1252";
+    return MetaOutcome::Declares;
+}
+
+// Steps over a comment that starts here ("<!--"): to the first '>' that follows two '-', which
+// may be the comment's own opening ones ("<!-->").
+bool skipComment(ByteCursor &in)
+{
+    in.advance(4);
+    int before = '-', last = '-';
+    for (int byte; (byte = in.peek()) != End; in.advance()) {
+        if (byte == '>' && before == '-' && last == '-')
+            return true;
+        before = last;
+        last = byte;
+    }
+    return false;
+}
+
+// Steps over the attributes of a tag; the cursor ends at its '>'.
+bool skipAttributes(ByteCursor &in)
+{
+    QByteArray name, value;
+    for (;;) {
+        const Got got = getAttribute(in, name, value);
+        if (got != Got::Attribute)
+            return got == Got::NoMore;
+    }
+}
+
+bool isBodyStartTag(ByteCursor &in)
+{
+    if (!in.lookingAt("<body"))
+        return false;
+    const int after = in.peek(5);
+    return after == End || isSpace(after) || after == '/' || after == '>';
+}
+
+} // namespace
+
+std::optional<QByteArray> prescanForEncoding(const ReadAt &read)
+{
+    ByteCursor in(read);
+    for (; in.skipTo('<'); in.advance()) {
+        if (in.lookingAt("<!--")) {
+            if (!skipComment(in))
+                return std::nullopt;
+        } else if (in.lookingAt("<meta") && (isSpace(in.peek(5)) || in.peek(5) == '/')) {
+            in.advance(5);
+            QByteArray encoding;
+            switch (readMeta(in, encoding)) {
+            case MetaOutcome::Declares:
+                return encoding;
+            case MetaOutcome::PageEnd:
+                return std::nullopt;
+            case MetaOutcome::DeclaresNothing:
+                break;
+            }
+        } else if (isAsciiLetter(in.peek(1)) || (in.peek(1) == '/' && isAsciiLetter(in.peek(2)))) {
+            if (isBodyStartTag(in))
+                return std::nullopt;
+            for (int byte; (byte = in.peek()) != '>' && !isSpace(byte); in.advance()) {
+                if (byte == End)
+                    return std::nullopt;
+            }
+            if (!skipAttributes(in))
+                return std::nullopt;
+        } else if (in.peek(1) == '!' || in.peek(1) == '/' || in.peek(1) == '?') {
+            if (!in.skipTo('>'))
+                return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> encodingFromMetaContent(QByteArrayView content)
+{
+    const qsizetype size = content.size();
+    const auto charsetAt = [&](qsizetype at) {
+        return at + 7 <= size &&
+               content.sliced(at, 7).compare(QByteArrayView("charset"), Qt::CaseInsensitive) == 0;
+    };
+    for (qsizetype position = 0; position < size; ++position) {
+        if (!charsetAt(position))
+            continue;
+        qsizetype at = position + 7;
+        while (at < size && isSpace(uchar(content[at])))
+            ++at;
+        if (at == size || content[at] != '=') {
+            position = at - 1; // the search goes on from the byte after the spaces
+            continue;
+        }
+        ++at;
+        while (at < size && isSpace(uchar(content[at])))
+            ++at;
+        if (at == size)
+            return std::nullopt;
+        const char first = content[at];
+        if (first == '"' || first == '\'') {
+            const qsizetype close = content.indexOf(first, at + 1);
+            if (close < 0)
+                return std::nullopt;
+            return encodingNameForLabel(content.sliced(at + 1, close - at - 1));
+        }
+        qsizetype end = at;
+        while (end < size && !isSpace(uchar(content[end])) && content[end] != ';')
+            ++end;
+        return encodingNameForLabel(content.sliced(at, end - at));
+    }
+    return std::nullopt;
+}
+
+} // namespace tovrell

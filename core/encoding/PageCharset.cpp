@@ -1,0 +1,81 @@
+#include "encoding/PageCharset.h"
+
+#include "encoding/CharsetPrescan.h"
+#include "encoding/Utf8Validator.h"
+#include "posix/PosixFile.h"
+#include "posix/UniqueFd.h"
+
+#include <fcntl.h>
+
+namespace tovrell {
+
+namespace {
+
+// Past the byte order mark and any declaration, only the bytes themselves tell: well-formed
+// UTF-8 with letters beyond ASCII is UTF-8. A byte that is not UTF-8 settles it at once.
+bool isUtf8Text(const ReadAt &read)
+{
+    Utf8Validator utf8;
+    QByteArray piece(DefaultPieceSize, Qt::Uninitialized);
+    for (qint64 offset = 0, got;
+         utf8.isValidSoFar() && (got = read(offset, piece.data(), DefaultPieceSize)) > 0;
+         offset += got)
+        utf8.feed(piece.constData(), got);
+    return utf8.isValidAtEnd() && utf8.sawNonAscii();
+}
+
+// A page that is not a regular file, or cannot be opened, reads as having no bytes.
+template <typename Result> Result readPage(const QString &path, Result (*decide)(const ReadAt &))
+{
+    const UniqueFd fd(posix::openRegular(path, O_RDONLY, posix::Links::Follow));
+    if (!fd.isOpen())
+        return decide([](qint64, char *, qint64) -> qint64 { return 0; });
+    return decide(readerAt(fd.get()));
+}
+
+bool isWide(const ReadAt &read)
+{
+    char start[4];
+    return startsWide(QByteArrayView(start, readUpTo(read, 0, start, sizeof start)));
+}
+
+} // namespace
+
+WideEncodingError::WideEncodingError()
+    : Error(QString::fromUtf8("Файл записан в кодировке UTF-16 или UTF-32. Мастер работает "
+                              "только с 8-битными файлами."))
+{
+}
+
+bool startsWide(QByteArrayView start)
+{
+    return start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF") ||
+           start.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4)) ||
+           start.startsWith(QByteArrayView("<\x00?\x00", 4)) ||
+           start.startsWith(QByteArrayView("\x00<\x00?", 4));
+}
+
+PageCharset detectCharset(const ReadAt &read)
+{
+    char startBytes[4];
+    const QByteArrayView start(startBytes, readUpTo(read, 0, startBytes, sizeof startBytes));
+    if (startsWide(start))
+        throw WideEncodingError();
+    if (start.startsWith(Utf8ByteOrderMark))
+        return {TextEncoding::utf8(), true};
+    if (const std::optional<QByteArray> declared = prescanForEncoding(read))
+        return {TextEncoding::named(*declared), false};
+    return {isUtf8Text(read) ? TextEncoding::utf8() : TextEncoding::windows1251(), false};
+}
+
+PageCharset detectPageCharset(const QString &path)
+{
+    return readPage(path, &detectCharset);
+}
+
+bool isWidePage(const QString &path)
+{
+    return readPage(path, &isWide);
+}
+
+} // namespace tovrell

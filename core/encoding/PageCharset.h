@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Errors.h"
+#include "encoding/TextEncoding.h"
+#include "posix/PieceIo.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace tovrell {
+
+// What a page on disk says about its encoding.
+struct PageCharset
+{
+    TextEncoding encoding = TextEncoding::windows1251();
+    bool byteOrderMark = false; // the page starts with the UTF-8 byte order mark
+};
+
+inline constexpr QByteArrayView Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// A page in UTF-16 or UTF-32 cannot take an 8-bit head; it is refused and never touched.
+class WideEncodingError : public Error
+{
+public:
+    WideEncodingError();
+};
+
+// True when the page's first bytes (four, where it has them) show UTF-16 or UTF-32: a byte
+// order mark (FF FE, FE FF, 00 00 FE FF) or, without one, an XML declaration's "<?" in UTF-16,
+// which browsers read as UTF-16 too.
+bool startsWide(QByteArrayView start);
+
+// Decides a page's encoding from its bytes, reading only as far as it takes:
+// 1. the UTF-8 byte order mark means UTF-8;
+// 2. else the encoding the page declares in front of its <body, as browsers find it;
+// 3. else bytes that are well-formed UTF-8 with at least one byte above 0x7F mean UTF-8;
+// 4. else Windows-1251.
+// A page in UTF-16 or UTF-32 throws WideEncodingError.
+PageCharset detectCharset(const ReadAt &read);
+
+// The encoding of the regular file at `path`. A page that cannot be read is taken as
+// Windows-1251: writing it reports the failure. Throws WideEncodingError.
+PageCharset detectPageCharset(const QString &path);
+
+// True when the regular file at `path` starts as a page in UTF-16 or UTF-32 does.
+bool isWidePage(const QString &path);
+
+} // namespace tovrell

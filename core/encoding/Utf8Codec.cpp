@@ -1,0 +1,83 @@
+#include "encoding/Utf8Codec.h"
+
+#include "encoding/Utf8Validator.h"
+
+namespace tovrell {
+
+namespace {
+
+bool isContinuation(char byte)
+{
+    return (uchar(byte) & 0xC0) == 0x80;
+}
+
+// The length of the valid UTF-8 character at `position`, or 0 when the byte there starts none
+// (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, or cut short).
+qsizetype validSequenceLength(QByteArrayView bytes, qsizetype position)
+{
+    const Utf8Lead form = utf8LeadOf(uchar(bytes[position]));
+    const qsizetype length = form.length;
+    if (length <= 1)
+        return length;
+    if (position + length > bytes.size())
+        return 0;
+    const uchar second = uchar(bytes[position + 1]);
+    if (second < form.low || second > form.high)
+        return 0;
+    for (qsizetype i = 2; i < length; ++i) {
+        if (!isContinuation(bytes[position + i]))
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+QByteArray Utf8Codec::encode(QStringView text) const
+{
+    return text.toUtf8();
+}
+
+QString Utf8Codec::decode(QByteArrayView bytes) const
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype runStart = 0, position = 0;
+    const auto flushRun = [&] {
+        text += QString::fromUtf8(bytes.sliced(runStart, position - runStart));
+    };
+    walkCharacters(bytes, [&](qsizetype byteLength, qsizetype) {
+        if (byteLength == 1 && uchar(bytes[position]) >= 0x80) {
+            flushRun();
+            text += QChar(QChar::ReplacementCharacter);
+            runStart = position + 1;
+        }
+        position += byteLength;
+        return true;
+    });
+    flushRun();
+    return text;
+}
+
+void Utf8Codec::walkCharacters(QByteArrayView bytes, const CharacterStep &step) const
+{
+    qsizetype position = 0;
+    while (position < bytes.size()) {
+        const qsizetype length = validSequenceLength(bytes, position);
+        const qsizetype byteLength = length == 0 ? 1 : length;
+        const qsizetype textLength = length == 4 ? 2 : 1; // beyond U+FFFF: a surrogate pair
+        if (!step(byteLength, textLength))
+            return;
+        position += byteLength;
+    }
+}
+
+qsizetype Utf8Codec::characterStartFrom(QByteArrayView bytes, qsizetype position) const
+{
+    for (int skipped = 0; skipped < 3 && position < bytes.size() && isContinuation(bytes[position]);
+         ++skipped)
+        ++position;
+    return position;
+}
+
+} // namespace tovrell

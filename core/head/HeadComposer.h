@@ -1,0 +1,24 @@
+#pragma once
+
+#include "encoding/TextEncoding.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace tovrell {
+
+class AnswerFiles;
+
+using HeadBlock = QList<QByteArray>;
+
+// Builds the head block from the answer files, in its fixed order: <HTML>, <HEAD>, the META
+// lines whose answers are present, the fixed Generator and Content-Type lines, the title and
+// </HEAD>. The Content-Type line declares the page's encoding. `block` is emptied first; when
+// an answer file cannot be read the error propagates and the lines added so far stay in `block`.
+void composeHead(const AnswerFiles &answers, HeadBlock &block,
+                 const TextEncoding &encoding = TextEncoding::windows1251());
+
+// The lines joined, each followed by CR LF: the text the preview starts from.
+QByteArray joinLines(const HeadBlock &block);
+
+} // namespace tovrell

@@ -1,0 +1,191 @@
+#include "head/PageMerge.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace tovrell {
+
+namespace {
+
+const qint64 BodyTagLength = 5;
+
+const char *findByte(const char *from, const char *end, char byte)
+{
+    const void *found = std::memchr(from, byte, size_t(end - from));
+    return found ? static_cast<const char *>(found) : end;
+}
+
+// The first "<body" in any letter case, or `end`. A line break cannot stand inside those five
+// bytes, so searching the text before its line breaks are normalised finds the same place.
+const char *findBodyTag(const char *begin, const char *end)
+{
+    static const char tail[] = "body";
+    for (const char *p = findByte(begin, end, '<'); end - p >= BodyTagLength;
+         p = findByte(p + 1, end, '<')) {
+        if (std::equal(p + 1, p + BodyTagLength, tail,
+                       [](char a, char b) { return (a | 0x20) == b; }))
+            return p;
+    }
+    return end;
+}
+
+// Finds the line breaks of a text in order. The next CR and the next LF are each looked up
+// with memchr, which runs through long lines quickly, and only again once passed.
+class LineBreaks
+{
+public:
+    LineBreaks(const char *begin, const char *end)
+        : m_end(end), m_nextCr(findByte(begin, end, '\r')), m_nextLf(findByte(begin, end, '\n'))
+    {
+    }
+
+    // The first break at or after `from`, or the end of the text.
+    const char *next(const char *from)
+    {
+        if (m_nextCr < from)
+            m_nextCr = findByte(from, m_end, '\r');
+        if (m_nextLf < from)
+            m_nextLf = findByte(from, m_end, '\n');
+        return std::min(m_nextCr, m_nextLf);
+    }
+
+    // The bytes the break at `at` takes: two for CR LF, one for a lone CR or LF.
+    qint64 length(const char *at) const
+    {
+        return *at == '\r' && at + 1 < m_end && at[1] == '\n' ? 2 : 1;
+    }
+
+private:
+    const char *m_end;
+    const char *m_nextCr;
+    const char *m_nextLf;
+};
+
+// Copies the text to `out` with every break written as CR LF; returns the end of the copy.
+char *copyNormalised(const char *begin, const char *end, char *out)
+{
+    LineBreaks breaks(begin, end);
+    for (const char *p = begin; p < end;) {
+        const char *at = breaks.next(p);
+        out = std::copy(p, at, out);
+        if (at == end)
+            break;
+        *out++ = '\r';
+        *out++ = '\n';
+        p = at + breaks.length(at);
+    }
+    return out;
+}
+
+// True when every CR of the text is followed by an LF and every LF follows a CR: the text is
+// then already normalised and can be written as it is. A branch-free loop over neighbouring
+// bytes, which the compiler turns into vector instructions (this file is built with -O3).
+bool onlyCrLfBreaks(const char *begin, const char *end)
+{
+    const std::size_t size = std::size_t(end - begin);
+    if (size == 0)
+        return true;
+    unsigned char wrong = (begin[0] == '\n') | (begin[size - 1] == '\r');
+    for (std::size_t i = 1; i < size; ++i)
+        wrong |= static_cast<unsigned char>((begin[i] == '\n') ^ (begin[i - 1] == '\r'));
+    return wrong == 0;
+}
+
+// Copies a text that has no CR to `out` with a CR put in front of every LF.
+char *copyWithCrBeforeLf(const char *begin, const char *end, char *out)
+{
+    for (const char *p = begin;;) {
+        const char *lf = findByte(p, end, '\n');
+        out = std::copy(p, lf, out);
+        if (lf == end)
+            return out;
+        *out++ = '\r';
+        *out++ = '\n';
+        p = lf + 1;
+    }
+}
+
+} // namespace
+
+bool findBodyOffset(const ReadAt &read, qint64 &offset, qint64 pieceSize)
+{
+    // The last four bytes of one piece stay in front of the next, so a tag that starts near
+    // a piece's end is found whole; four bytes cannot hold a whole tag found before.
+    const qint64 carried = BodyTagLength - 1;
+    std::vector<char> window(static_cast<size_t>(carried + pieceSize));
+    qint64 windowStart = 0; // the file offset of window[0]
+    qint64 held = 0;        // bytes carried over from the piece before
+    for (;;) {
+        const qint64 got = read(windowStart + held, window.data() + held, pieceSize);
+        if (got < 0)
+            return false;
+        const char *end = window.data() + held + got;
+        const char *tag = findBodyTag(window.data(), end);
+        if (tag != end) {
+            offset = windowStart + (tag - window.data());
+            return true;
+        }
+        if (got == 0) {
+            offset = -1;
+            return true;
+        }
+        const qint64 keep = std::min(carried, held + got);
+        std::memmove(window.data(), end - keep, size_t(keep));
+        windowStart += held + got - keep;
+        held = keep;
+    }
+}
+
+bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write, qint64 pieceSize)
+{
+    std::vector<char> piece(static_cast<size_t>(pieceSize));
+    std::vector<char> out(
+        static_cast<size_t>(2 * pieceSize + 2)); // every byte a lone break, at worst
+    bool pendingCr = false; // the last piece ended with a CR whose LF may start this one
+    for (;;) {
+        const qint64 got = read(offset, piece.data(), pieceSize);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return !pendingCr || write("\r\n", 2);
+        offset += got;
+        const char *begin = piece.data();
+        const char *end = begin + got;
+        char *to = out.data();
+        if (pendingCr) {
+            *to++ = '\r';
+            *to++ = '\n';
+            if (*begin == '\n')
+                ++begin;
+        }
+        pendingCr = end > begin && end[-1] == '\r';
+        if (pendingCr)
+            --end;
+        // Most pages have one kind of break throughout: a piece of CR LF text goes out as it
+        // is, and LF text needs no search for CRs.
+        if (onlyCrLfBreaks(begin, end)) {
+            if (!write(out.data(), to - out.data()) || !write(begin, end - begin))
+                return false;
+            continue;
+        }
+        if (findByte(begin, end, '\r') == end)
+            to = copyWithCrBeforeLf(begin, end, to);
+        else
+            to = copyNormalised(begin, end, to);
+        if (!write(out.data(), to - out.data()))
+            return false;
+    }
+}
+
+bool writeMerged(const QByteArray &head, const ReadAt &read, const WritePiece &write,
+                 qint64 pieceSize)
+{
+    qint64 bodyOffset = -1;
+    if (!findBodyOffset(read, bodyOffset, pieceSize))
+        return false;
+    return write(head.constData(), head.size()) &&
+           writeNormalised(read, std::max<qint64>(bodyOffset, 0), write, pieceSize);
+}
+
+} // namespace tovrell

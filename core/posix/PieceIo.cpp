@@ -1,0 +1,57 @@
+#include "posix/PieceIo.h"
+
+#include "posix/UniqueFd.h"
+
+#include <QFile>
+#include <cerrno>
+#include <unistd.h>
+#include <vector>
+
+namespace tovrell {
+
+ReadAt readerAt(int fd)
+{
+    return [fd](qint64 offset, char *buffer, qint64 capacity) -> qint64 {
+        for (;;) {
+            const ssize_t got = ::pread(fd, buffer, size_t(capacity), off_t(offset));
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+    };
+}
+
+qint64 readUpTo(const ReadAt &read, qint64 offset, char *buffer, qint64 size)
+{
+    qint64 got = 0;
+    for (qint64 n; got < size && (n = read(offset + got, buffer + got, size - got)) > 0;)
+        got += n;
+    return got;
+}
+
+bool copyPieces(const ReadAt &read, qint64 offset, const WritePiece &write, qint64 pieceSize)
+{
+    std::vector<char> piece(static_cast<size_t>(pieceSize));
+    for (;;) {
+        const qint64 got = read(offset, piece.data(), pieceSize);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (!write(piece.data(), got))
+            return false;
+        offset += got;
+    }
+}
+
+std::unique_ptr<QFile> fileOnDescriptor(UniqueFd fd)
+{
+    if (::lseek(fd.get(), 0, SEEK_SET) != 0)
+        return nullptr;
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return nullptr;
+    fd.release();
+    return file;
+}
+
+} // namespace tovrell

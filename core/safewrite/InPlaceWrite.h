@@ -1,0 +1,35 @@
+#pragma once
+
+#include "safewrite/ResolvedTarget.h"
+#include "safewrite/WriteFaults.h"
+#include "safewrite/WriteOutcome.h"
+
+namespace tovrell {
+
+// Writes the new content over the file itself, so everything about the file but its bytes
+// stays: every hard link, the owner, the access list. For when a new file cannot take the
+// page's place. First the original is copied, streamed and synced, into a backup file in
+// the user's own folder; the new content is then made from that backup and written over the
+// page from its start, cut to length and synced. The backup is deleted once the page is
+// whole; if the write fails, the original is put back from it, and if even that fails the
+// backup stays, for the user to recover the page from.
+class InPlaceWrite
+{
+public:
+    // backupFolder: created (private to the user) when missing.
+    InPlaceWrite(const ResolvedTarget &target, const WriteFaults &faults,
+                 const QString &backupFolder);
+
+    WriteOutcome write(const NewContent &content);
+
+private:
+    // A write handle on the page, or none when it is no longer the file that was read.
+    UniqueFd openPage() const;
+    bool putBack(int pageFd, int backupFd, qint64 size);
+
+    const ResolvedTarget &m_target;
+    const WriteFaults &m_faults;
+    QString m_backupFolder;
+};
+
+} // namespace tovrell

@@ -1,0 +1,126 @@
+#include "safewrite/RenameReplacement.h"
+
+#include "posix/PosixFile.h"
+#include "safewrite/FileMetadata.h"
+#include "safewrite/FileSink.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tovrell {
+
+namespace {
+
+// A directory's sync may be unsupported (EINVAL) where the file system has nothing to do.
+bool syncFolder(int folderFd)
+{
+    return ::fsync(folderFd) == 0 || errno == EINVAL;
+}
+
+} // namespace
+
+RenameReplacement::RenameReplacement(const ResolvedTarget &target, const WriteFaults &faults)
+    : m_target(target), m_faults(faults)
+{
+}
+
+RenameReplacement::~RenameReplacement()
+{
+    removeTemporary();
+}
+
+// The new content goes to a file without a name where the file system allows it, so a write
+// that is cut off (the program killed, the power gone) leaves nothing behind in the user's
+// folder; the file takes a name only once it is whole and synced.
+bool RenameReplacement::createTemporary(mode_t mode)
+{
+    m_temporaryName.clear();
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        m_temporary =
+            UniqueFd(::openat(m_target.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        if (m_temporary.isOpen())
+            return true;
+    }
+    m_temporary = UniqueFd(
+        posix::createUnique(m_target.folder.get(), m_target.name + '.', {}, mode, m_temporaryName));
+    if (!m_temporary.isOpen())
+        m_temporaryName.clear();
+    return m_temporary.isOpen();
+}
+
+void RenameReplacement::removeTemporary()
+{
+    m_temporary.close();
+    if (!m_temporaryName.isEmpty())
+        ::unlinkat(m_target.folder.get(), m_temporaryName.constData(), 0);
+    m_temporaryName.clear();
+}
+
+bool RenameReplacement::prepare()
+{
+    if (m_target.state != ResolvedTarget::State::Regular)
+        return createTemporary(0666); // a new page: the usual mode, less the user's umask
+    // Nobody else may read the new content before it has the page's own rules.
+    if (createTemporary(0600) &&
+        carryMetadata(m_target.reader.get(), m_target.status, m_temporary.get()))
+        return true;
+    removeTemporary();
+    return false;
+}
+
+WriteOutcome RenameReplacement::brokeOff()
+{
+    removeTemporary();
+    return WriteOutcome::of(WriteOutcome::Kind::BrokeOff);
+}
+
+WriteOutcome RenameReplacement::commit(const NewContent &content)
+{
+    FileSink sink(m_temporary.get(), m_faults);
+    const ReadAt original = m_target.reader.isOpen()
+                                ? readerAt(m_target.reader.get())
+                                : ReadAt([](qint64, char *, qint64) -> qint64 { return 0; });
+    if (!content(original, sink.piece()) || !sink.sync())
+        return brokeOff();
+    if (m_temporaryName.isEmpty() && !posix::linkUnique(m_temporary.get(), m_target.folder.get(),
+                                                        m_target.name + '.', m_temporaryName)) {
+        m_temporaryName.clear();
+        return brokeOff();
+    }
+
+    // A read-only handle on the new file, taken before its name is given up, for the caller
+    // to read what was written.
+    UniqueFd written(::openat(m_target.folder.get(), m_temporaryName.constData(),
+                              O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat writtenStatus;
+    struct stat temporaryStatus;
+    if (!written.isOpen() || ::fstat(written.get(), &writtenStatus) != 0 ||
+        ::fstat(m_temporary.get(), &temporaryStatus) != 0 ||
+        !isSameFile(writtenStatus, temporaryStatus))
+        return brokeOff();
+    const bool closed = m_temporary.close() && !m_faults.closeFails;
+    if (!closed)
+        return brokeOff();
+
+    // The page must still be the file that was read; a new page's name must still be free.
+    const int folder = m_target.folder.get();
+    const bool replaced =
+        m_target.state == ResolvedTarget::State::Regular
+            ? m_target.stillNamesTheFile() && ::renameat(folder, m_temporaryName.constData(),
+                                                         folder, m_target.name.constData()) == 0
+            : ::renameat2(folder, m_temporaryName.constData(), folder, m_target.name.constData(),
+                          RENAME_NOREPLACE) == 0;
+    if (!replaced)
+        return brokeOff();
+    m_temporaryName.clear();
+
+    if (!syncFolder(folder))
+        return WriteOutcome::of(WriteOutcome::Kind::BrokeOff);
+    WriteOutcome outcome = WriteOutcome::of(WriteOutcome::Kind::Written);
+    outcome.written = fileOnDescriptor(std::move(written));
+    return outcome;
+}
+
+} // namespace tovrell

@@ -1,0 +1,60 @@
+#include "safewrite/SafeFileWriter.h"
+
+#include "safewrite/InPlaceWrite.h"
+#include "safewrite/PageLock.h"
+#include "safewrite/RenameReplacement.h"
+#include "safewrite/ResolvedTarget.h"
+
+#include <QStandardPaths>
+
+namespace tovrell {
+
+SafeFileWriter::SafeFileWriter(const QString &path, const QString &backupFolder)
+    : m_path(path), m_backupFolder(backupFolder)
+{
+}
+
+QString SafeFileWriter::defaultBackupFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissing)
+{
+    const QDeadlineTimer deadline(m_lockWait);
+    ResolvedTarget target;
+    PageLock lock;
+    for (;;) {
+        target = ResolvedTarget::resolve(m_path);
+        if (target.state != ResolvedTarget::State::Regular)
+            break;
+        if (!lock.lock(target.reader.get(), deadline))
+            return WriteOutcome::of(WriteOutcome::Kind::Busy);
+        // A write by rename that ended while this one waited has put a new file in its place.
+        if (target.stillNamesTheFile())
+            break;
+        lock.unlock();
+    }
+    if (target.state == ResolvedTarget::State::Unusable ||
+        (target.state == ResolvedTarget::State::Missing && ifMissing == IfMissing::Fail))
+        return WriteOutcome::of(WriteOutcome::Kind::CannotOpen);
+    if (target.state == ResolvedTarget::State::Missing) {
+        RenameReplacement replacement(target, m_faults);
+        return replacement.prepare() ? replacement.commit(content)
+                                     : WriteOutcome::of(WriteOutcome::Kind::Refused);
+    }
+
+    if (target.refusesWrites())
+        return WriteOutcome::of(WriteOutcome::Kind::Refused);
+    // A second name would keep the old page if a new file took this one's place.
+    if (target.status.st_nlink == 1) {
+        RenameReplacement replacement(target, m_faults);
+        if (replacement.prepare())
+            return replacement.commit(content);
+    }
+    return InPlaceWrite(target, m_faults,
+                        m_backupFolder.isEmpty() ? defaultBackupFolder() : m_backupFolder)
+        .write(content);
+}
+
+} // namespace tovrell

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "safewrite/WriteFaults.h"
+#include "safewrite/WriteOutcome.h"
+
+#include <QString>
+#include <chrono>
+
+namespace tovrell {
+
+// Writes a user's file so that no failure (full disk, failed sync, crash) leaves it cut
+// short, and writes exactly the file the path names as the system resolves it.
+// Only a regular file is read or replaced. A read-only file is refused, even for root.
+// Usually the new content goes to a temporary file that takes the page's owner, mode, access
+// list and attributes and then replaces it by a rename. Where that would change the file (it
+// has more than one hard link, or an owner, a list or an attribute the new file cannot be
+// given) or the folder refuses a new file, the page is written in place, with a backup.
+// One copy of the program writes a page at a time: another copy's write is waited for, and the
+// page is then read as it left it.
+class SafeFileWriter
+{
+public:
+    enum class IfMissing
+    {
+        Fail,   // a missing file is CannotOpen
+        Create, // a missing file is created in its (real) folder
+    };
+
+    // backupFolder: where a page written in place is backed up; empty: defaultBackupFolder().
+    explicit SafeFileWriter(const QString &path, const QString &backupFolder = QString());
+
+    void setFaults(const WriteFaults &faults) { m_faults = faults; }
+    // How long to wait for another copy's write of the page before giving up (Busy).
+    void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
+
+    WriteOutcome write(const NewContent &content, IfMissing ifMissing = IfMissing::Fail);
+
+    // Where backups of pages written in place are kept: the per-user cache folder.
+    static QString defaultBackupFolder();
+
+private:
+    QString m_path;
+    QString m_backupFolder;
+    WriteFaults m_faults;
+    std::chrono::milliseconds m_lockWait = std::chrono::seconds(30);
+};
+
+} // namespace tovrell

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "posix/PieceIo.h"
+
+#include <QFile>
+#include <QString>
+#include <memory>
+
+namespace tovrell {
+
+// Writes the new content into `out`, reading whatever it needs of the file's current
+// bytes from `original`. False with errno set when a read or write fails.
+using NewContent = std::function<bool(const ReadAt &original, const WritePiece &out)>;
+
+// How a safe write ended, and what it leaves the caller.
+struct WriteOutcome
+{
+    enum class Kind
+    {
+        Written,
+        CannotOpen, // not a regular file, or not there (where it must be); nothing written
+        Refused,    // read-only, or cannot be created; nothing written
+        BrokeOff,   // the write failed; the file holds its original bytes (or, when only
+                    // the folder's sync after the rename failed, the new ones)
+        KeptAside,  // the write failed and the original could not be put back: it is whole
+                    // in `backupPath`
+        Busy,       // another copy of the program went on writing the page; nothing written
+        NoBackup,   // the page was to be written in place, but its backup could not be made
+                    // in the folder `backupPath`, for `error` (errno); nothing written
+    };
+
+    Kind kind = Kind::Refused;
+    // Written: read-only, on the file that now holds the new content (the same inode).
+    std::unique_ptr<QFile> written;
+    QString backupPath; // KeptAside, NoBackup
+    int error = 0;      // NoBackup
+
+    static WriteOutcome of(Kind kind)
+    {
+        WriteOutcome outcome;
+        outcome.kind = kind;
+        return outcome;
+    }
+};
+
+} // namespace tovrell

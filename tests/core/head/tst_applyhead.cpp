@@ -1,0 +1,771 @@
+#include "Errors.h"
+#include "FileFixtures.h"
+#include "MergeCases.h"
+#include "head/ApplyHead.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace tovrell;
+
+using namespace fixtures;
+using mergecases::Head;
+
+namespace {
+
+// The content the returned file gives, and whether it is the file now at `path`.
+QByteArray contentOf(const std::unique_ptr<QFile> &written, const QString &path)
+{
+    if (!written)
+        return "<no file>";
+    struct stat status;
+    if (::fstat(written->handle(), &status) != 0 || status.st_ino != statusOf(path).st_ino)
+        return "<another file>";
+    return written->readAll();
+}
+
+// Ends the process if a test blocks, so a hang reads as a failure.
+class BlockGuard
+{
+public:
+    BlockGuard() { ::alarm(20); }
+    ~BlockGuard() { ::alarm(0); }
+};
+
+} // namespace
+
+class TestTargetFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void applyExisting_data();
+    void applyExisting();
+    void applyNew_data();
+    void applyNew();
+    void applyTwiceMovesNothing();
+    void largePageStreamed_data();
+    void largePageStreamed();
+
+    void missingExistingTarget();
+    void newTargetCannotBeCreated_data();
+    void newTargetCannotBeCreated();
+    void readOnlyTargetLeftUntouched_data();
+    void readOnlyTargetLeftUntouched();
+    void targetWriteErrorText();
+    void originalKeptErrorTexts();
+
+    void symbolicLinkWrittenThrough();
+    void linkLayouts_data();
+    void linkLayouts();
+    void onlyRegularFiles_data();
+    void onlyRegularFiles();
+    void hardLinkedPage();
+    void accessListKept_data();
+    void accessListKept();
+    void extendedAttributeKept_data();
+    void extendedAttributeKept();
+    void permissionsKept_data();
+    void permissionsKept();
+    void ownerAndGroupKept();
+
+    void fullDiskKeepsOriginal_data();
+    void fullDiskKeepsOriginal();
+    void failedReplaceKeepsOriginal();
+    void inPlaceWhenFolderRefusesNewFiles_data();
+    void inPlaceWhenFolderRefusesNewFiles();
+    void inPlaceOnFullDiskPutsOriginalBack();
+
+    void attributeFlagsAreKept_data();
+    void attributeFlagsAreKept();
+    void createEmptyFile_data();
+    void createEmptyFile();
+    void createEmptyFileErrors_data();
+    void createEmptyFileErrors();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    bool mountSmallDisk(const QString &size);
+
+    QScopedPointer<QTemporaryDir> m_dir;
+    QString m_mountPoint;
+};
+
+void TestTargetFile::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true); // backups go to a test cache folder
+}
+
+void TestTargetFile::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+void TestTargetFile::cleanup()
+{
+    setAttribute(m_dir->path(), FS_IMMUTABLE_FL | FS_APPEND_FL, false);
+    if (!m_mountPoint.isEmpty()) {
+        unmount(m_mountPoint);
+        m_mountPoint.clear();
+    }
+    m_dir.reset();
+}
+
+// A small file system of its own at "disk" inside the temporary folder.
+bool TestTargetFile::mountSmallDisk(const QString &size)
+{
+    if (!fixtures::mountSmallDisk(path("disk"), size))
+        return false;
+    m_mountPoint = path("disk");
+    return true;
+}
+
+void TestTargetFile::applyExisting_data()
+{
+    mergecases::addRows();
+}
+
+void TestTargetFile::applyExisting()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, existing);
+    QFETCH(QByteArray, expected);
+
+    writeFile(path("page.htm"), existing);
+    QCOMPARE(contentOf(applyHead(path("page.htm"), TargetKind::Existing, head), path("page.htm")),
+             expected);
+    QCOMPARE(readFile(path("page.htm")), expected);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
+}
+
+void TestTargetFile::applyNew_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("made empty") << true << Head;
+    QTest::newRow("not there yet") << false << Head;
+    QTest::newRow("no last line break, lone LF, NUL kept as typed")
+        << true << QByteArray("<HTML>\n<HEAD>\0</HEAD>", 21);
+    QTest::newRow("empty text") << true << QByteArray();
+}
+
+void TestTargetFile::applyNew()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(QByteArray, text);
+
+    if (fileExists)
+        writeFile(path("new.htm"), QByteArray());
+    QVERIFY(!applyHead(path("new.htm"), TargetKind::New, text));
+    QCOMPARE(readFile(path("new.htm")), text);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{"new.htm"});
+}
+
+void TestTargetFile::applyTwiceMovesNothing()
+{
+    writeFile(path("page.htm"), "<head></head>\n<body>x</body>\n");
+    const QByteArray first =
+        contentOf(applyHead(path("page.htm"), TargetKind::Existing, Head), path("page.htm"));
+    QCOMPARE(contentOf(applyHead(path("page.htm"), TargetKind::Existing, Head), path("page.htm")),
+             first);
+    QCOMPARE(readFile(path("page.htm")), first);
+}
+
+// A page of many pieces, larger than the step at which written bytes are sent on to the disk.
+void TestTargetFile::largePageStreamed_data()
+{
+    QTest::addColumn<QByteArray>("lineBreak");
+
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("lone CR") << QByteArray("\r");
+}
+
+void TestTargetFile::largePageStreamed()
+{
+    QFETCH(QByteArray, lineBreak);
+
+    const QByteArray line = "<p>a line of the page</p>" + lineBreak;
+    const QByteArray page = "<html><head></head>" + lineBreak + "<body>" +
+                            line.repeated((20 << 20) / line.size()) + "</body>";
+    writeFile(path("page.htm"), page);
+    QCOMPARE(contentOf(applyHead(path("page.htm"), TargetKind::Existing, Head), path("page.htm")),
+             mergecases::referenceMerge(Head, page));
+}
+
+void TestTargetFile::missingExistingTarget()
+{
+    for (const QString &target : {path("gone.htm"), path("gone/page.htm")}) {
+        try {
+            applyHead(target, TargetKind::Existing, Head);
+            QFAIL("no error");
+        } catch (const TargetWriteError &) {
+            QFAIL("a read failure is not a write failure");
+        } catch (const Error &error) {
+            QCOMPARE(error.message(), "Cannot open file " + target);
+        }
+        QVERIFY(!QFile::exists(target));
+    }
+}
+
+void TestTargetFile::newTargetCannotBeCreated_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("folder is gone") << "gone/new.htm";
+    QTest::newRow("path is a folder") << "sub";
+}
+
+void TestTargetFile::newTargetCannotBeCreated()
+{
+    QFETCH(QString, name);
+
+    QVERIFY(QDir(m_dir->path()).mkdir("sub"));
+    try {
+        applyHead(path(name), TargetKind::New, Head);
+        QFAIL("no error");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), "Cannot create file " + path(name));
+    }
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{"sub"});
+}
+
+void TestTargetFile::readOnlyTargetLeftUntouched_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("immutable");
+
+    const int existing = int(TargetKind::Existing);
+    const int fresh = int(TargetKind::New);
+    QTest::newRow("existing, 0444") << existing << 0444 << false;
+    QTest::newRow("existing, 0000") << existing << 0000 << false;
+    QTest::newRow("existing, immutable") << existing << 0644 << true;
+    QTest::newRow("new, 0444") << fresh << 0444 << false;
+    QTest::newRow("new, immutable") << fresh << 0644 << true;
+}
+
+void TestTargetFile::readOnlyTargetLeftUntouched()
+{
+    QFETCH(int, kind);
+    QFETCH(int, mode);
+    QFETCH(bool, immutable);
+
+    const QString target = path("page.htm");
+    const QByteArray original = "<head></head>\n<body>old</body>\n";
+    writeFile(target, original);
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
+    if (immutable && !setAttribute(target, FS_IMMUTABLE_FL, true))
+        QSKIP("the immutable attribute cannot be set here");
+
+    QString message;
+    try {
+        applyHead(target, TargetKind(kind), Head);
+    } catch (const Error &error) {
+        message = error.message();
+    }
+    setAttribute(target, FS_IMMUTABLE_FL, false);
+
+    QCOMPARE(message, TargetKind(kind) == TargetKind::Existing ? TargetWriteError().message()
+                                                               : "Cannot create file " + target);
+    QCOMPARE(readFile(target), original);
+    QCOMPARE(int(statusOf(target).st_mode & 07777), mode);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
+}
+
+void TestTargetFile::targetWriteErrorText()
+{
+    QCOMPARE(TargetWriteError().message(),
+             QString::fromUtf8("Файл не найден или имеет аттрибуты \"Только чтение\". Если файл "
+                               "всё же надо переписать, измените его аттрибуты и повторите "
+                               "попытку."));
+}
+
+void TestTargetFile::originalKeptErrorTexts()
+{
+    const OriginalKeptError error("/home/ann/.cache/tovrell/page.htm.x1.orig");
+    QCOMPARE(error.message(), TargetWriteError().message());
+    QCOMPARE(error.backupMessage(), QString::fromUtf8("Исходное содержимое файла сохранено в "
+                                                      "/home/ann/.cache/tovrell/page.htm.x1.orig"));
+}
+
+void TestTargetFile::symbolicLinkWrittenThrough()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("site"));
+    const QString real = path("site/page.htm");
+    writeFile(real, "<head></head>\n<body>x</body>\n");
+    QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    QVERIFY(QFile::link("site/page.htm", path("link.htm")));
+
+    const QByteArray merged =
+        contentOf(applyHead(path("link.htm"), TargetKind::Existing, Head), real);
+    QCOMPARE(merged, Head + "<body>x</body>\r\n");
+    QVERIFY(QFileInfo(path("link.htm")).isSymLink());
+    QCOMPARE(readFile(real), merged);
+    QCOMPARE(int(statusOf(real).st_mode & 07777), 0640);
+    QCOMPARE(entriesOf(path("site")), QStringList{"page.htm"});
+}
+
+// Each row builds folders, files and links (the link's text exactly as given), names the
+// path the user typed, and the file that must be written; every other file stays as it was
+// and no file is added anywhere.
+void TestTargetFile::linkLayouts_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("links"); // "name", "target", "name", "target", ...
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written"); // empty: "Cannot open file", nothing written
+
+    const QStringList throughLinkedFolder = {"alias", "real/sub", "real/sub/page.html",
+                                             "../data/page.html"};
+    QTest::newRow("relative link inside a linked folder")
+        << QStringList{"real/sub", "real/data", "data"}
+        << QStringList{"real/data/page.html", "data/page.html"} << throughLinkedFolder
+        << "alias/page.html"
+        << "real/data/page.html";
+    QTest::newRow("relative link inside a linked folder, no decoy")
+        << QStringList{"real/sub", "real/data", "data"} << QStringList{"real/data/page.html"}
+        << throughLinkedFolder << "alias/page.html"
+        << "real/data/page.html";
+    QTest::newRow("chain of links")
+        << QStringList{"site"} << QStringList{"site/c.html"}
+        << QStringList{"a.html", "b.html", "b.html", "site/c.html"} << "a.html"
+        << "site/c.html";
+    QTest::newRow(".. after a linked folder")
+        << QStringList{"deep/inner"} << QStringList{"deep/page.html", "page.html"}
+        << QStringList{"in", "deep/inner"} << "in/../page.html"
+        << "deep/page.html";
+    QTest::newRow("dangling link")
+        << QStringList{} << QStringList{} << QStringList{"page.html", "gone.html"} << "page.html"
+        << "";
+    QTest::newRow("dangling link in a chain")
+        << QStringList{} << QStringList{}
+        << QStringList{"page.html", "next.html", "next.html", "gone/x.html"} << "page.html"
+        << "";
+    QTest::newRow("link loop") << QStringList{} << QStringList{}
+                               << QStringList{"a.html", "b.html", "b.html", "a.html"} << "a.html"
+                               << "";
+}
+
+void TestTargetFile::linkLayouts()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, links);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+
+    const QByteArray original = "<head>old</head>\n<body>page</body>\n";
+    for (const QString &folder : folders)
+        QVERIFY(QDir().mkpath(path(folder)));
+    for (const QString &file : files)
+        writeFile(path(file), original + file.toUtf8());
+    for (qsizetype i = 0; i + 1 < links.size(); i += 2)
+        QCOMPARE(::symlink(QFile::encodeName(links[i + 1]).constData(),
+                           QFile::encodeName(path(links[i])).constData()),
+                 0);
+    const auto everything = [this] {
+        QStringList all;
+        QDirIterator it(m_dir->path(),
+                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all << it.next();
+        all.sort();
+        return all;
+    };
+    const QStringList before = everything();
+
+    QString message;
+    try {
+        applyHead(path(typed), TargetKind::Existing, Head);
+    } catch (const Error &error) {
+        message = error.message();
+    }
+
+    QCOMPARE(message, written.isEmpty() ? "Cannot open file " + path(typed) : QString());
+    for (const QString &file : files) {
+        const QByteArray expected = file == written ? Head + "<body>page</body>\r\n" + file.toUtf8()
+                                                    : original + file.toUtf8();
+        QCOMPARE(readFile(path(file)), expected);
+    }
+    for (qsizetype i = 0; i + 1 < links.size(); i += 2) {
+        char text[4096] = {};
+        QVERIFY(::readlink(QFile::encodeName(path(links[i])).constData(), text, sizeof text) > 0);
+        QCOMPARE(QFile::decodeName(text), links[i + 1]);
+    }
+    QCOMPARE(everything(), before);
+}
+
+// Nothing but a regular file is read or replaced, and nothing blocks on a pipe.
+void TestTargetFile::onlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("targetKind");
+
+    for (const QString &kind :
+         {"pipe", "link to a pipe", "link to /dev/null", "device", "folder"}) {
+        QTest::addRow("existing, %s", qPrintable(kind)) << kind << int(TargetKind::Existing);
+        QTest::addRow("new, %s", qPrintable(kind)) << kind << int(TargetKind::New);
+    }
+}
+
+void TestTargetFile::onlyRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, targetKind);
+
+    const QString target = path("page.htm");
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    if (kind == "pipe") {
+        QCOMPARE(::mkfifo(nativeTarget.constData(), 0644), 0);
+    } else if (kind == "link to a pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0644), 0);
+        QVERIFY(QFile::link("fifo", target));
+    } else if (kind == "link to /dev/null") {
+        QVERIFY(QFile::link("/dev/null", target));
+    } else if (kind == "device") {
+        if (::mknod(nativeTarget.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("only root can make a device");
+    } else {
+        QVERIFY(QDir().mkdir(target));
+    }
+    struct stat before;
+    QCOMPARE(::lstat(nativeTarget.constData(), &before), 0);
+    const QStringList entries = entriesOf(m_dir->path());
+
+    QString message;
+    {
+        BlockGuard guard;
+        try {
+            applyHead(target, TargetKind(targetKind), Head);
+        } catch (const Error &error) {
+            message = error.message();
+        }
+    }
+
+    QCOMPARE(message, (TargetKind(targetKind) == TargetKind::Existing ? "Cannot open file "
+                                                                      : "Cannot create file ") +
+                          target);
+    struct stat after;
+    QCOMPARE(::lstat(nativeTarget.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(entriesOf(m_dir->path()), entries);
+}
+
+void TestTargetFile::hardLinkedPage()
+{
+    const QString page = path("page.htm");
+    writeFile(page, "<head></head><body>x</body>");
+    QCOMPARE(::link(QFile::encodeName(page).constData(),
+                    QFile::encodeName(path("other.htm")).constData()),
+             0);
+    const ino_t inode = statusOf(page).st_ino;
+
+    QCOMPARE(contentOf(applyHead(page, TargetKind::Existing, Head), page), Head + "<body>x</body>");
+    QCOMPARE(readFile(path("other.htm")), Head + "<body>x</body>");
+    QCOMPARE(statusOf(page).st_ino, inode);
+    QCOMPARE(statusOf(page).st_nlink, nlink_t(2));
+    QCOMPARE(entriesOf(m_dir->path()), QStringList({"other.htm", "page.htm"}));
+}
+
+// The list shuts one user out of a page everybody else may read; after Apply it still does,
+// and the group bits (which show the list's mask) are the same. Checked on the list itself,
+// since root passes every permission check.
+void TestTargetFile::accessListKept_data()
+{
+    QTest::addColumn<bool>("hardLinked"); // written in place rather than replaced
+
+    QTest::newRow("replaced by a new file") << false;
+    QTest::newRow("written in place") << true;
+}
+
+void TestTargetFile::accessListKept()
+{
+    QFETCH(bool, hardLinked);
+
+    const QString page = path("page.htm");
+    writeFile(page, "<body>x</body>");
+    QCOMPARE(::chmod(QFile::encodeName(page).constData(), 0644), 0);
+    if (run("setfacl", {"-m", "u:nobody:---", page}) != 0)
+        QSKIP("access lists cannot be set here");
+    if (hardLinked)
+        QCOMPARE(::link(QFile::encodeName(page).constData(),
+                        QFile::encodeName(path("other.htm")).constData()),
+                 0);
+    QByteArray before;
+    QCOMPARE(run("getfacl", {"-c", page}, &before), 0);
+    QVERIFY(before.contains("user:nobody:---"));
+    const mode_t mode = statusOf(page).st_mode;
+
+    applyHead(page, TargetKind::Existing, Head);
+    QByteArray after;
+    QCOMPARE(run("getfacl", {"-c", page}, &after), 0);
+    QCOMPARE(after, before);
+    QCOMPARE(statusOf(page).st_mode, mode);
+    QCOMPARE(readFile(page), Head + "<body>x</body>");
+}
+
+void TestTargetFile::extendedAttributeKept_data()
+{
+    QTest::addColumn<QByteArray>("name");
+
+    QTest::newRow("user attribute") << QByteArray("user.tovrell.note");
+    QTest::newRow("trusted attribute") << QByteArray("trusted.tovrell.note");
+}
+
+void TestTargetFile::extendedAttributeKept()
+{
+    QFETCH(QByteArray, name);
+
+    const QString page = path("page.htm");
+    writeFile(page, "<body>x</body>");
+    const QByteArray value("kept\0value", 10);
+    if (::setxattr(QFile::encodeName(page).constData(), name.constData(), value.constData(),
+                   size_t(value.size()), 0) != 0)
+        QSKIP("this attribute cannot be set here");
+
+    applyHead(page, TargetKind::Existing, Head);
+    QByteArray after(64, '\0');
+    const ssize_t size = ::getxattr(QFile::encodeName(page).constData(), name.constData(),
+                                    after.data(), size_t(after.size()));
+    QCOMPARE(after.left(size), value);
+    QCOMPARE(readFile(page), Head + "<body>x</body>");
+}
+
+void TestTargetFile::permissionsKept_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("existing, 0600") << int(TargetKind::Existing) << 0600;
+    QTest::newRow("existing, 0640") << int(TargetKind::Existing) << 0640;
+    QTest::newRow("existing, 0604") << int(TargetKind::Existing) << 0604;
+    QTest::newRow("existing, 0775") << int(TargetKind::Existing) << 0775;
+    QTest::newRow("new, 0660") << int(TargetKind::New) << 0660;
+}
+
+void TestTargetFile::permissionsKept()
+{
+    QFETCH(int, kind);
+    QFETCH(int, mode);
+
+    const QString target = path("page.htm");
+    writeFile(target, "<body>x</body>");
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
+    applyHead(target, TargetKind(kind), Head);
+    QCOMPARE(int(statusOf(target).st_mode & 07777), mode);
+}
+
+void TestTargetFile::ownerAndGroupKept()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    const QString target = path("page.htm");
+    writeFile(target, "<body>x</body>");
+    QCOMPARE(::chown(QFile::encodeName(target).constData(), 4321, 4322), 0);
+
+    applyHead(target, TargetKind::Existing, Head);
+    QCOMPARE(statusOf(target).st_uid, uid_t(4321));
+    QCOMPARE(statusOf(target).st_gid, gid_t(4322));
+    QCOMPARE(readFile(target), Head + "<body>x</body>");
+}
+
+void TestTargetFile::fullDiskKeepsOriginal_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<QString>("message");
+
+    const QString writeError = TargetWriteError().message();
+    // A small page fits in the write buffer, so the full disk shows only when it is flushed.
+    QTest::newRow("existing, small page") << int(TargetKind::Existing) << 300 << writeError;
+    QTest::newRow("existing, large page") << int(TargetKind::Existing) << 100000 << writeError;
+    QTest::newRow("new") << int(TargetKind::New) << 300 << "Stream write error";
+}
+
+void TestTargetFile::fullDiskKeepsOriginal()
+{
+    QFETCH(int, kind);
+    QFETCH(int, pageSize);
+    QFETCH(QString, message);
+
+    if (!mountSmallDisk("512k"))
+        QSKIP("mounting a small tmpfs is not permitted here");
+    const QString target = m_mountPoint + "/page.htm";
+    const QByteArray original = "<head></head><body>" + QByteArray(pageSize, 'x') + "</body>";
+    writeFile(target, original);
+    fillDisk(m_mountPoint);
+
+    try {
+        applyHead(target, TargetKind(kind), Head);
+        QFAIL("no error");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), message);
+    }
+    QCOMPARE(readFile(target), original);
+    QCOMPARE(entriesOf(m_mountPoint), QStringList({"filler", "page.htm"}));
+}
+
+void TestTargetFile::failedReplaceKeepsOriginal()
+{
+    // An append-only folder takes the temporary file but refuses to let it replace the page.
+    const QString target = path("page.htm");
+    const QByteArray original = "<body>old</body>";
+    writeFile(target, original);
+    if (!setAttribute(m_dir->path(), FS_APPEND_FL, true))
+        QSKIP("the append-only attribute cannot be set here");
+
+    QVERIFY_THROWS_EXCEPTION(TargetWriteError, applyHead(target, TargetKind::Existing, Head));
+    QCOMPARE(readFile(target), original);
+}
+
+void TestTargetFile::inPlaceWhenFolderRefusesNewFiles_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("existing, grows")
+        << int(TargetKind::Existing) << QByteArray("<body>x</body>") << Head + "<body>x</body>";
+    QTest::newRow("existing, shrinks")
+        << int(TargetKind::Existing) << QByteArray(5000, 'h') + "<body>x</body>"
+        << Head + "<body>x</body>";
+    QTest::newRow("new") << int(TargetKind::New) << QByteArray() << Head;
+}
+
+void TestTargetFile::inPlaceWhenFolderRefusesNewFiles()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, original);
+    QFETCH(QByteArray, expected);
+
+    const QString target = path("page.htm");
+    writeFile(target, original);
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    const ino_t inode = statusOf(target).st_ino;
+    // An immutable folder refuses new files even to root, while its files stay writable.
+    if (!setAttribute(m_dir->path(), FS_IMMUTABLE_FL, true))
+        QSKIP("the immutable attribute cannot be set here");
+
+    applyHead(target, TargetKind(kind), Head);
+    QCOMPARE(readFile(target), expected);
+    QCOMPARE(statusOf(target).st_ino, inode);
+    QCOMPARE(int(statusOf(target).st_mode & 07777), 0640);
+}
+
+void TestTargetFile::inPlaceOnFullDiskPutsOriginalBack()
+{
+    if (!mountSmallDisk("512k"))
+        QSKIP("mounting a small tmpfs is not permitted here");
+    const QString target = m_mountPoint + "/page.htm";
+    const QByteArray original = "<head></head><body>" + QByteArray(20000, 'x') + "</body>";
+    writeFile(target, original);
+    fillDisk(m_mountPoint);
+    if (!setAttribute(m_mountPoint, FS_IMMUTABLE_FL, true))
+        QSKIP("the immutable attribute cannot be set on tmpfs here");
+
+    // The new page is larger than the old one, so writing it in place runs out of space.
+    const QByteArray bigHead = Head + QByteArray(50000, ' ');
+    QVERIFY_THROWS_EXCEPTION(TargetWriteError, applyHead(target, TargetKind::Existing, bigHead));
+    QCOMPARE(readFile(target), original);
+}
+
+void TestTargetFile::attributeFlagsAreKept_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::newRow("no dump (chattr +d)") << int(FS_NODUMP_FL);
+    QTest::newRow("no atime (chattr +A)") << int(FS_NOATIME_FL);
+    QTest::newRow("both, and synchronous (chattr +dAS)")
+        << int(FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL);
+}
+
+// The page's attribute flags are carried onto the file that replaces it.
+void TestTargetFile::attributeFlagsAreKept()
+{
+    QFETCH(int, flags);
+    const QString target = path("page.htm");
+    writeFile(target, "<body>x</body>");
+    if (!setAttribute(target, flags, true))
+        QSKIP("these attribute flags cannot be set here");
+    const ino_t inode = statusOf(target).st_ino;
+
+    applyHead(target, TargetKind::Existing, Head);
+
+    QCOMPARE(readFile(target), Head + "<body>x</body>");
+    QVERIFY(statusOf(target).st_ino != inode); // replaced by a rename
+    QCOMPARE(attributeFlags(target) & flags, flags);
+}
+
+void TestTargetFile::createEmptyFile_data()
+{
+    QTest::addColumn<bool>("fileExists");
+
+    QTest::newRow("new file") << false;
+    QTest::newRow("existing file is emptied") << true;
+}
+
+void TestTargetFile::createEmptyFile()
+{
+    QFETCH(bool, fileExists);
+
+    if (fileExists)
+        writeFile(path("new.htm"), "old content");
+    tovrell::createEmptyFile(path("new.htm"));
+    QVERIFY(QFileInfo::exists(path("new.htm")));
+    QCOMPARE(readFile(path("new.htm")), QByteArray());
+}
+
+void TestTargetFile::createEmptyFileErrors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("folder is gone") << "gone/new.htm" << 2 << "File not found";
+    QTest::newRow("path is a folder") << "sub" << 5 << "File access denied";
+    QTest::newRow("read-only file") << "readonly.htm" << 5 << "File access denied";
+}
+
+void TestTargetFile::createEmptyFileErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+
+    QVERIFY(QDir(m_dir->path()).mkdir("sub"));
+    writeFile(path("readonly.htm"), "kept");
+    QVERIFY(QFile::setPermissions(path("readonly.htm"), QFile::ReadOwner | QFile::ReadGroup));
+    try {
+        tovrell::createEmptyFile(path(name));
+        QFAIL("no error");
+    } catch (const InOutError &error) {
+        QCOMPARE(error.code(), code);
+        QCOMPARE(error.message(), text);
+    }
+    QCOMPARE(readFile(path("readonly.htm")), QByteArray("kept"));
+}
+
+QTEST_GUILESS_MAIN(TestTargetFile)
+#include "tst_applyhead.moc"

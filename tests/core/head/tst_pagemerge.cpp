@@ -1,0 +1,196 @@
+#include "MergeCases.h"
+#include "head/PageMerge.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
+
+using namespace tovrell;
+using mergecases::Head;
+using mergecases::referenceMerge;
+
+namespace {
+
+// Reads `text` as a file would be read, never handing more than `capacity` bytes.
+ReadAt readerOf(const QByteArray &text, qint64 *largestAsked = nullptr)
+{
+    return [&text, largestAsked](qint64 offset, char *buffer, qint64 capacity) -> qint64 {
+        if (largestAsked)
+            *largestAsked = qMax(*largestAsked, capacity);
+        const qint64 count = qBound<qint64>(0, text.size() - offset, capacity);
+        std::memcpy(buffer, text.constData() + offset, size_t(count));
+        return count;
+    };
+}
+
+WritePiece appenderTo(QByteArray &out)
+{
+    return [&out](const char *data, qint64 size) {
+        out.append(data, size);
+        return true;
+    };
+}
+
+QByteArray streamedMerge(const QByteArray &head, const QByteArray &page, qint64 pieceSize)
+{
+    QByteArray out;
+    if (!writeMerged(head, readerOf(page), appenderTo(out), pieceSize))
+        return "<failed>";
+    return out;
+}
+
+} // namespace
+
+class TestStreamedMerge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mergeAtEveryPieceSize_data();
+    void mergeAtEveryPieceSize();
+    void bodyTagAcrossPieces_data();
+    void bodyTagAcrossPieces();
+    void lineBreakAcrossPieces_data();
+    void lineBreakAcrossPieces();
+    void randomPagesMatchReference();
+    void neverAsksForMoreThanAPiece();
+    void readFailureStopsTheMerge();
+    void writeFailureStopsTheMerge();
+};
+
+void TestStreamedMerge::mergeAtEveryPieceSize_data()
+{
+    mergecases::addRows();
+}
+
+void TestStreamedMerge::mergeAtEveryPieceSize()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, existing);
+    QFETCH(QByteArray, expected);
+
+    QCOMPARE(referenceMerge(head, existing), expected);
+    for (const qint64 pieceSize : {1, 2, 3, 5, 7, 64, 4096, int(DefaultPieceSize)})
+        QCOMPARE(streamedMerge(head, existing, pieceSize), expected);
+}
+
+// The tag stands at every place relative to a piece's end, behind near misses that must not
+// be taken for it ("<bod", "<b", a lone "<").
+void TestStreamedMerge::bodyTagAcrossPieces_data()
+{
+    QTest::addColumn<qint64>("pieceSize");
+    QTest::addColumn<QByteArray>("before");
+
+    for (const qint64 pieceSize : {1, 2, 4, 5, 6, 9, 16}) {
+        QTest::addRow("pieces of %lld, plain text before", pieceSize)
+            << pieceSize << QByteArray("x");
+        QTest::addRow("pieces of %lld, near misses before", pieceSize)
+            << pieceSize << QByteArray("<bod<b<<bodx");
+    }
+}
+
+void TestStreamedMerge::bodyTagAcrossPieces()
+{
+    QFETCH(qint64, pieceSize);
+    QFETCH(QByteArray, before);
+
+    for (int shift = 0; shift <= 2 * pieceSize + 5; ++shift) {
+        const QByteArray page = QByteArray(shift, 'h') + before + "\n<BoDy a>\n<body>x";
+        const QByteArray expected = Head + "<BoDy a>\r\n<body>x";
+        QCOMPARE(referenceMerge(Head, page), expected);
+        QVERIFY2(streamedMerge(Head, page, pieceSize) == expected,
+                 qPrintable(QStringLiteral("tag at %1").arg(shift + before.size() + 1)));
+    }
+}
+
+void TestStreamedMerge::lineBreakAcrossPieces_data()
+{
+    QTest::addColumn<QByteArray>("breaks");
+
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("lone CR") << QByteArray("\r");
+    QTest::newRow("lone LF") << QByteArray("\n");
+    QTest::newRow("LF CR") << QByteArray("\n\r");
+    QTest::newRow("CR CR LF") << QByteArray("\r\r\n");
+    QTest::newRow("CR LF LF") << QByteArray("\r\n\n");
+    QTest::newRow("CR at the very end") << QByteArray("\r");
+}
+
+void TestStreamedMerge::lineBreakAcrossPieces()
+{
+    QFETCH(QByteArray, breaks);
+
+    for (const qint64 pieceSize : {1, 2, 3, 4, 7}) {
+        for (int shift = 0; shift <= 2 * pieceSize + 2; ++shift) {
+            const QByteArray page = "<body>" + QByteArray(shift, 'a') + breaks + "b" + breaks;
+            const QByteArray ending = "<body>" + QByteArray(shift, 'a') + breaks;
+            for (const QByteArray &text : {page, ending}) {
+                QVERIFY2(
+                    streamedMerge(Head, text, pieceSize) == referenceMerge(Head, text),
+                    qPrintable(
+                        QStringLiteral("pieces of %1, break at %2").arg(pieceSize).arg(shift + 6)));
+            }
+        }
+    }
+}
+
+void TestStreamedMerge::randomPagesMatchReference()
+{
+    QRandomGenerator random(77);
+    const QByteArray parts[] = {"\r", "\n", "\r\n", "<", "<b", "<BODY", "<bOdY>", "text", "\0"};
+    for (int round = 0; round < 300; ++round) {
+        QByteArray page;
+        const int length = random.bounded(60);
+        for (int part = 0; part < length; ++part)
+            page += parts[random.bounded(9)];
+        const qint64 pieceSize = 1 + random.bounded(12);
+        QVERIFY2(streamedMerge(Head, page, pieceSize) == referenceMerge(Head, page),
+                 qPrintable(QStringLiteral("page %1, pieces of %2")
+                                .arg(QString::fromLatin1(page.toPercentEncoding()),
+                                     QString::number(pieceSize))));
+    }
+}
+
+void TestStreamedMerge::neverAsksForMoreThanAPiece()
+{
+    const QByteArray page = "<head></head>\n<body>" + QByteArray("line\n").repeated(100000);
+    qint64 largestAsked = 0;
+    QByteArray out;
+    QVERIFY(writeMerged(Head, readerOf(page, &largestAsked), appenderTo(out), 4096));
+    QCOMPARE(largestAsked, qint64(4096));
+    QCOMPARE(out, referenceMerge(Head, page));
+}
+
+void TestStreamedMerge::readFailureStopsTheMerge()
+{
+    const QByteArray page = "<head></head><body>" + QByteArray(100, 'x');
+    for (const qint64 failAt : {0, 10, 30, 80}) {
+        const ReadAt failing = [&page, failAt](qint64 offset, char *buffer, qint64 capacity) {
+            if (offset >= failAt) {
+                errno = EIO;
+                return qint64(-1);
+            }
+            return readerOf(page)(offset, buffer, capacity);
+        };
+        QByteArray out;
+        QVERIFY(!writeMerged(Head, failing, appenderTo(out), 16));
+        QCOMPARE(errno, EIO);
+    }
+}
+
+void TestStreamedMerge::writeFailureStopsTheMerge()
+{
+    const QByteArray page = "<body>" + QByteArray(1000, 'x');
+    int writes = 0;
+    const WritePiece failing = [&writes](const char *, qint64) {
+        ++writes;
+        errno = ENOSPC;
+        return false;
+    };
+    QVERIFY(!writeMerged(Head, readerOf(page), failing, 16));
+    QCOMPARE(writes, 1);
+}
+
+QTEST_GUILESS_MAIN(TestStreamedMerge)
+#include "tst_pagemerge.moc"

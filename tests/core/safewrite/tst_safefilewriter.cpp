@@ -1,0 +1,461 @@
+#include "FileFixtures.h"
+#include "posix/HomeFolder.h"
+#include "safewrite/SafeFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tovrell;
+using namespace fixtures;
+
+namespace {
+
+const QByteArray Original = "<head>old</head>\r\n<body>old page</body>";
+const QByteArray NewBytes = "<HTML>\r\n" + QByteArray(3000, 'n') + "</HTML>";
+const uid_t Nobody = 65534;
+
+// New content that does not depend on the old.
+tovrell::NewContent bytes(const QByteArray &content)
+{
+    return [content](const ReadAt &, const WritePiece &out) {
+        return out(content.constData(), content.size());
+    };
+}
+
+// The original with a marker in front, read through the writer's reader.
+tovrell::NewContent markedOriginal()
+{
+    return [](const ReadAt &original, const WritePiece &out) {
+        return out("new:", 4) && copyPieces(original, 0, out, 7);
+    };
+}
+
+// One row for each way of writing.
+void addWays()
+{
+    QTest::addColumn<bool>("inPlace");
+
+    QTest::newRow("by a rename") << false;
+    QTest::newRow("in place") << true;
+}
+
+// Writes `first`, tells the other end of `ready` that the page is half written, waits, then
+// writes `second`: another copy of the program in the middle of a write.
+tovrell::NewContent slowly(const QByteArray &first, const QByteArray &second, int ready, int waitMs)
+{
+    return [=](const ReadAt &, const WritePiece &out) {
+        if (!out(first.constData(), first.size()))
+            return false;
+        (void)::write(ready, "!", 1);
+        ::usleep(useconds_t(waitMs) * 1000);
+        return out(second.constData(), second.size());
+    };
+}
+
+int waitFor(pid_t child)
+{
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// Faults on both ways of writing: by a rename (the page alone) and in place (a page with a
+// second hard link, which a rename would split off).
+class TestSafeFileWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void writesBothWays_data();
+    void writesBothWays();
+    void faultsKeepOriginal_data();
+    void faultsKeepOriginal();
+    void crashLeavesOriginalOrBackup_data();
+    void crashLeavesOriginalOrBackup();
+    void failedRestoreKeepsBackup();
+    void backupFolderIsMadePrivate();
+    void swappedPageIsNeverWritten_data();
+    void swappedPageIsNeverWritten();
+    void ownerThatCannotBeSetIsWrittenInPlace();
+    void missingFile_data();
+    void missingFile();
+    void secondWriterWaitsForFirst_data();
+    void secondWriterWaitsForFirst();
+    void writerGivesUpOnBusyPage();
+    void backupThatCannotBeMadeIsNamed();
+    void backupsGoHomeWithoutHome();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString page() const { return path("page.htm"); }
+    // The page, and for `inPlace` a second hard link to it, "other.htm".
+    void makePage(bool inPlace);
+    SafeFileWriter writer() const { return SafeFileWriter(page(), m_backups); }
+    QStringList backups() const { return entriesOf(m_backups); }
+    // The backup folder holds one backup, `bytes`, and its ticket naming the page.
+    void checkBackupOf(const QByteArray &bytes) const;
+
+    QScopedPointer<QTemporaryDir> m_dir;
+    QString m_backups;
+};
+
+void TestSafeFileWriter::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    m_backups = path("cache/backups");
+}
+
+void TestSafeFileWriter::checkBackupOf(const QByteArray &bytes) const
+{
+    QCOMPARE(backups().size(), 2);
+    const QString stem = m_backups + '/' + backups().first().chopped(5);
+    QVERIFY(backups().first().startsWith("page.htm."));
+    QCOMPARE(readFile(stem + ".orig"), bytes);
+    QCOMPARE(readFile(stem + ".page"), QFile::encodeName(QFileInfo(page()).canonicalFilePath()));
+}
+
+void TestSafeFileWriter::makePage(bool inPlace)
+{
+    writeFile(page(), Original);
+    if (inPlace)
+        QCOMPARE(::link(QFile::encodeName(page()).constData(),
+                        QFile::encodeName(path("other.htm")).constData()),
+                 0);
+}
+
+void TestSafeFileWriter::writesBothWays_data()
+{
+    addWays();
+}
+
+void TestSafeFileWriter::writesBothWays()
+{
+    QFETCH(bool, inPlace);
+
+    makePage(inPlace);
+    const ino_t inode = statusOf(page()).st_ino;
+    WriteOutcome outcome = writer().write(markedOriginal());
+
+    QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::Written));
+    QCOMPARE(readFile(page()), "new:" + Original);
+    QVERIFY(outcome.written);
+    struct stat written;
+    QCOMPARE(::fstat(outcome.written->handle(), &written), 0);
+    QCOMPARE(written.st_ino, statusOf(page()).st_ino);
+    QCOMPARE(outcome.written->readAll(), "new:" + Original);
+    QCOMPARE(statusOf(page()).st_ino == inode, inPlace);
+    QCOMPARE(entriesOf(m_dir->path()),
+             inPlace ? QStringList({"cache", "other.htm", "page.htm"}) : QStringList({"page.htm"}));
+    QVERIFY(backups().isEmpty());
+}
+
+void TestSafeFileWriter::faultsKeepOriginal_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<qint64>("breakOffAfter");
+    QTest::addColumn<bool>("syncFails");
+    QTest::addColumn<bool>("closeFails");
+
+    for (const bool inPlace : {false, true}) {
+        const char *way = inPlace ? "in place" : "by a rename";
+        QTest::addRow("%s, nothing written", way) << inPlace << qint64(0) << false << false;
+        QTest::addRow("%s, a few bytes", way) << inPlace << qint64(7) << false << false;
+        QTest::addRow("%s, longer than the original", way)
+            << inPlace << qint64(Original.size() + 100) << false << false;
+        QTest::addRow("%s, all but the last byte", way)
+            << inPlace << qint64(NewBytes.size() - 1) << false << false;
+        QTest::addRow("%s, sync fails", way) << inPlace << qint64(-1) << true << false;
+    }
+    QTest::newRow("by a rename, close fails") << false << qint64(-1) << false << true;
+}
+
+void TestSafeFileWriter::faultsKeepOriginal()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(qint64, breakOffAfter);
+    QFETCH(bool, syncFails);
+    QFETCH(bool, closeFails);
+
+    makePage(inPlace);
+    WriteFaults faults;
+    faults.breakOffAfter = breakOffAfter;
+    faults.syncFails = syncFails;
+    faults.closeFails = closeFails;
+    SafeFileWriter safeWriter = writer();
+    safeWriter.setFaults(faults);
+
+    QCOMPARE(int(safeWriter.write(bytes(NewBytes)).kind), int(WriteOutcome::Kind::BrokeOff));
+    QCOMPARE(readFile(page()), Original);
+    if (inPlace)
+        QCOMPARE(readFile(path("other.htm")), Original);
+    QVERIFY(!entriesOf(m_dir->path()).contains(QStringLiteral("page.htm.")));
+    QCOMPARE(entriesOf(m_dir->path()).filter("page.htm"), QStringList{"page.htm"});
+    QVERIFY(backups().isEmpty());
+}
+
+// A child process ends where the write breaks off, as a crash or `kill -9` would end it.
+// By a rename, the page is the original; in place, the page is part new, and the backup,
+// synced before the page was touched, holds the original whole.
+void TestSafeFileWriter::crashLeavesOriginalOrBackup_data()
+{
+    addWays();
+}
+
+void TestSafeFileWriter::crashLeavesOriginalOrBackup()
+{
+    QFETCH(bool, inPlace);
+
+    makePage(inPlace);
+    const qint64 crashAt = 1000;
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        WriteFaults faults;
+        faults.breakOffAfter = crashAt;
+        faults.atBreakOff = [] { ::_exit(7); };
+        SafeFileWriter safeWriter = writer();
+        safeWriter.setFaults(faults);
+        safeWriter.write(bytes(NewBytes));
+        ::_exit(1);
+    }
+    QCOMPARE(waitFor(child), 7);
+
+    if (!inPlace) {
+        QCOMPARE(readFile(page()), Original);
+        QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"}); // no half-written file
+        return;
+    }
+    QCOMPARE(readFile(page()), NewBytes.left(crashAt));
+    checkBackupOf(Original);
+}
+
+void TestSafeFileWriter::failedRestoreKeepsBackup()
+{
+    makePage(true);
+    WriteFaults faults;
+    faults.breakOffAfter = 10;
+    faults.restoreFails = true;
+    SafeFileWriter safeWriter = writer();
+    safeWriter.setFaults(faults);
+
+    const WriteOutcome outcome = safeWriter.write(bytes(NewBytes));
+    QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::KeptAside));
+    QCOMPARE(QFileInfo(outcome.backupPath).absolutePath(), m_backups);
+    checkBackupOf(Original);
+    QVERIFY(outcome.backupPath.endsWith(".orig"));
+    QCOMPARE(int(statusOf(outcome.backupPath).st_mode & 07777), 0600);
+}
+
+void TestSafeFileWriter::backupFolderIsMadePrivate()
+{
+    makePage(true);
+    QCOMPARE(int(writer().write(bytes(NewBytes)).kind), int(WriteOutcome::Kind::Written));
+    QCOMPARE(int(statusOf(m_backups).st_mode & 07777), 0700);
+    QVERIFY(backups().isEmpty());
+}
+
+// Another file takes the page's name while the new content is written. By a rename, nothing
+// replaces it; in place, the file that was read is written and the newcomer is not touched.
+void TestSafeFileWriter::swappedPageIsNeverWritten_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("by a rename") << false << int(WriteOutcome::Kind::BrokeOff);
+    QTest::newRow("in place") << true << int(WriteOutcome::Kind::Written);
+}
+
+void TestSafeFileWriter::swappedPageIsNeverWritten()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(int, kind);
+
+    makePage(inPlace);
+    writeFile(path("newcomer"), "newcomer");
+    const QString target = page();
+    const QString newcomer = path("newcomer");
+    const tovrell::NewContent swapping = [&](const ReadAt &original, const WritePiece &out) {
+        return ::rename(QFile::encodeName(newcomer).constData(),
+                        QFile::encodeName(target).constData()) == 0 &&
+               markedOriginal()(original, out);
+    };
+
+    QCOMPARE(int(writer().write(swapping).kind), kind);
+    QCOMPARE(readFile(page()), QByteArray("newcomer"));
+    if (inPlace)
+        QCOMPARE(readFile(path("other.htm")), "new:" + Original);
+    QCOMPARE(entriesOf(m_dir->path()).filter("page.htm"), QStringList{"page.htm"});
+}
+
+// A user may write a page another user owns (a shared, writable page) but cannot give a new
+// file that owner: the page is written in place and stays the owner's.
+void TestSafeFileWriter::ownerThatCannotBeSetIsWrittenInPlace()
+{
+    if (::geteuid() != 0)
+        QSKIP("the test switches to another user, which needs root");
+    makePage(false);
+    QCOMPARE(::chmod(QFile::encodeName(page()).constData(), 0666), 0);
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777), 0);
+    const ino_t inode = statusOf(page()).st_ino;
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(2);
+        ::_exit(writer().write(markedOriginal()).kind == WriteOutcome::Kind::Written ? 0 : 1);
+    }
+    const int exitCode = waitFor(child);
+    if (exitCode == 2)
+        QSKIP("cannot switch to another user here");
+    QCOMPARE(exitCode, 0);
+
+    QCOMPARE(readFile(page()), "new:" + Original);
+    QCOMPARE(statusOf(page()).st_ino, inode);
+    QCOMPARE(statusOf(page()).st_uid, uid_t(0));
+    QCOMPARE(int(statusOf(page()).st_mode & 07777), 0666);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList({"cache", "page.htm"}));
+    QVERIFY(backups().isEmpty());
+}
+
+void TestSafeFileWriter::missingFile_data()
+{
+    QTest::addColumn<int>("ifMissing");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("created") << int(SafeFileWriter::IfMissing::Create)
+                             << int(WriteOutcome::Kind::Written);
+    QTest::newRow("not created") << int(SafeFileWriter::IfMissing::Fail)
+                                 << int(WriteOutcome::Kind::CannotOpen);
+}
+
+void TestSafeFileWriter::missingFile()
+{
+    QFETCH(int, ifMissing);
+    QFETCH(int, kind);
+
+    const mode_t mask = ::umask(022);
+    const WriteOutcome outcome =
+        writer().write(bytes(NewBytes), SafeFileWriter::IfMissing(ifMissing));
+    ::umask(mask);
+
+    QCOMPARE(int(outcome.kind), kind);
+    if (outcome.kind == WriteOutcome::Kind::Written) {
+        QCOMPARE(readFile(page()), NewBytes);
+        QCOMPARE(int(statusOf(page()).st_mode & 07777), 0644);
+    } else {
+        QVERIFY(entriesOf(m_dir->path()).isEmpty());
+    }
+}
+
+void TestSafeFileWriter::secondWriterWaitsForFirst_data()
+{
+    addWays();
+}
+
+// Another copy writes the page slowly; a write begun meanwhile waits for it and then reads the
+// page as that copy left it, on both ways of writing.
+void TestSafeFileWriter::secondWriterWaitsForFirst()
+{
+    QFETCH(bool, inPlace);
+
+    makePage(inPlace);
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const QByteArray first = "<first half>", second = "<second half>";
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const WriteOutcome outcome = writer().write(slowly(first, second, ready[1], 300));
+        ::_exit(outcome.kind == WriteOutcome::Kind::Written ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char signal;
+    QCOMPARE(::read(ready[0], &signal, 1), ssize_t(1));
+    ::close(ready[0]);
+
+    const WriteOutcome outcome = writer().write(markedOriginal());
+
+    QCOMPARE(waitFor(child), 0);
+    QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::Written));
+    QCOMPARE(readFile(page()), "new:" + first + second);
+    if (inPlace)
+        QCOMPARE(readFile(path("other.htm")), "new:" + first + second);
+    QVERIFY(backups().isEmpty());
+}
+
+// A copy that goes on writing for longer than the wait: the page is left to it.
+void TestSafeFileWriter::writerGivesUpOnBusyPage()
+{
+    makePage(false);
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const WriteOutcome outcome = writer().write(slowly("slow", " copy", ready[1], 1000));
+        ::_exit(outcome.kind == WriteOutcome::Kind::Written ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char signal;
+    QCOMPARE(::read(ready[0], &signal, 1), ssize_t(1));
+    ::close(ready[0]);
+
+    SafeFileWriter impatient = writer();
+    impatient.setLockWait(std::chrono::milliseconds(100));
+    const WriteOutcome outcome = impatient.write(markedOriginal());
+
+    QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::Busy));
+    QCOMPARE(waitFor(child), 0);
+    QCOMPARE(readFile(page()), QByteArray("slow copy"));
+}
+
+// A page to be written in place whose backup cannot be made is left alone, and the outcome says
+// where the backup was to go and why it could not.
+void TestSafeFileWriter::backupThatCannotBeMadeIsNamed()
+{
+    makePage(true);
+    QVERIFY(QDir().mkpath(QFileInfo(m_backups).absolutePath()));
+    writeFile(m_backups, "a file where the backup folder should be");
+
+    const WriteOutcome outcome = writer().write(bytes(NewBytes));
+
+    QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::NoBackup));
+    QCOMPARE(outcome.backupPath, m_backups);
+    QCOMPARE(outcome.error, ENOTDIR);
+    QCOMPARE(readFile(page()), Original);
+}
+
+// Without HOME the backups go to the user's own home folder, as the user database names it.
+void TestSafeFileWriter::backupsGoHomeWithoutHome()
+{
+    const QByteArray home = qgetenv("HOME");
+    qunsetenv("HOME");
+    ensureHomeFolderKnown();
+    const QByteArray found = qgetenv("HOME");
+    const QString folder = SafeFileWriter::defaultBackupFolder();
+    qputenv("HOME", home);
+
+    const passwd *user = ::getpwuid(::getuid());
+    QVERIFY(user);
+    QCOMPARE(found, QByteArray(user->pw_dir));
+    QVERIFY2(folder.startsWith(QFile::decodeName(user->pw_dir) + "/"), qPrintable(folder));
+}
+
+QTEST_GUILESS_MAIN(TestSafeFileWriter)
+#include "tst_safefilewriter.moc"
