@@ -4,6 +4,8 @@
 #include <QtConcurrentRun>
 #include <utility>
 
+namespace tovrell::gui {
+
 ApplyJob::ApplyJob(QObject *parent) : QObject(parent)
 {
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &ApplyJob::deliver);
@@ -61,3 +63,5 @@ std::unique_ptr<QFile> ApplyJob::takeWritten()
         std::rethrow_exception(std::exchange(m_outcome.error, nullptr));
     return std::move(m_outcome.written);
 }
+
+} // namespace tovrell::gui

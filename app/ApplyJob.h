@@ -9,6 +9,8 @@
 #include <exception>
 #include <memory>
 
+namespace tovrell::gui {
+
 // Writes the head into the page (tovrell::applyHead) on a worker thread, so the window keeps
 // answering while a page of many megabytes is written, and hands the outcome back to the
 // thread that owns the job. One write at a time. The job waits for a running write when it is
@@ -49,3 +51,5 @@ private:
     Outcome m_outcome;
     bool m_running = false;
 };
+
+} // namespace tovrell::gui

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+namespace tovrell::gui {
+
 namespace {
 
 QString resourcePath(const QString &name)
@@ -93,3 +95,5 @@ QPixmap picture(const QString &name, const QSize &size, qreal devicePixelRatio)
 }
 
 } // namespace Pictures
+
+} // namespace tovrell::gui

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QString>
 
+namespace tovrell::gui {
+
 // The compiled-in SVG art, drawn sharp for the screen's pixel ratio, once per size.
 namespace Pictures {
 
@@ -19,3 +21,5 @@ QIcon windowIcon(const QString &name);
 QPixmap picture(const QString &name, const QSize &size, qreal devicePixelRatio);
 
 } // namespace Pictures
+
+} // namespace tovrell::gui

@@ -10,12 +10,16 @@
 #include <QApplication>
 #include <QTimer>
 
+using tovrell::gui::QtUserDialogs;
+using tovrell::gui::TAboutBox;
+using tovrell::gui::TForm1;
+
 int main(int argc, char *argv[])
 {
     tovrell::ensureHomeFolderKnown();
     QApplication application(argc, argv);
     const QString applicationTitle = QStringLiteral("Tovrell 1.0");
-    QApplication::setWindowIcon(Pictures::windowIcon(QStringLiteral("torch")));
+    QApplication::setWindowIcon(tovrell::gui::Pictures::windowIcon(QStringLiteral("torch")));
 
     QtUserDialogs dialogs(applicationTitle);
     // Outlives the window, whose close deletes the answer files in it.

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+namespace tovrell::gui {
+
 QtUserDialogs::QtUserDialogs(const QString &applicationTitle) : m_applicationTitle(applicationTitle)
 {
 }
@@ -60,3 +62,5 @@ void QtUserDialogs::openLink(const QUrl &url)
 {
     QDesktopServices::openUrl(url);
 }
+
+} // namespace tovrell::gui

@@ -2,6 +2,8 @@
 
 #include "UserDialogs.h"
 
+namespace tovrell::gui {
+
 // The real message boxes, file dialogs, beep and desktop link, all captioned with the
 // application title.
 class QtUserDialogs : public UserDialogs
@@ -22,3 +24,5 @@ public:
 private:
     QString m_applicationTitle;
 };
+
+} // namespace tovrell::gui

@@ -5,6 +5,8 @@
 
 #include <exception>
 
+namespace tovrell::gui {
+
 StandardErrorHandler::StandardErrorHandler(UserDialogs &dialogs) : m_dialogs(dialogs) {}
 
 void StandardErrorHandler::run(const std::function<void()> &handler) const
@@ -24,3 +26,5 @@ QString StandardErrorHandler::withFullStop(const QString &text)
         return text + QLatin1Char('.');
     return text;
 }
+
+} // namespace tovrell::gui

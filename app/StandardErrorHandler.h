@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+namespace tovrell::gui {
+
 class UserDialogs;
 
 // The application's one catch: an error that escapes a control handler ends that handler and
@@ -22,3 +24,5 @@ public:
 private:
     UserDialogs &m_dialogs;
 };
+
+} // namespace tovrell::gui

@@ -26,6 +26,8 @@
 #include <QScreen>
 #include <QToolButton>
 
+namespace tovrell::gui {
+
 using tovrell::AnswerFileName::AuthorReplyTo;
 using tovrell::AnswerFileName::Description;
 using tovrell::AnswerFileName::Keywords;
@@ -38,11 +40,11 @@ namespace {
 
 const QString NoTarget = QStringLiteral("none");
 
-QString captionOf(int page)
+QString captionOf(int step)
 {
-    if (page <= 8)
-        return QStringLiteral("Tovrell 1.0 - Step %1").arg(page);
-    if (page == 9)
+    if (step <= 8)
+        return QStringLiteral("Tovrell 1.0 - Step %1").arg(step);
+    if (step == 9)
         return QStringLiteral("Tovrell 1.0 - Report");
     return QStringLiteral("Tovrell 1.0");
 }
@@ -93,7 +95,7 @@ TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidge
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
-    createPages();
+    createSteps();
     m_applyJob = new ApplyJob(this);
     connectHandlers();
     FormCreate();
@@ -131,18 +133,18 @@ void TForm1::connectHandlers()
             [this] { m_errors.run([this] { applyFinished(); }); });
 }
 
-void TForm1::showPage(int page)
+void TForm1::showStep(int step)
 {
     for (QWidget *panel : std::as_const(m_panels))
         panel->hide();
-    m_panels[page - 1]->show();
-    setWindowTitle(captionOf(page));
-    focusFirstControl(m_panels[page - 1]);
-    m_inputGuard->shown(m_panels[page - 1]);
+    m_panels[step - 1]->show();
+    setWindowTitle(captionOf(step));
+    focusFirstControl(m_panels[step - 1]);
+    m_inputGuard->shown(m_panels[step - 1]);
 }
 
-// The page's first control in tab order takes the focus, so the keyboard carries on from
-// the page the user sees rather than from a hidden one. A page without such a control (the
+// The step's first control in tab order takes the focus, so the keyboard carries on from
+// the step the user sees rather than from a hidden one. A step without such a control (the
 // working notice) takes the focus itself: no key may reach a hidden button.
 void TForm1::focusFirstControl(QWidget *panel)
 {
@@ -173,7 +175,7 @@ void TForm1::setPreviewFinished(bool finished)
     }
 }
 
-// The reset: no file chosen. Fields, answers and the visible page stay as they are.
+// The reset: no file chosen. Fields, answers and the visible step stay as they are.
 void TForm1::FormCreate()
 {
     setWindowTitle(captionOf(1));
@@ -195,7 +197,7 @@ void TForm1::FormClose()
     m_answers.deleteAll();
 }
 
-// Page 1: choose or create the target page.
+// Step 1: choose or create the target page.
 
 void TForm1::LabeledEdit1Change()
 {
@@ -241,7 +243,7 @@ void TForm1::BitBtn2Click()
     else if (tovrell::isWidePage(TargetPath))
         refuse(tovrell::WideEncodingError().message());
     else
-        showPage(2);
+        showStep(2);
 }
 
 void TForm1::refuse(const QString &message)
@@ -256,17 +258,17 @@ void TForm1::BitBtn22Click()
         m_aboutBox->exec();
 }
 
-// Pages 2 to 8: each Next stores its answer, then moves on; Back only moves.
+// Steps 2 to 8: each Next stores its answer, then moves on; Back only moves.
 
 void TForm1::BitBtn3Click()
 {
     m_answers.writeLines(Title, {answer(LabeledEdit2)});
-    showPage(3);
+    showStep(3);
 }
 
 void TForm1::BitBtn4Click()
 {
-    showPage(1);
+    showStep(1);
 }
 
 void TForm1::Memo1Change()
@@ -281,23 +283,23 @@ void TForm1::Memo1Change()
 void TForm1::BitBtn5Click()
 {
     m_answers.writeText(Description, answer(Memo1));
-    showPage(4);
+    showStep(4);
 }
 
 void TForm1::BitBtn6Click()
 {
-    showPage(2);
+    showStep(2);
 }
 
 void TForm1::BitBtn7Click()
 {
     m_answers.writeText(Keywords, answer(Memo2));
-    showPage(5);
+    showStep(5);
 }
 
 void TForm1::BitBtn8Click()
 {
-    showPage(3);
+    showStep(3);
 }
 
 void TForm1::BitBtn9Click()
@@ -320,35 +322,35 @@ void TForm1::BitBtn9Click()
         return;
     }
     m_answers.writeLines(Robots, lines);
-    showPage(6);
+    showStep(6);
 }
 
 void TForm1::BitBtn10Click()
 {
-    showPage(4);
+    showStep(4);
 }
 
 void TForm1::BitBtn11Click()
 {
     m_answers.writeLines(AuthorReplyTo, {answer(LabeledEdit3), answer(LabeledEdit4)});
-    showPage(7);
+    showStep(7);
 }
 
 void TForm1::BitBtn12Click()
 {
-    showPage(5);
+    showStep(5);
 }
 
 void TForm1::BitBtn13Click()
 {
     const QByteArray delay = Edit1->text().isEmpty() ? tovrell::NoneMarker : answer(Edit1);
     m_answers.writeLines(Refresh, {delay});
-    showPage(8);
+    showStep(8);
 }
 
 void TForm1::BitBtn14Click()
 {
-    showPage(6);
+    showStep(6);
 }
 
 void TForm1::BitBtn15Click()
@@ -363,20 +365,20 @@ void TForm1::BitBtn15Click()
         return;
     }
     m_answers.writeLines(Pragma, {caching});
-    showPage(9);
+    showStep(9);
 }
 
 void TForm1::BitBtn16Click()
 {
-    showPage(7);
+    showStep(7);
 }
 
-// Pages 9 to 11: compose, preview, apply, finish.
+// Steps 9 to 11: compose, preview, apply, finish.
 
-// Page 10 is shown before the composition, so a composition error leaves the window there.
+// Step 10 is shown before the composition, so a composition error leaves the window there.
 void TForm1::BitBtn17Click()
 {
-    showPage(10);
+    showStep(10);
     Memo3->clear();
     m_headEncoding = targetEncoding();
     tovrell::HeadBlock block;
@@ -384,7 +386,7 @@ void TForm1::BitBtn17Click()
     Memo3->setPlainText(fromAnswers(block.join("\r\n")));
     m_previewFill->setText(fromAnswers(tovrell::joinLines(block)));
     setPreviewFinished(false);
-    showPage(11);
+    showStep(11);
 }
 
 // A page that has become UTF-16 or UTF-32 since it was chosen gets no head here: Apply reads
@@ -402,7 +404,7 @@ tovrell::TextEncoding TForm1::targetEncoding() const
 
 void TForm1::BitBtn18Click()
 {
-    showPage(8);
+    showStep(8);
 }
 
 // The page is written on a worker thread, so that the window keeps answering while a page of
@@ -481,12 +483,14 @@ void TForm1::offerInterruptedWrites(const QString &page)
 
 void TForm1::BitBtn20Click()
 {
-    showPage(8);
+    showStep(8);
 }
 
 void TForm1::BitBtn21Click()
 {
-    showPage(1);
+    showStep(1);
     FormCreate();
     setPreviewFinished(false);
 }
+
+} // namespace tovrell::gui

@@ -7,10 +7,6 @@
 
 #include <QWidget>
 
-class ApplyJob;
-class ChunkedTextFill;
-class PageView;
-class PageInputGuard;
 class QAbstractButton;
 class QDialog;
 class QLabel;
@@ -19,11 +15,18 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+
+namespace tovrell::gui {
+
+class ApplyJob;
+class ChunkedTextFill;
+class PageView;
+class StepInputGuard;
 class UserDialogs;
 
-// The wizard window: eleven stacked pages, one visible at a time. Page 1 chooses or creates
-// the target page, pages 2 to 8 store one answer each, page 9 offers Done, page 10 is the
-// working notice and page 11 the editable preview with Apply and Finish.
+// The wizard window: eleven stacked steps, one visible at a time. Step 1 chooses or creates
+// the target page, steps 2 to 8 store one answer each, step 9 offers Done, step 10 is the
+// working notice and step 11 the editable preview with Apply and Finish.
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -31,7 +34,7 @@ class TForm1 : public QWidget
 public:
     TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidget *parent = nullptr);
 
-    // The About window that page 1's About button shows modally.
+    // The About window that step 1's About button shows modally.
     void setAboutBox(QDialog *aboutBox) { m_aboutBox = aboutBox; }
 
     QString targetPath() const { return TargetPath; }
@@ -75,20 +78,20 @@ private slots:
 
 private:
     // Built in Unit1Layout.cpp.
-    void createPages();
-    void createPage1();
-    void createAnswerPages();
-    void createFinalPages();
+    void createSteps();
+    void createStep1();
+    void createAnswerSteps();
+    void createFinalSteps();
     void setTabOrders();
     void connectHandlers();
     void onClick(QAbstractButton *button, void (TForm1::*handler)());
 
-    // Hides the visible page, shows `page` (1 to 11) and sets its caption.
-    void showPage(int page);
+    // Hides the visible step, shows `step` (1 to 11) and sets its caption.
+    void showStep(int step);
     void focusFirstControl(QWidget *panel);
-    // Page 11's buttons: Apply and Back at first, Finish alone once the file is written.
+    // Step 11's buttons: Apply and Back at first, Finish alone once the file is written.
     void setPreviewFinished(bool finished);
-    // While the page is being written, page 11 takes no edit and no press.
+    // While the page is being written, step 11 takes no edit and no press.
     void setApplying(bool applying);
     // Apply's second half, once the page has been written or the write has failed.
     void applyFinished();
@@ -105,7 +108,7 @@ private:
     tovrell::AnswerFiles m_answers;
     QDialog *m_aboutBox = nullptr;
 
-    // The wizard state shared by the pages.
+    // The wizard state shared by the steps.
     QString TargetPath;
     tovrell::TargetKind TargetKind = tovrell::TargetKind::Existing;
     // Decided by Done from the page as it then is, so Apply writes what the preview showed.
@@ -156,6 +159,8 @@ private:
     QPushButton *BitBtn21 = nullptr;
     ChunkedTextFill *m_previewFill = nullptr; // fills Memo4
     PageView *m_pageView = nullptr;           // in Memo4's place once an existing page is written
-    PageInputGuard *m_inputGuard = nullptr;   // input meant for one page never acts on the next
+    StepInputGuard *m_inputGuard = nullptr;   // input meant for one step never acts on the next
     ApplyJob *m_applyJob = nullptr;           // writes the page while the window keeps answering
 };
+
+} // namespace tovrell::gui

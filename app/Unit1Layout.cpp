@@ -1,4 +1,4 @@
-// The wizard window's pages and controls: places, sizes, texts and tab order.
+// The wizard window's steps and controls: places, sizes, texts and tab order.
 #include "Pictures.h"
 #include "Unit1.h"
 #include "controls/ChunkedTextFill.h"
@@ -13,18 +13,20 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+namespace tovrell::gui {
+
 namespace {
 
 const QSize ClientSize(537, 242);
 const QSize StepButtonSize(75, 25);
 const QSize SidePictureSize(120, 226); // the side pictures' design size
 
-QWidget *makePanel(QWidget *window, int page)
+QWidget *makePanel(QWidget *window, int step)
 {
     auto *panel = new QWidget(window);
-    panel->setObjectName(QStringLiteral("Panel%1").arg(page));
+    panel->setObjectName(QStringLiteral("Panel%1").arg(step));
     panel->setGeometry(QRect(QPoint(0, 0), ClientSize));
-    panel->setVisible(page == 1);
+    panel->setVisible(step == 1);
     return panel;
 }
 
@@ -37,7 +39,7 @@ QLabel *makeLabel(QWidget *panel, const QString &name, const QString &text, int 
     return label;
 }
 
-// A heading centred over the page's right-hand part, from `left` to the window's right edge.
+// A heading centred over the step's right-hand part, from `left` to the window's right edge.
 QLabel *makeHeading(QWidget *panel, const QString &name, const QString &text, int left)
 {
     QLabel *heading = makeLabel(panel, name, text, left, 8);
@@ -106,7 +108,7 @@ QPlainTextEdit *makeMemo(QWidget *panel, const QString &name, const QRect &place
     return memo;
 }
 
-// Radio buttons start unselected; those on one page form one group.
+// Radio buttons start unselected; those on one step form one group.
 QRadioButton *makeRadio(QWidget *panel, const QString &name, const QString &text, int left, int top)
 {
     auto *radio = new QRadioButton(text, panel);
@@ -116,21 +118,21 @@ QRadioButton *makeRadio(QWidget *panel, const QString &name, const QString &text
     return radio;
 }
 
-QLabel *makePagesPicture(QWidget *panel, int page, int frameWidth)
+QLabel *makeAnswerStepPicture(QWidget *panel, int step, int frameWidth)
 {
-    return makeSidePicture(panel, QStringLiteral("Image%1").arg(page),
+    return makeSidePicture(panel, QStringLiteral("Image%1").arg(step),
                            QStringLiteral("globe-pages"), QRect(8, 8, frameWidth, 225));
 }
 
 } // namespace
 
-void TForm1::createPages()
+void TForm1::createSteps()
 {
-    for (int page = 1; page <= 11; ++page)
-        m_panels << makePanel(this, page);
-    createPage1();
-    createAnswerPages();
-    createFinalPages();
+    for (int step = 1; step <= 11; ++step)
+        m_panels << makePanel(this, step);
+    createStep1();
+    createAnswerSteps();
+    createFinalSteps();
     setTabOrders();
 
     // What a screen reader calls the inputs that have no caption of their own: the texts the
@@ -143,13 +145,13 @@ void TForm1::createPages()
     SpeedButton1->setAccessibleName(QStringLiteral("Обзор"));
     Memo4->setAccessibleName(QStringLiteral("Предварительный просмотр"));
     m_pageView->setAccessibleName(Memo4->accessibleName()); // it stands in Memo4's place
-    m_inputGuard = new PageInputGuard(this);
+    m_inputGuard = new StepInputGuard(this);
     for (QWidget *panel : std::as_const(m_panels))
         m_inputGuard->watch(panel);
     m_inputGuard->watchWrites(BitBtn19);
 }
 
-void TForm1::createPage1()
+void TForm1::createStep1()
 {
     QWidget *panel = m_panels[0];
     makeSidePicture(panel, QStringLiteral("Image1"), QStringLiteral("globe-folders"),
@@ -176,151 +178,151 @@ void TForm1::createPage1()
     BitBtn2 = makeNextButton(panel, QStringLiteral("BitBtn2"));
 }
 
-void TForm1::createAnswerPages()
+void TForm1::createAnswerSteps()
 {
-    QWidget *page2 = m_panels[1];
-    makePagesPicture(page2, 2, 121);
-    makeHeading(page2, QStringLiteral("Label2"), QStringLiteral("Шаг 2. Заголовок страницы"), 136);
+    QWidget *step2 = m_panels[1];
+    makeAnswerStepPicture(step2, 2, 121);
+    makeHeading(step2, QStringLiteral("Label2"), QStringLiteral("Шаг 2. Заголовок страницы"), 136);
     LabeledEdit2 =
-        makeLabeledEdit(page2, QStringLiteral("LabeledEdit2"),
+        makeLabeledEdit(step2, QStringLiteral("LabeledEdit2"),
                         QStringLiteral("Укажите заголовок страницы"), QRect(136, 72, 385, 24));
-    BitBtn3 = makeNextButton(page2, QStringLiteral("BitBtn3"));
-    BitBtn4 = makeBackButton(page2, QStringLiteral("BitBtn4"));
+    BitBtn3 = makeNextButton(step2, QStringLiteral("BitBtn3"));
+    BitBtn4 = makeBackButton(step2, QStringLiteral("BitBtn4"));
 
-    QWidget *page3 = m_panels[2];
-    makePagesPicture(page3, 3, 121);
-    makeHeading(page3, QStringLiteral("Label3"),
+    QWidget *step3 = m_panels[2];
+    makeAnswerStepPicture(step3, 3, 121);
+    makeHeading(step3, QStringLiteral("Label3"),
                 QStringLiteral("Шаг 3. Создание META-тэга desription"), 136);
-    makeLabel(page3, QStringLiteral("Label4"),
+    makeLabel(step3, QStringLiteral("Label4"),
               QStringLiteral("Введите описание вашей страницы (не рекомендуется "), 136, 40);
-    makeLabel(page3, QStringLiteral("Label5"),
+    makeLabel(step3, QStringLiteral("Label5"),
               QStringLiteral("использовать более 150-200 символов)"), 136, 56);
-    Memo1 = makeMemo(page3, QStringLiteral("Memo1"), QRect(136, 80, 393, 113));
-    Label6 = makeLabel(page3, QStringLiteral("Label6"), QStringLiteral("Использовано 0 символов"),
+    Memo1 = makeMemo(step3, QStringLiteral("Memo1"), QRect(136, 80, 393, 113));
+    Label6 = makeLabel(step3, QStringLiteral("Label6"), QStringLiteral("Использовано 0 символов"),
                        136, 200);
-    BitBtn5 = makeNextButton(page3, QStringLiteral("BitBtn5"));
-    BitBtn6 = makeBackButton(page3, QStringLiteral("BitBtn6"));
+    BitBtn5 = makeNextButton(step3, QStringLiteral("BitBtn5"));
+    BitBtn6 = makeBackButton(step3, QStringLiteral("BitBtn6"));
 
-    QWidget *page4 = m_panels[3];
-    makePagesPicture(page4, 4, 121);
-    makeHeading(page4, QStringLiteral("Label7"),
+    QWidget *step4 = m_panels[3];
+    makeAnswerStepPicture(step4, 4, 121);
+    makeHeading(step4, QStringLiteral("Label7"),
                 QStringLiteral("Шаг 4. Создание МЕТА-тэга keywords"), 136);
-    makeLabel(page4, QStringLiteral("Label8"),
+    makeLabel(step4, QStringLiteral("Label8"),
               QStringLiteral("Укажите ключевые слова и фразы, разделяя их запятыми"), 136, 56);
-    Memo2 = makeMemo(page4, QStringLiteral("Memo2"), QRect(136, 80, 393, 113));
-    BitBtn7 = makeNextButton(page4, QStringLiteral("BitBtn7"));
-    BitBtn8 = makeBackButton(page4, QStringLiteral("BitBtn8"));
+    Memo2 = makeMemo(step4, QStringLiteral("Memo2"), QRect(136, 80, 393, 113));
+    BitBtn7 = makeNextButton(step4, QStringLiteral("BitBtn7"));
+    BitBtn8 = makeBackButton(step4, QStringLiteral("BitBtn8"));
 
-    QWidget *page5 = m_panels[4];
-    makePagesPicture(page5, 5, 105);
-    makeHeading(page5, QStringLiteral("Label9"), QStringLiteral("Шаг 5. Создание МЕТА-тэга robots"),
+    QWidget *step5 = m_panels[4];
+    makeAnswerStepPicture(step5, 5, 105);
+    makeHeading(step5, QStringLiteral("Label9"), QStringLiteral("Шаг 5. Создание МЕТА-тэга robots"),
                 120);
-    makeLabel(page5, QStringLiteral("Label10"),
+    makeLabel(step5, QStringLiteral("Label10"),
               QStringLiteral("Выберите тип инструкций для роботов поисковых машин"), 120, 48);
-    RadioButton1 = makeRadio(page5, QStringLiteral("RadioButton1"),
+    RadioButton1 = makeRadio(step5, QStringLiteral("RadioButton1"),
                              QStringLiteral("Рзрешить индксацию и следование по ссылкам"), 120, 80);
     RadioButton2 =
-        makeRadio(page5, QStringLiteral("RadioButton2"),
+        makeRadio(step5, QStringLiteral("RadioButton2"),
                   QStringLiteral("Разрешить индексацию, запретить следовать по ссылкам"), 120, 104);
     RadioButton4 =
-        makeRadio(page5, QStringLiteral("RadioButton4"),
+        makeRadio(step5, QStringLiteral("RadioButton4"),
                   QStringLiteral("Запретить индексацию, разрешить следовать по ссылкам"), 120, 128);
     RadioButton3 =
-        makeRadio(page5, QStringLiteral("RadioButton3"),
+        makeRadio(step5, QStringLiteral("RadioButton3"),
                   QStringLiteral("Запретить индексацию и следование по ссылкам"), 120, 152);
-    BitBtn9 = makeNextButton(page5, QStringLiteral("BitBtn9"));
-    BitBtn10 = makeBackButton(page5, QStringLiteral("BitBtn10"));
+    BitBtn9 = makeNextButton(step5, QStringLiteral("BitBtn9"));
+    BitBtn10 = makeBackButton(step5, QStringLiteral("BitBtn10"));
 
-    QWidget *page6 = m_panels[5];
-    makePagesPicture(page6, 6, 105);
-    makeHeading(page6, QStringLiteral("Label11"),
+    QWidget *step6 = m_panels[5];
+    makeAnswerStepPicture(step6, 6, 105);
+    makeHeading(step6, QStringLiteral("Label11"),
                 QStringLiteral("Шаг 6. Создание МЕТА-тэгов Author и Reply-To"), 120);
-    LabeledEdit3 = makeLabeledEdit(page6, QStringLiteral("LabeledEdit3"),
+    LabeledEdit3 = makeLabeledEdit(step6, QStringLiteral("LabeledEdit3"),
                                    QStringLiteral("Укажите имя автора"), QRect(128, 72, 393, 24));
     LabeledEdit4 =
-        makeLabeledEdit(page6, QStringLiteral("LabeledEdit4"),
+        makeLabeledEdit(step6, QStringLiteral("LabeledEdit4"),
                         QStringLiteral("Укажите e-mail адрес автора"), QRect(128, 120, 393, 24));
-    BitBtn11 = makeNextButton(page6, QStringLiteral("BitBtn11"));
-    BitBtn12 = makeBackButton(page6, QStringLiteral("BitBtn12"));
+    BitBtn11 = makeNextButton(step6, QStringLiteral("BitBtn11"));
+    BitBtn12 = makeBackButton(step6, QStringLiteral("BitBtn12"));
 
-    QWidget *page7 = m_panels[6];
-    makePagesPicture(page7, 7, 105);
-    makeHeading(page7, QStringLiteral("Label12"),
+    QWidget *step7 = m_panels[6];
+    makeAnswerStepPicture(step7, 7, 105);
+    makeHeading(step7, QStringLiteral("Label12"),
                 QStringLiteral("Шаг 7. Создание МЕТА-тэга Refresh"), 120);
-    makeLabel(page7, QStringLiteral("Label13"),
+    makeLabel(step7, QStringLiteral("Label13"),
               QStringLiteral("Укажите время задержки, после которого браузер"), 128, 40);
-    makeLabel(page7, QStringLiteral("Label14"),
+    makeLabel(step7, QStringLiteral("Label14"),
               QStringLiteral("будет автоматически обновлять документ (если это"), 128, 56);
-    makeLabel(page7, QStringLiteral("Label15"),
+    makeLabel(step7, QStringLiteral("Label15"),
               QStringLiteral("свойство не нужно оставьте это поле пустым)"), 128, 72);
-    Edit1 = new QLineEdit(page7);
+    Edit1 = new QLineEdit(step7);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(256, 120, 65, 24);
     keepOnOneLine(Edit1);
     QLabel *before =
-        makeLabel(page7, QStringLiteral("Label16"), QStringLiteral("Обновлять через "), 0, 124);
+        makeLabel(step7, QStringLiteral("Label16"), QStringLiteral("Обновлять через "), 0, 124);
     before->move(Edit1->x() - 4 - before->width(), 124);
-    makeLabel(page7, QStringLiteral("Label17"), QStringLiteral("секунд"),
+    makeLabel(step7, QStringLiteral("Label17"), QStringLiteral("секунд"),
               Edit1->geometry().right() + 6, 124);
-    BitBtn13 = makeNextButton(page7, QStringLiteral("BitBtn13"));
-    BitBtn14 = makeBackButton(page7, QStringLiteral("BitBtn14"));
+    BitBtn13 = makeNextButton(step7, QStringLiteral("BitBtn13"));
+    BitBtn14 = makeBackButton(step7, QStringLiteral("BitBtn14"));
 
-    QWidget *page8 = m_panels[7];
-    makePagesPicture(page8, 8, 105);
-    makeHeading(page8, QStringLiteral("Label18"),
+    QWidget *step8 = m_panels[7];
+    makeAnswerStepPicture(step8, 8, 105);
+    makeHeading(step8, QStringLiteral("Label18"),
                 QStringLiteral("Шаг 8. Создание МЕТА-тэга Pragma"), 120);
-    makeLabel(page8, QStringLiteral("Label19"),
+    makeLabel(step8, QStringLiteral("Label19"),
               QStringLiteral("Укажите можно ли браузеру кэшировать Вашу страницу"), 120, 56);
     RadioButton5 =
-        makeRadio(page8, QStringLiteral("RadioButton5"), QStringLiteral("Да, можно"), 232, 96);
+        makeRadio(step8, QStringLiteral("RadioButton5"), QStringLiteral("Да, можно"), 232, 96);
     RadioButton6 =
-        makeRadio(page8, QStringLiteral("RadioButton6"), QStringLiteral("Нет, нельзя"), 232, 120);
-    BitBtn15 = makeNextButton(page8, QStringLiteral("BitBtn15"));
-    BitBtn16 = makeBackButton(page8, QStringLiteral("BitBtn16"));
+        makeRadio(step8, QStringLiteral("RadioButton6"), QStringLiteral("Нет, нельзя"), 232, 120);
+    BitBtn15 = makeNextButton(step8, QStringLiteral("BitBtn15"));
+    BitBtn16 = makeBackButton(step8, QStringLiteral("BitBtn16"));
 }
 
-void TForm1::createFinalPages()
+void TForm1::createFinalSteps()
 {
-    QWidget *page9 = m_panels[8];
-    makeSidePicture(page9, QStringLiteral("Image9"), QStringLiteral("globe-folders"),
+    QWidget *step9 = m_panels[8];
+    makeSidePicture(step9, QStringLiteral("Image9"), QStringLiteral("globe-folders"),
                     QRect(8, 8, 113, 225));
-    makeLabel(page9, QStringLiteral("Label20"), QStringLiteral("Все приготовления закончены."), 188,
+    makeLabel(step9, QStringLiteral("Label20"), QStringLiteral("Все приготовления закончены."), 188,
               16);
-    makeLabel(page9, QStringLiteral("Label21"),
+    makeLabel(step9, QStringLiteral("Label21"),
               QStringLiteral("Для внесения изменений в выбраный Вами файл"), 128, 32);
-    makeLabel(page9, QStringLiteral("Label22"), QStringLiteral("нажмите кнопку \"Готово\""), 208,
+    makeLabel(step9, QStringLiteral("Label22"), QStringLiteral("нажмите кнопку \"Готово\""), 208,
               48);
-    BitBtn17 = makeBitBtn(page9, QStringLiteral("BitBtn17"), QStringLiteral("Готово"),
+    BitBtn17 = makeBitBtn(step9, QStringLiteral("BitBtn17"), QStringLiteral("Готово"),
                           QStringLiteral("arrow-right"), QRect(QPoint(440, 208), StepButtonSize));
-    BitBtn18 = makeBackButton(page9, QStringLiteral("BitBtn18"), 208);
+    BitBtn18 = makeBackButton(step9, QStringLiteral("BitBtn18"), 208);
 
-    QWidget *page10 = m_panels[9];
-    makeSidePicture(page10, QStringLiteral("Image10"), QStringLiteral("globe-folders"),
+    QWidget *step10 = m_panels[9];
+    makeSidePicture(step10, QStringLiteral("Image10"), QStringLiteral("globe-folders"),
                     QRect(16, 8, 113, 225));
-    makeLabel(page10, QStringLiteral("Label23"),
+    makeLabel(step10, QStringLiteral("Label23"),
               QStringLiteral("Программа выполняет необходимые операции."), 136, 16);
-    makeLabel(page10, QStringLiteral("Label24"),
+    makeLabel(step10, QStringLiteral("Label24"),
               QStringLiteral("Это может занять несколько секунд..."), 176, 32);
-    Memo3 = makeMemo(page10, QStringLiteral("Memo3"), QRect(136, 56, 393, 177));
+    Memo3 = makeMemo(step10, QStringLiteral("Memo3"), QRect(136, 56, 393, 177));
     Memo3->hide(); // the head buffer is never shown
 
-    QWidget *page11 = m_panels[10];
-    Memo4 = makeMemo(page11, QStringLiteral("Memo4"), QRect(1, 1, 535, 200));
+    QWidget *step11 = m_panels[10];
+    Memo4 = makeMemo(step11, QStringLiteral("Memo4"), QRect(1, 1, 535, 200));
     m_previewFill = new ChunkedTextFill(Memo4);
-    m_pageView = new PageView(page11);
+    m_pageView = new PageView(step11);
     m_pageView->setObjectName(QStringLiteral("PageView"));
     m_pageView->setGeometry(Memo4->geometry());
     m_pageView->hide();
-    BitBtn19 = makeBitBtn(page11, QStringLiteral("BitBtn19"), QStringLiteral("Применить"),
+    BitBtn19 = makeBitBtn(step11, QStringLiteral("BitBtn19"), QStringLiteral("Применить"),
                           QStringLiteral("form-filling"), QRect(408, 208, 107, 25));
-    BitBtn20 = makeBitBtn(page11, QStringLiteral("BitBtn20"), QStringLiteral("Назад"),
+    BitBtn20 = makeBitBtn(step11, QStringLiteral("BitBtn20"), QStringLiteral("Назад"),
                           QStringLiteral("arrow-left"), QRect(296, 208, 107, 25));
-    BitBtn21 = makeBitBtn(page11, QStringLiteral("BitBtn21"), QStringLiteral("Всё"),
+    BitBtn21 = makeBitBtn(step11, QStringLiteral("BitBtn21"), QStringLiteral("Всё"),
                           QStringLiteral("tick"), QRect(QPoint(231, 208), StepButtonSize));
     BitBtn21->hide();
 }
 
-// Inputs first, then Next, then Back; page 4 takes Next and Back before its memo.
+// Inputs first, then Next, then Back; step 4 takes Next and Back before its memo.
 void TForm1::setTabOrders()
 {
     const QList<QWidget *> order = {
@@ -334,3 +336,5 @@ void TForm1::setTabOrders()
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
+
+} // namespace tovrell::gui

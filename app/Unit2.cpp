@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QUrl>
 
+namespace tovrell::gui {
+
 namespace {
 
 const QString MakerAddress = QStringLiteral("tovrell@example.com");
@@ -125,3 +127,5 @@ void TAboutBox::OKButtonClick()
 {
     accept();
 }
+
+} // namespace tovrell::gui

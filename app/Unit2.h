@@ -5,6 +5,9 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+
+namespace tovrell::gui {
+
 class UserDialogs;
 
 // The About window: product name, version, the maker's notice and a contact label that hands
@@ -40,3 +43,5 @@ private:
     QLabel *Comments = nullptr;
     QPushButton *OKButton = nullptr;
 };
+
+} // namespace tovrell::gui

@@ -5,6 +5,8 @@
 class QUrl;
 class QWidget;
 
+namespace tovrell::gui {
+
 // Everything the windows ask of the user or hand to the desktop: message boxes, file dialogs,
 // the beep and the mail link. The program uses the real ones; tests hand in a fake that records
 // what was shown and answers the next question, so nothing blocks on a modal window.
@@ -29,3 +31,5 @@ public:
     // Hands a link (a "mailto:" link) to the desktop; the outcome is not examined.
     virtual void openLink(const QUrl &url) = 0;
 };
+
+} // namespace tovrell::gui

@@ -32,6 +32,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace tovrell::gui;
+
 namespace {
 
 const int Repeats = 3;

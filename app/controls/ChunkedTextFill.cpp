@@ -4,6 +4,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+namespace tovrell::gui {
+
 namespace {
 
 // Large enough that the first piece fills the memo, small enough to set in a few milliseconds.
@@ -71,3 +73,5 @@ void ChunkedTextFill::endFill()
     m_memo->document()->setUndoRedoEnabled(true);
     emit finished();
 }
+
+} // namespace tovrell::gui

@@ -6,6 +6,8 @@
 
 class QPlainTextEdit;
 
+namespace tovrell::gui {
+
 // Puts a text into a plain-text memo a piece at a time: the first piece at once, the rest from
 // the event loop, each piece ending at a line break. A plain-text memo builds one text block
 // per line, which for a page of many megabytes takes most of a second; this way the top of
@@ -43,3 +45,5 @@ private:
     QString m_text;
     qsizetype m_next = 0;
 };
+
+} // namespace tovrell::gui

@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+namespace tovrell::gui {
+
 QString memoText(const QPlainTextEdit *memo)
 {
     // The raw text, unlike toPlainText(), keeps no-break spaces; its paragraph and line
@@ -18,3 +20,5 @@ qsizetype memoLength(const QPlainTextEdit *memo)
 {
     return memoText(memo).toUcs4().size();
 }
+
+} // namespace tovrell::gui

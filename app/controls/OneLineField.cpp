@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <limits>
 
+namespace tovrell::gui {
+
 namespace {
 
 const QRegularExpression &lineBreak()
@@ -34,3 +36,5 @@ void keepOnOneLine(QLineEdit *edit)
         edit->setCursorPosition(int(cursor));
     });
 }
+
+} // namespace tovrell::gui

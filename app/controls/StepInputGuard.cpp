@@ -8,6 +8,8 @@
 #include <QStyleHints>
 #include <QWidget>
 
+namespace tovrell::gui {
+
 namespace {
 
 bool isActivatingKey(int key)
@@ -23,28 +25,28 @@ qint64 doubleClickInterval()
 
 } // namespace
 
-PageInputGuard::PageInputGuard(QObject *parent) : QObject(parent) {}
+StepInputGuard::StepInputGuard(QObject *parent) : QObject(parent) {}
 
-void PageInputGuard::watch(QWidget *area)
+void StepInputGuard::watch(QWidget *area)
 {
     const QList<QAbstractButton *> buttons = area->findChildren<QAbstractButton *>();
     for (QAbstractButton *button : buttons)
         button->installEventFilter(this);
 }
 
-void PageInputGuard::watchWrites(QAbstractButton *button)
+void StepInputGuard::watchWrites(QAbstractButton *button)
 {
     m_writeButton = button;
 }
 
-void PageInputGuard::shown(QWidget *area)
+void StepInputGuard::shown(QWidget *area)
 {
     m_shownArea = area;
     m_shownByStamp = m_lastInputStamp;
     m_shownAt = m_lastInputStamp == 0 ? 0 : m_lastInputStamp + m_lastInputArrival.elapsed();
 }
 
-bool PageInputGuard::eventFilter(QObject *watched, QEvent *event)
+bool StepInputGuard::eventFilter(QObject *watched, QEvent *event)
 {
     const auto *button = static_cast<const QWidget *>(watched);
     bool ignored = false;
@@ -66,7 +68,7 @@ bool PageInputGuard::eventFilter(QObject *watched, QEvent *event)
     return ignored;
 }
 
-bool PageInputGuard::ignoresPress(const QWidget *button, const QMouseEvent *press)
+bool StepInputGuard::ignoresPress(const QWidget *button, const QMouseEvent *press)
 {
     const quint64 stamp = press->timestamp();
     const QPointF position = press->globalPosition();
@@ -91,7 +93,7 @@ bool PageInputGuard::ignoresPress(const QWidget *button, const QMouseEvent *pres
     return m_lastPress.ignored;
 }
 
-bool PageInputGuard::ignoresKey(const QWidget *button, const QKeyEvent *key) const
+bool StepInputGuard::ignoresKey(const QWidget *button, const QKeyEvent *key) const
 {
     if (!isActivatingKey(key->key()))
         return false;
@@ -106,21 +108,23 @@ bool PageInputGuard::ignoresKey(const QWidget *button, const QKeyEvent *key) con
 
 // Input comes in the order it was made, so a press stamped before the input that showed the
 // area is stamped by another clock (as programs that make input may do): it is not held back.
-bool PageInputGuard::madeBeforeShown(const QWidget *button, quint64 stamp) const
+bool StepInputGuard::madeBeforeShown(const QWidget *button, quint64 stamp) const
 {
     return isInShownArea(button) && m_shownAt != 0 && stamp != 0 && stamp >= m_shownByStamp &&
            stamp < m_shownAt;
 }
 
-bool PageInputGuard::isInShownArea(const QWidget *widget) const
+bool StepInputGuard::isInShownArea(const QWidget *widget) const
 {
     return m_shownArea && (widget == m_shownArea || m_shownArea->isAncestorOf(widget));
 }
 
-void PageInputGuard::noteInput(const QInputEvent *event)
+void StepInputGuard::noteInput(const QInputEvent *event)
 {
     if (event->timestamp() == 0)
         return;
     m_lastInputStamp = event->timestamp();
     m_lastInputArrival.start();
 }
+
+} // namespace tovrell::gui

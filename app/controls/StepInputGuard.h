@@ -11,27 +11,29 @@ class QKeyEvent;
 class QMouseEvent;
 class QWidget;
 
-// Keeps input meant for one page from acting on the page that replaces it, and lets every
-// other press act, however soon it follows:
+namespace tovrell::gui {
+
+// Keeps input meant for one step of the wizard from acting on the step that replaces it, and lets
+// every other press act, however soon it follows:
 // - the second press of a double click whose first press went to another button (the double
 //   click that began on Done and would land on Apply) is ignored;
-// - a press or key made before the page was on screen (typed ahead while the handler before it
+// - a press or key made before its step was on screen (typed ahead while the handler before it
 //   ran) is ignored, and so is a held key's repeat;
 // - a button that writes the user's page ignores Enter and Space made within the double-click
 //   interval after it appeared: Enter, Enter on Done must not write a page nobody has read.
 // Time is read from the input's own time stamps; input without one is never held back.
-class PageInputGuard : public QObject
+class StepInputGuard : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit PageInputGuard(QObject *parent = nullptr);
+    explicit StepInputGuard(QObject *parent = nullptr);
 
     // Guards the buttons inside `area`.
     void watch(QWidget *area);
     // `button` writes the user's page.
     void watchWrites(QAbstractButton *button);
-    // `area` (a page, or a button shown in place of others) is on screen from now on.
+    // `area` (a step, or a button shown in place of others) is on screen from now on.
     void shown(QWidget *area);
 
 protected:
@@ -63,3 +65,5 @@ private:
     quint64 m_shownAt = 0;      // in the input's clock; 0 when unknown
     QPointer<QAbstractButton> m_writeButton;
 };
+
+} // namespace tovrell::gui

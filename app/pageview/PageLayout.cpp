@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QTextOption>
 
+namespace tovrell::gui {
+
 namespace {
 
 // Laid-out segments kept before the oldest are dropped: many screens' worth of long lines.
@@ -218,3 +220,5 @@ qint64 PageLayout::lineEndPosition(const PageLine &line)
         end = laid->layout.previousCursorPosition(end);
     return laid->positionOf(end, m_source.encoding());
 }
+
+} // namespace tovrell::gui

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+namespace tovrell::gui {
+
 // One segment of the page wrapped to the view's width: its text without the closing line
 // break, and that text's lines.
 struct LaidSegment
@@ -81,3 +83,5 @@ private:
     qreal m_lineHeight = 0;
     std::map<qint64, std::shared_ptr<const LaidSegment>> m_segments; // by start
 };
+
+} // namespace tovrell::gui

@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+namespace tovrell::gui {
+
 namespace {
 
 // Copying a selection reads this much at a time.
@@ -147,3 +149,5 @@ QString PageSource::text(qint64 from, qint64 to) const
     }
     return text;
 }
+
+} // namespace tovrell::gui

@@ -9,6 +9,8 @@
 
 class QIODevice;
 
+namespace tovrell::gui {
+
 // A stretch of the page laid out as one paragraph: a line with its line break, or a piece of
 // a line too long to lay out at once.
 struct PageSegment
@@ -58,3 +60,5 @@ private:
     qint64 m_size;
     mutable QList<std::pair<qint64, QByteArray>> m_blocks; // the last used first
 };
+
+} // namespace tovrell::gui

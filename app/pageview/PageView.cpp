@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tovrell::gui {
+
 namespace {
 
 // The space between the frame and the text, as in a memo.
@@ -358,3 +360,5 @@ void PageView::wheelEvent(QWheelEvent *event)
     scrollByLines(-steps * QApplication::wheelScrollLines());
     event->accept();
 }
+
+} // namespace tovrell::gui

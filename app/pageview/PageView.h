@@ -6,8 +6,11 @@
 #include <QAbstractScrollArea>
 #include <memory>
 
-class PageSource;
 class QIODevice;
+
+namespace tovrell::gui {
+
+class PageSource;
 
 // A read-only view of a whole page, however large and however long its lines: it reads and
 // lays out only what is on screen (see PageSource and PageLayout), wraps lines to its width
@@ -72,3 +75,5 @@ private:
     qreal m_goalX = -1; // where Up and Down aim, kept while they repeat
     int m_wheelAngle = 0;
 };
+
+} // namespace tovrell::gui

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <memory>
 
+using namespace tovrell::gui;
+
 class TestAboutBox : public QObject
 {
     Q_OBJECT

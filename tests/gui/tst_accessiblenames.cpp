@@ -15,6 +15,8 @@
 #include <QTest>
 #include <memory>
 
+using namespace tovrell::gui;
+
 namespace {
 
 QString accessibleName(QWidget *widget)

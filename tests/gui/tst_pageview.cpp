@@ -13,6 +13,8 @@
 #include <QTest>
 #include <memory>
 
+using namespace tovrell::gui;
+
 using tovrell::TextEncoding;
 
 namespace {

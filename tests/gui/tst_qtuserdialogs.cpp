@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace tovrell::gui;
+
 class TestQtUserDialogs : public QObject
 {
     Q_OBJECT

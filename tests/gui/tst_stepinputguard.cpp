@@ -10,6 +10,8 @@
 #include <QTest>
 #include <memory>
 
+using namespace tovrell::gui;
+
 namespace {
 
 // Where the handler that showed the second page was still running.
@@ -20,7 +22,7 @@ constexpr int Soon = HandlerTime + 150;
 
 } // namespace
 
-class TestPageInputGuard : public QObject
+class TestStepInputGuard : public QObject
 {
     Q_OBJECT
 
@@ -48,10 +50,10 @@ private:
     QPushButton *m_next1 = nullptr;
     QPushButton *m_next2 = nullptr; // in the place of m_next1
     QPushButton *m_write = nullptr; // writes the user's page
-    PageInputGuard *m_guard = nullptr;
+    StepInputGuard *m_guard = nullptr;
 };
 
-void TestPageInputGuard::init()
+void TestStepInputGuard::init()
 {
     m_window = std::make_unique<QWidget>();
     m_window->resize(500, 100);
@@ -66,7 +68,7 @@ void TestPageInputGuard::init()
     }
     m_write->move(250, 0);
     m_page2->hide();
-    m_guard = new PageInputGuard(m_window.get());
+    m_guard = new StepInputGuard(m_window.get());
     m_guard->watch(m_page1);
     m_guard->watch(m_page2);
     m_guard->watchWrites(m_write);
@@ -80,18 +82,18 @@ void TestPageInputGuard::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
-void TestPageInputGuard::cleanup()
+void TestStepInputGuard::cleanup()
 {
     m_window.reset();
 }
 
-void TestPageInputGuard::moveOnAt(quint64 stamp)
+void TestStepInputGuard::moveOnAt(quint64 stamp)
 {
     click(m_next1, stamp);
     QVERIFY(m_page2->isVisible());
 }
 
-void TestPageInputGuard::click(QPushButton *button, quint64 stamp, QPoint position)
+void TestStepInputGuard::click(QPushButton *button, quint64 stamp, QPoint position)
 {
     const QPointF local(position);
     const QPointF global = button->mapToGlobal(local);
@@ -105,7 +107,7 @@ void TestPageInputGuard::click(QPushButton *button, quint64 stamp, QPoint positi
     QApplication::sendEvent(button, &release);
 }
 
-void TestPageInputGuard::key(QPushButton *button, Qt::Key key, quint64 stamp, bool autoRepeat)
+void TestStepInputGuard::key(QPushButton *button, Qt::Key key, quint64 stamp, bool autoRepeat)
 {
     const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, autoRepeat);
@@ -116,7 +118,7 @@ void TestPageInputGuard::key(QPushButton *button, Qt::Key key, quint64 stamp, bo
     QApplication::sendEvent(button, &release);
 }
 
-void TestPageInputGuard::pressAfterPageShown_data()
+void TestStepInputGuard::pressAfterPageShown_data()
 {
     QTest::addColumn<qint64>("after"); // ms after the press that showed the page
     QTest::addColumn<bool>("stamped");
@@ -132,7 +134,7 @@ void TestPageInputGuard::pressAfterPageShown_data()
 
 // A press made before its page was on screen was meant for the page before; every press made
 // after it appeared acts. The second press is elsewhere in the window: no double click.
-void TestPageInputGuard::pressAfterPageShown()
+void TestStepInputGuard::pressAfterPageShown()
 {
     QFETCH(qint64, after);
     QFETCH(bool, stamped);
@@ -145,7 +147,7 @@ void TestPageInputGuard::pressAfterPageShown()
     QCOMPARE(clicked.count(), acts ? 1 : 0);
 }
 
-void TestPageInputGuard::doubleClickStaysOnFirstButton_data()
+void TestStepInputGuard::doubleClickStaysOnFirstButton_data()
 {
     QTest::addColumn<qint64>("after"); // ms from the first press to the second
     QTest::addColumn<int>("distance"); // pixels between them
@@ -160,7 +162,7 @@ void TestPageInputGuard::doubleClickStaysOnFirstButton_data()
 
 // The second press of a double click that began on another button is part of that double click;
 // a press that is no double click acts.
-void TestPageInputGuard::doubleClickStaysOnFirstButton()
+void TestStepInputGuard::doubleClickStaysOnFirstButton()
 {
     QFETCH(qint64, after);
     QFETCH(int, distance);
@@ -176,7 +178,7 @@ void TestPageInputGuard::doubleClickStaysOnFirstButton()
     QCOMPARE(clicked.count(), acts ? 2 : 0);
 }
 
-void TestPageInputGuard::keysOnWritingButton_data()
+void TestStepInputGuard::keysOnWritingButton_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<qint64>("after"); // ms after the page appeared
@@ -193,7 +195,7 @@ void TestPageInputGuard::keysOnWritingButton_data()
 
 // The button that writes the page takes no key made within the double-click interval after it
 // appeared; a held key's repeat presses no button at all.
-void TestPageInputGuard::keysOnWritingButton()
+void TestStepInputGuard::keysOnWritingButton()
 {
     QFETCH(int, key);
     QFETCH(qint64, after);
@@ -214,5 +216,5 @@ void TestPageInputGuard::keysOnWritingButton()
     QCOMPARE(next.count(), autoRepeat ? 0 : 1);
 }
 
-QTEST_MAIN(TestPageInputGuard)
+QTEST_MAIN(TestStepInputGuard)
 #include "tst_stepinputguard.moc"

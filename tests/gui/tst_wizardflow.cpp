@@ -37,6 +37,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace tovrell::gui;
+
 namespace {
 
 const QString NoFileMessage = QStringLiteral("Файл не выбран или отсутствует");
@@ -131,7 +133,7 @@ private slots:
     void init();
     void cleanup();
 
-    // The window and its pages.
+    // The window and its steps.
     void windowFrame();
     void controlPlaces_data();
     void controlPlaces();
@@ -139,7 +141,7 @@ private slots:
     void tabOrder();
     void radioFocusChainFollowsNumbers();
 
-    // Page 1.
+    // Step 1.
     void nextRefusedWithoutFile_data();
     void nextRefusedWithoutFile();
     void browse_data();
@@ -151,7 +153,7 @@ private slots:
     void createNewFailureShowsErrorBox();
     void aboutButtonShowsAboutWindowModally();
 
-    // Pages 2 to 8.
+    // Steps 2 to 8.
     void fullPassWritesAllAnswerFiles();
     void backButtonsMoveWithoutWriting();
     void keyboardAlone_data();
@@ -176,7 +178,7 @@ private slots:
     void undefinedByteSurvivesPreview();
     void closeDeletesAnswerFiles();
 
-    // Pages 9 to 11.
+    // Steps 9 to 11.
     void existingPageGetsNewHeadAndOldBody();
     void pageViewTakesTabAfterApply();
     void largePageArrivesWholeInPreview();
@@ -189,18 +191,18 @@ private slots:
     void applyFailureShowsErrorBoxAndKeepsApply_data();
     void applyFailureShowsErrorBoxAndKeepsApply();
     void secondPassAfterFinish();
-    void compositionFailureStaysOnWorkingPage();
-    void workingPageAnswersNoKey_data();
-    void workingPageAnswersNoKey();
+    void compositionFailureStaysOnWorkingStep();
+    void workingStepAnswersNoKey_data();
+    void workingStepAnswersNoKey();
     void applyRightAfterDoneWritesWholeHead();
     void undoAfterShortTextReplacesUnfinishedFill();
     void windowAnswersWhileApplying();
     void closeWaitsForApply_data();
     void closeWaitsForApply();
 
-    // Input meant for one page never acts on the next.
-    void doubleClickActsOnOnePage_data();
-    void doubleClickActsOnOnePage();
+    // Input meant for one step never acts on the next.
+    void doubleClickActsOnOneStep_data();
+    void doubleClickActsOnOneStep();
     void clicksAtAPersonsPaceEachAct();
     void enterAtAPersonsPaceEachActs();
     void heldEnterActsOnce();
@@ -226,7 +228,7 @@ private slots:
 
 private:
     template <typename T> T *control(const QString &name) const;
-    int visiblePage() const;
+    int visibleStep() const;
     void click(const QString &name);
     void waitForApply();
     void typeText(const QString &name, const QString &text);
@@ -239,7 +241,7 @@ private:
     // Writes the page in place as a copy of the program that is killed halfway does.
     void interruptWriteOf(const QString &path);
     void pressNext(bool typeAnswers);
-    void goToPage(int page, bool typeAnswers = true);
+    void goToStep(int step, bool typeAnswers = true);
     QString workPath(const QString &name) const { return m_workDir->filePath(name); }
     QString answerPath(const QString &name) const { return m_answerDir->filePath(name); }
 
@@ -288,15 +290,15 @@ template <typename T> T *TestWizardFlow::control(const QString &name) const
     return child;
 }
 
-// The page whose panel is shown, or 0 when not exactly one is.
-int TestWizardFlow::visiblePage() const
+// The step whose panel is shown, or 0 when not exactly one is.
+int TestWizardFlow::visibleStep() const
 {
     int shown = 0;
-    for (int page = 1; page <= 11; ++page) {
-        if (!control<QWidget>(QStringLiteral("Panel%1").arg(page))->isHidden()) {
+    for (int step = 1; step <= 11; ++step) {
+        if (!control<QWidget>(QStringLiteral("Panel%1").arg(step))->isHidden()) {
             if (shown != 0)
                 return 0;
-            shown = page;
+            shown = step;
         }
     }
     return shown;
@@ -305,7 +307,7 @@ int TestWizardFlow::visiblePage() const
 // A click as a person makes it. Qt Test stamps each click a double-click interval of its own
 // (500 ms) after the one before, longer than the system's (400 ms), so clicking Next after Next
 // in one place is never taken for a double click; the clock never falls behind real time, so
-// no click is taken for one made before its page appeared.
+// no click is taken for one made before its step appeared.
 void TestWizardFlow::click(const QString &name)
 {
     auto *button = control<QAbstractButton>(name);
@@ -404,10 +406,10 @@ void TestWizardFlow::clickAt(const QPoint &position, int timestamp, int held)
     waitForApply();
 }
 
-// Next on the current page, typing the standard answer first when asked to.
+// Next on the current step, typing the standard answer first when asked to.
 void TestWizardFlow::pressNext(bool typeAnswers)
 {
-    switch (visiblePage()) {
+    switch (visibleStep()) {
     case 1:
         click(QStringLiteral("BitBtn2"));
         break;
@@ -452,23 +454,23 @@ void TestWizardFlow::pressNext(bool typeAnswers)
         click(QStringLiteral("BitBtn17"));
         break;
     default:
-        QFAIL("no Next on this page");
+        QFAIL("no Next on this step");
     }
 }
 
-void TestWizardFlow::goToPage(int page, bool typeAnswers)
+void TestWizardFlow::goToStep(int step, bool typeAnswers)
 {
-    while (visiblePage() < page) {
-        const int before = visiblePage();
+    while (visibleStep() < step) {
+        const int before = visibleStep();
         pressNext(typeAnswers);
-        QVERIFY2(visiblePage() > before, qPrintable(QStringLiteral("stuck on page %1: %2")
+        QVERIFY2(visibleStep() > before, qPrintable(QStringLiteral("stuck on step %1: %2")
                                                         .arg(before)
                                                         .arg(m_dialogs->errors.join('|'))));
     }
-    QCOMPARE(visiblePage(), page);
+    QCOMPARE(visibleStep(), step);
 }
 
-// The window and its pages
+// The window and its steps
 
 void TestWizardFlow::windowFrame()
 {
@@ -480,9 +482,9 @@ void TestWizardFlow::windowFrame()
     QCOMPARE(m_form->font().pixelSize(), 13);
     QVERIFY(m_form->font().bold());
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
-    QCOMPARE(visiblePage(), 1);
-    for (int page = 1; page <= 11; ++page)
-        QCOMPARE(control<QWidget>(QStringLiteral("Panel%1").arg(page))->geometry(),
+    QCOMPARE(visibleStep(), 1);
+    for (int step = 1; step <= 11; ++step)
+        QCOMPARE(control<QWidget>(QStringLiteral("Panel%1").arg(step))->geometry(),
                  QRect(0, 0, 537, 242));
     QVERIFY(control<QRadioButton>(QStringLiteral("RadioButton1"))->autoExclusive());
     for (int number = 1; number <= 6; ++number)
@@ -576,28 +578,28 @@ void TestWizardFlow::controlPlaces()
 
 void TestWizardFlow::tabOrder_data()
 {
-    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("step");
     QTest::addColumn<QStringList>("order");
 
-    QTest::newRow("page 1") << 1 << QStringList{"LabeledEdit1", "BitBtn1", "BitBtn2", "BitBtn22"};
-    QTest::newRow("page 3") << 3 << QStringList{"Memo1", "BitBtn5", "BitBtn6"};
-    QTest::newRow("page 4: buttons before the memo")
+    QTest::newRow("step 1") << 1 << QStringList{"LabeledEdit1", "BitBtn1", "BitBtn2", "BitBtn22"};
+    QTest::newRow("step 3") << 3 << QStringList{"Memo1", "BitBtn5", "BitBtn6"};
+    QTest::newRow("step 4: buttons before the memo")
         << 4 << QStringList{"BitBtn7", "BitBtn8", "Memo2"};
     // A radio group is one Tab stop; the arrow keys move inside it.
-    QTest::newRow("page 5") << 5 << QStringList{"RadioButton1", "BitBtn9", "BitBtn10"};
-    QTest::newRow("page 6") << 6
+    QTest::newRow("step 5") << 5 << QStringList{"RadioButton1", "BitBtn9", "BitBtn10"};
+    QTest::newRow("step 6") << 6
                             << QStringList{"LabeledEdit3", "LabeledEdit4", "BitBtn11", "BitBtn12"};
-    QTest::newRow("page 8") << 8 << QStringList{"RadioButton5", "BitBtn15", "BitBtn16"};
+    QTest::newRow("step 8") << 8 << QStringList{"RadioButton5", "BitBtn15", "BitBtn16"};
 }
 
 void TestWizardFlow::tabOrder()
 {
-    QFETCH(int, page);
+    QFETCH(int, step);
     QFETCH(QStringList, order);
 
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(page);
+    goToStep(step);
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     control<QWidget>(order.first())->setFocus(Qt::TabFocusReason);
@@ -607,7 +609,7 @@ void TestWizardFlow::tabOrder()
     }
 }
 
-// On page 5 the focus chain follows the numbers, not the places on screen.
+// On step 5 the focus chain follows the numbers, not the places on screen.
 void TestWizardFlow::radioFocusChainFollowsNumbers()
 {
     QStringList chain;
@@ -621,7 +623,7 @@ void TestWizardFlow::radioFocusChainFollowsNumbers()
             control<QWidget>(QStringLiteral("RadioButton3"))->y());
 }
 
-// Page 1
+// Step 1
 
 void TestWizardFlow::nextRefusedWithoutFile_data()
 {
@@ -647,7 +649,7 @@ void TestWizardFlow::nextRefusedWithoutFile()
 
     QCOMPARE(m_dialogs->beeps, 1);
     QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
-    QCOMPARE(visiblePage(), 1);
+    QCOMPARE(visibleStep(), 1);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
 }
 
@@ -718,7 +720,7 @@ void TestWizardFlow::createNewAppendsHtm()
     QCOMPARE(m_form->targetPath(), workPath(created));
     QCOMPARE(m_form->targetKind(), tovrell::TargetKind::New);
     click(QStringLiteral("BitBtn2"));
-    QCOMPARE(visiblePage(), 2);
+    QCOMPARE(visibleStep(), 2);
 }
 
 void TestWizardFlow::createNewAsksBeforeEmptyingExistingHtm_data()
@@ -761,7 +763,7 @@ void TestWizardFlow::createNewFailureShowsErrorBox()
     QCOMPARE(m_form->targetPath(), workPath("no-such-folder/page.htm"));
     click(QStringLiteral("BitBtn2"));
     QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
-    QCOMPARE(visiblePage(), 1);
+    QCOMPARE(visibleStep(), 1);
 }
 
 void TestWizardFlow::aboutButtonShowsAboutWindowModally()
@@ -778,10 +780,10 @@ void TestWizardFlow::aboutButtonShowsAboutWindowModally()
         click(QStringLiteral("BitBtn22"));
     }
     QCOMPARE(shownModally, 2);
-    QCOMPARE(visiblePage(), 1);
+    QCOMPARE(visibleStep(), 1);
 }
 
-// Pages 2 to 8
+// Steps 2 to 8
 
 void TestWizardFlow::fullPassWritesAllAnswerFiles()
 {
@@ -792,9 +794,9 @@ void TestWizardFlow::fullPassWritesAllAnswerFiles()
         "Tovrell 1.0 - Step 5", "Tovrell 1.0 - Step 6", "Tovrell 1.0 - Step 7",
         "Tovrell 1.0 - Step 8", "Tovrell 1.0 - Report",
     };
-    for (int page = 2; page <= 9; ++page) {
-        goToPage(page);
-        QCOMPARE(m_form->windowTitle(), captions[page - 2]);
+    for (int step = 2; step <= 9; ++step) {
+        goToStep(step);
+        QCOMPARE(m_form->windowTitle(), captions[step - 2]);
     }
 
     QCOMPARE(readFile(answerPath("title.tmp")), TitleBytes + "\r\n");
@@ -808,12 +810,12 @@ void TestWizardFlow::fullPassWritesAllAnswerFiles()
     QCOMPARE(m_dialogs->beeps, 0);
 }
 
-// Back from every page, stopping nowhere and writing nothing.
+// Back from every step, stopping nowhere and writing nothing.
 void TestWizardFlow::backButtonsMoveWithoutWriting()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(9);
+    goToStep(9);
     for (const QString &name : AnswerFileNames)
         QVERIFY(QFile::remove(answerPath(name)));
 
@@ -821,7 +823,7 @@ void TestWizardFlow::backButtonsMoveWithoutWriting()
                                      "BitBtn10", "BitBtn8",  "BitBtn6",  "BitBtn4"};
     for (int i = 0; i < backButtons.size(); ++i) {
         click(backButtons[i]);
-        QCOMPARE(visiblePage(), 8 - i);
+        QCOMPARE(visibleStep(), 8 - i);
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step %1").arg(8 - i));
     }
     QVERIFY(QDir(m_answerDir->path()).isEmpty());
@@ -830,7 +832,7 @@ void TestWizardFlow::backButtonsMoveWithoutWriting()
 
 void TestWizardFlow::choiceChecksRefuseAndStay_data()
 {
-    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("step");
     QTest::addColumn<QString>("next");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("answerFile");
@@ -845,22 +847,22 @@ void TestWizardFlow::choiceChecksRefuseAndStay_data()
 
 void TestWizardFlow::choiceChecksRefuseAndStay()
 {
-    QFETCH(int, page);
+    QFETCH(int, step);
     QFETCH(QString, next);
     QFETCH(QString, message);
     QFETCH(QString, answerFile);
 
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(page);
-    if (page == 8) // page 5's choice must not count for page 8
+    goToStep(step);
+    if (step == 8) // step 5's choice must not count for step 8
         QVERIFY(control<QRadioButton>(QStringLiteral("RadioButton2"))->isChecked());
     click(next);
 
     QCOMPARE(m_dialogs->messages, QStringList{message});
     QCOMPARE(m_dialogs->beeps, 0);
-    QCOMPARE(visiblePage(), page);
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step %1").arg(page));
+    QCOMPARE(visibleStep(), step);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step %1").arg(step));
     QVERIFY(!QFile::exists(answerPath(answerFile)));
 }
 
@@ -884,7 +886,7 @@ void TestWizardFlow::robotsButtons()
 
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(5);
+    goToStep(5);
     click(button == QLatin1String("RadioButton1") ? QStringLiteral("RadioButton3")
                                                   : QStringLiteral("RadioButton1"));
     click(button);
@@ -894,7 +896,7 @@ void TestWizardFlow::robotsButtons()
     QCOMPARE(checked, 1);
     click(QStringLiteral("BitBtn9"));
 
-    QCOMPARE(visiblePage(), 6);
+    QCOMPARE(visibleStep(), 6);
     QCOMPARE(readFile(answerPath("robots.tmp")), stored);
 }
 
@@ -915,11 +917,11 @@ void TestWizardFlow::refreshField()
 
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(7);
+    goToStep(7);
     typeText(QStringLiteral("Edit1"), typed);
     click(QStringLiteral("BitBtn13"));
 
-    QCOMPARE(visiblePage(), 8);
+    QCOMPARE(visibleStep(), 8);
     QCOMPARE(readFile(answerPath("refresh.tmp")), stored);
 }
 
@@ -927,7 +929,7 @@ void TestWizardFlow::descriptionCounterBeepsAtThresholds()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(3);
+    goToStep(3);
     auto *counter = control<QLabel>(QStringLiteral("Label6"));
 
     typeText(QStringLiteral("Memo1"), QString(149, QLatin1Char('x')));
@@ -959,7 +961,7 @@ void TestWizardFlow::descriptionCounterCountsLineBreakAsTwo()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(3);
+    goToStep(3);
     auto *counter = control<QLabel>(QStringLiteral("Label6"));
 
     typeText(QStringLiteral("Memo1"), QString(146, QLatin1Char('x')) + QStringLiteral("\nab"));
@@ -977,7 +979,7 @@ void TestWizardFlow::lineSeparatorInMemoIsLineBreak()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(3);
+    goToStep(3);
     typeText(QStringLiteral("Memo1"), QStringLiteral("ab"));
     pressKey(QStringLiteral("Memo1"), Qt::Key_Return, Qt::ShiftModifier);
     typeText(QStringLiteral("Memo1"), QStringLiteral("cd"));
@@ -1068,10 +1070,10 @@ void TestWizardFlow::pastedLineBreaksKeepAnswersInTheirLines()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(2);
+    goToStep(2);
     paste(QStringLiteral("LabeledEdit2"), QStringLiteral("Line1\r\nLine2"));
     click(QStringLiteral("BitBtn3"));
-    goToPage(6);
+    goToStep(6);
     paste(QStringLiteral("LabeledEdit3"), QStringLiteral("Ann\nSmith"));
     typeText(QStringLiteral("LabeledEdit4"), QStringLiteral("e@x"));
     click(QStringLiteral("BitBtn11"));
@@ -1085,7 +1087,7 @@ void TestWizardFlow::longTitleStoredWhole()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(2);
+    goToStep(2);
     const QString title = QString(99999, QChar(0x0416)) + QLatin1Char('!');
     paste(QStringLiteral("LabeledEdit2"), title);
     QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit2"))->text().size(), 100000);
@@ -1151,7 +1153,7 @@ void TestWizardFlow::writeFailureShowsErrorBoxAndStays()
 
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(2);
+    goToStep(2);
     QVERIFY(m_answerDir->remove());
     if (replaceByFile)
         writeFile(m_answerDir->path(), "not a folder");
@@ -1159,7 +1161,7 @@ void TestWizardFlow::writeFailureShowsErrorBoxAndStays()
     click(QStringLiteral("BitBtn3"));
 
     QCOMPARE(m_dialogs->errors, QStringList{error});
-    QCOMPARE(visiblePage(), 2);
+    QCOMPARE(visibleStep(), 2);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 2"));
     if (replaceByFile)
         QFile::remove(m_answerDir->path());
@@ -1169,7 +1171,7 @@ void TestWizardFlow::characterOutsideCp1251ArrivesAsReference()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(2);
+    goToStep(2);
     typeText(QStringLiteral("LabeledEdit2"), QStringLiteral("\u2713 Да"));
     click(QStringLiteral("BitBtn3"));
 
@@ -1182,12 +1184,12 @@ void TestWizardFlow::undefinedByteSurvivesPreview()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(2);
+    goToStep(2);
     control<QLineEdit>(QStringLiteral("LabeledEdit2"))->setText(QStringLiteral("a\u0098b"));
     click(QStringLiteral("BitBtn3"));
     QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("a\x98"
                                                            "b\r\n"));
-    goToPage(11);
+    goToStep(11);
     QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))
                 ->toPlainText()
                 .contains(QStringLiteral("<TITLE>a\u0098b</TITLE>")));
@@ -1198,32 +1200,32 @@ void TestWizardFlow::undefinedByteSurvivesPreview()
                           "b</TITLE>\r\n"));
 }
 
-// Each page hands the focus to its first control, and Enter presses the focused button, so
+// Each step hands the focus to its first control, and Enter presses the focused button, so
 // the wizard can be walked without a mouse.
 void TestWizardFlow::keyboardAlone_data()
 {
-    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("step");
     QTest::addColumn<QString>("next");
     QTest::addColumn<int>("tabsToNext");
     QTest::addColumn<QString>("firstControlAfter");
 
-    QTest::newRow("page 1") << 1 << "BitBtn2" << 2 << "LabeledEdit2";
-    QTest::newRow("page 2") << 2 << "BitBtn3" << 1 << "Memo1";
-    QTest::newRow("page 3") << 3 << "BitBtn5" << 1 << "BitBtn7";
-    QTest::newRow("page 4") << 4 << "BitBtn7" << 0 << "RadioButton1";
+    QTest::newRow("step 1") << 1 << "BitBtn2" << 2 << "LabeledEdit2";
+    QTest::newRow("step 2") << 2 << "BitBtn3" << 1 << "Memo1";
+    QTest::newRow("step 3") << 3 << "BitBtn5" << 1 << "BitBtn7";
+    QTest::newRow("step 4") << 4 << "BitBtn7" << 0 << "RadioButton1";
 }
 
 void TestWizardFlow::keyboardAlone()
 {
-    QFETCH(int, page);
+    QFETCH(int, step);
     QFETCH(QString, next);
     QFETCH(int, tabsToNext);
     QFETCH(QString, firstControlAfter);
 
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(page);
-    if (page == 1)
+    goToStep(step);
+    if (step == 1)
         control<QWidget>(QStringLiteral("LabeledEdit1"))->setFocus();
 
     for (int i = 0; i < tabsToNext; ++i)
@@ -1231,7 +1233,7 @@ void TestWizardFlow::keyboardAlone()
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(next));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
-    QCOMPARE(visiblePage(), page + 1);
+    QCOMPARE(visibleStep(), step + 1);
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(firstControlAfter));
 }
 
@@ -1239,7 +1241,7 @@ void TestWizardFlow::closeDeletesAnswerFiles()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(9);
+    goToStep(9);
     writeFile(answerPath("other.txt"), "kept");
     m_dialogs->clear();
 
@@ -1252,14 +1254,14 @@ void TestWizardFlow::closeDeletesAnswerFiles()
     QVERIFY(m_dialogs->questions.isEmpty());
 }
 
-// Pages 9 to 11
+// Steps 9 to 11
 
 void TestWizardFlow::existingPageGetsNewHeadAndOldBody()
 {
     writeFile(workPath("page.htm"), FixturePage);
     m_dialogs->nextOpenNames << workPath("page.htm");
     click(QStringLiteral("SpeedButton1"));
-    goToPage(11);
+    goToStep(11);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0"));
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
     QCOMPARE(tovrell::TextEncoding::windows1251().encode(memoText(preview)), StandardHead);
@@ -1283,7 +1285,7 @@ void TestWizardFlow::pageViewTakesTabAfterApply()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(11);
+    goToStep(11);
     click(QStringLiteral("BitBtn19"));
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
@@ -1303,7 +1305,7 @@ void TestWizardFlow::largePageArrivesWholeInPreview()
         body += "<p>\xD1\xF2\xF0\xEE\xEA\xE0 " + QByteArray::number(line) + "</p>\r\n";
     writeFile(workPath("large.htm"), "<html><head></head>" + body);
     chooseTarget(workPath("large.htm"));
-    goToPage(11);
+    goToStep(11);
 
     click(QStringLiteral("BitBtn19"));
 
@@ -1319,13 +1321,13 @@ void TestWizardFlow::largeHeadArrivesWholeInPreview()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(3);
+    goToStep(3);
     QString description;
     for (int word = 0; description.size() < 300 * 1024; ++word)
         description += QStringLiteral("слово%1 ").arg(word);
     control<QPlainTextEdit>(QStringLiteral("Memo1"))->setPlainText(description);
     click(QStringLiteral("BitBtn5"));
-    goToPage(11);
+    goToStep(11);
 
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
     const auto *fill = preview->findChild<ChunkedTextFill *>();
@@ -1345,7 +1347,7 @@ void TestWizardFlow::newPageGetsHeadAlone()
 {
     m_dialogs->nextSaveNames << workPath("new");
     click(QStringLiteral("BitBtn1"));
-    goToPage(11);
+    goToStep(11);
     click(QStringLiteral("BitBtn19"));
 
     QCOMPARE(readFile(workPath("new.htm")), StandardHead);
@@ -1361,14 +1363,14 @@ void TestWizardFlow::doneBackDoneGivesOneBlock()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(11);
+    goToStep(11);
     click(QStringLiteral("BitBtn20"));
-    QCOMPARE(visiblePage(), 8);
+    QCOMPARE(visibleStep(), 8);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 8"));
-    goToPage(9, false);
+    goToStep(9, false);
     click(QStringLiteral("BitBtn18"));
-    QCOMPARE(visiblePage(), 8);
-    goToPage(11, false);
+    QCOMPARE(visibleStep(), 8);
+    goToStep(11, false);
 
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
     QCOMPARE(tovrell::TextEncoding::windows1251().encode(memoText(preview)), StandardHead);
@@ -1396,7 +1398,7 @@ void TestWizardFlow::editedPreviewIsWritten()
 
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(11);
+    goToStep(11);
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
     preview->setFocus();
     if (edit == QLatin1String("generator")) {
@@ -1423,7 +1425,7 @@ void TestWizardFlow::readOnlyTargetKeepsApply()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(11);
+    goToStep(11);
     QVERIFY(QFile::setPermissions(workPath("page.htm"),
                                   QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     click(QStringLiteral("BitBtn19"));
@@ -1465,7 +1467,7 @@ void TestWizardFlow::applyFailureShowsErrorBoxAndKeepsApply()
         writeFile(target, FixturePage);
         chooseTarget(target);
     }
-    goToPage(11);
+    goToStep(11);
     QVERIFY(QDir(workPath("site")).removeRecursively());
     click(QStringLiteral("BitBtn19"));
 
@@ -1489,22 +1491,22 @@ void TestWizardFlow::secondPassAfterFinish()
 {
     writeFile(workPath("first.htm"), FixturePage);
     chooseTarget(workPath("first.htm"));
-    goToPage(11);
+    goToStep(11);
     click(QStringLiteral("BitBtn19"));
     QVERIFY(control<PageView>(QStringLiteral("PageView"))->isVisible());
     click(QStringLiteral("BitBtn21"));
 
-    QCOMPARE(visiblePage(), 1);
+    QCOMPARE(visibleStep(), 1);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
     QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(), workPath("first.htm"));
     click(QStringLiteral("BitBtn2")); // the reset forgot the file
     QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
-    QCOMPARE(visiblePage(), 1);
+    QCOMPARE(visibleStep(), 1);
 
     writeFile(workPath("second.htm"), "<body>\n");
     m_dialogs->nextOpenNames << workPath("second.htm");
     click(QStringLiteral("SpeedButton1"));
-    goToPage(11, false); // the first pass's answers are still filled in
+    goToStep(11, false); // the first pass's answers are still filled in
     QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->isVisible());
     QVERIFY(control<PageView>(QStringLiteral("PageView"))->isHidden());
     QCOMPARE(tovrell::TextEncoding::windows1251().encode(
@@ -1519,16 +1521,16 @@ void TestWizardFlow::secondPassAfterFinish()
     QCOMPARE(readFile(workPath("first.htm")), StandardHead + FixtureKept);
 }
 
-void TestWizardFlow::compositionFailureStaysOnWorkingPage()
+void TestWizardFlow::compositionFailureStaysOnWorkingStep()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(9);
+    goToStep(9);
     QVERIFY(QFile::remove(answerPath("robots.tmp")));
     click(QStringLiteral("BitBtn17"));
 
     QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("File not found.")});
-    QCOMPARE(visiblePage(), 10);
+    QCOMPARE(visibleStep(), 10);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0"));
     QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->toPlainText().isEmpty());
 }
@@ -1599,7 +1601,7 @@ void TestWizardFlow::pageEncodingDecidesHeadBytes()
     QFETCH(QByteArray, written);
     writeFile(workPath("page.htm"), page);
     chooseTarget(workPath("page.htm"));
-    goToPage(11);
+    goToStep(11);
     const qsizetype declared = written.indexOf("charset=");
     const QByteArray charset = written.mid(declared, written.indexOf('"', declared) - declared);
     QVERIFY(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4"))).contains(charset));
@@ -1616,9 +1618,9 @@ void TestWizardFlow::utf8PageReadsBackAsTyped()
 {
     writeFile(workPath("page.htm"), "<meta charset=utf-8><body>\xD0\x9F</body>");
     chooseTarget(workPath("page.htm"));
-    goToPage(2);
+    goToStep(2);
     typeText(QStringLiteral("LabeledEdit2"), QStringLiteral("Ёлка ✓ "));
-    goToPage(11);
+    goToStep(11);
     QCOMPARE(readFile(answerPath("title.tmp")),
              QByteArray("\xA8\xEB\xEA\xE0 &#10003; \xD1\xE0\xE9\xF2\r\n"));
 
@@ -1647,7 +1649,7 @@ void TestWizardFlow::widePageRefusedByNext()
     chooseTarget(workPath("page.htm"));
     click(QStringLiteral("BitBtn2"));
 
-    QCOMPARE(visiblePage(), 1);
+    QCOMPARE(visibleStep(), 1);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
     QCOMPARE(m_dialogs->beeps, 1);
     QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(WideMessage)});
@@ -1659,7 +1661,7 @@ void TestWizardFlow::pageBecomingWideRefusedByApply()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(11);
+    goToStep(11);
     const QByteArray wide("\xFF\xFE<\0b\0o\0d\0y\0>\0", 14);
     writeFile(workPath("page.htm"), wide);
     m_dialogs->clear();
@@ -1673,7 +1675,7 @@ void TestWizardFlow::pageBecomingWideRefusedByApply()
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
 }
 
-void TestWizardFlow::workingPageAnswersNoKey_data()
+void TestWizardFlow::workingStepAnswersNoKey_data()
 {
     QTest::addColumn<Qt::Key>("key");
 
@@ -1682,27 +1684,27 @@ void TestWizardFlow::workingPageAnswersNoKey_data()
     QTest::newRow("keypad Enter") << Qt::Key_Enter;
 }
 
-// After a failed composition the working page, which has no buttons, holds the keyboard: no key
+// After a failed composition the working step, which has no buttons, holds the keyboard: no key
 // reaches the hidden Done.
-void TestWizardFlow::workingPageAnswersNoKey()
+void TestWizardFlow::workingStepAnswersNoKey()
 {
     QFETCH(Qt::Key, key);
 
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(9);
+    goToStep(9);
     QVERIFY(QFile::remove(answerPath("robots.tmp")));
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     control<QWidget>(QStringLiteral("BitBtn17"))->setFocus();
     QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
-    QCOMPARE(visiblePage(), 10);
+    QCOMPARE(visibleStep(), 10);
     QCOMPARE(m_dialogs->errors.size(), 1);
 
     QTest::keyClick(m_form->windowHandle(), key);
     QTest::keyClick(m_form->windowHandle(), key);
 
-    QCOMPARE(visiblePage(), 10);
+    QCOMPARE(visibleStep(), 10);
     QCOMPARE(m_dialogs->errors.size(), 1);
     QVERIFY(m_form->focusWidget() && m_form->focusWidget()->isVisible());
 }
@@ -1716,14 +1718,14 @@ void TestWizardFlow::applyRightAfterDoneWritesWholeHead()
     const QByteArray keywords = QByteArray("k\xEB, ").repeated(70000 / 4);
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(3);
+    goToStep(3);
     control<QPlainTextEdit>(QStringLiteral("Memo1"))
         ->setPlainText(tovrell::TextEncoding::windows1251().decode(description));
     click(QStringLiteral("BitBtn5"));
     control<QPlainTextEdit>(QStringLiteral("Memo2"))
         ->setPlainText(tovrell::TextEncoding::windows1251().decode(keywords));
     click(QStringLiteral("BitBtn7"));
-    goToPage(11);
+    goToStep(11);
     const auto *fill =
         control<QPlainTextEdit>(QStringLiteral("Memo4"))->findChild<ChunkedTextFill *>();
     QVERIFY(fill->isFilling());
@@ -1743,24 +1745,24 @@ void TestWizardFlow::undoAfterShortTextReplacesUnfinishedFill()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(3);
+    goToStep(3);
     auto *description = control<QPlainTextEdit>(QStringLiteral("Memo1"));
     QString longLine;
     while (longLine.size() < 70 * 1024)
         longLine += QStringLiteral("word ");
     description->setPlainText(longLine);
     click(QStringLiteral("BitBtn5"));
-    goToPage(11);
+    goToStep(11);
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
     const auto *fill = preview->findChild<ChunkedTextFill *>();
     QVERIFY(fill->isFilling());
 
     for (const char *back : {"BitBtn20", "BitBtn16", "BitBtn14", "BitBtn12", "BitBtn10", "BitBtn8"})
         click(QLatin1String(back));
-    QCOMPARE(visiblePage(), 3);
+    QCOMPARE(visibleStep(), 3);
     description->setPlainText(QStringLiteral("short"));
     click(QStringLiteral("BitBtn5"));
-    goToPage(9);
+    goToStep(9);
     QVERIFY(fill->isFilling());
     click(QStringLiteral("BitBtn17"));
     QVERIFY(!fill->isFilling());
@@ -1776,14 +1778,14 @@ void TestWizardFlow::undoAfterShortTextReplacesUnfinishedFill()
     QCOMPARE(memoText(preview), head);
 }
 
-// A large page takes a while to write. Meanwhile the window answers, and nothing done on page
+// A large page takes a while to write. Meanwhile the window answers, and nothing done on step
 // 11 changes what is written, starts another write or leaves the page; then Finish is offered.
 void TestWizardFlow::windowAnswersWhileApplying()
 {
     const QByteArray body = largeBody(32 << 20);
     writeFile(workPath("large.htm"), "<html><head></head>" + body);
     chooseTarget(workPath("large.htm"));
-    goToPage(11);
+    goToStep(11);
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
     auto *apply = control<QPushButton>(QStringLiteral("BitBtn19"));
     auto *back = control<QPushButton>(QStringLiteral("BitBtn20"));
@@ -1821,7 +1823,7 @@ void TestWizardFlow::windowAnswersWhileApplying()
     QCOMPARE(tovrell::TextEncoding::windows1251().encode(during.preview), StandardHead);
     QTest::qWait(50); // room for a second write, had one started
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(visiblePage(), 11);
+    QCOMPARE(visibleStep(), 11);
     QVERIFY(readFile(workPath("large.htm")) == StandardHead + body);
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
@@ -1849,7 +1851,7 @@ void TestWizardFlow::closeWaitsForApply()
     const QString path = workPath("large.htm");
     writeFile(path, page);
     chooseTarget(path);
-    goToPage(11);
+    goToStep(11);
     if (readOnly)
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     const QByteArray head =
@@ -1874,37 +1876,37 @@ void TestWizardFlow::closeWaitsForApply()
     }
 }
 
-// Input meant for one page never acts on the next
+// Input meant for one step never acts on the next
 
-void TestWizardFlow::doubleClickActsOnOnePage_data()
+void TestWizardFlow::doubleClickActsOnOneStep_data()
 {
-    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("step");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("underPointerAfter");
-    QTest::addColumn<int>("pageAfter");
+    QTest::addColumn<int>("stepAfter");
 
     QTest::newRow("Done, then Apply in its place") << 9 << "BitBtn17"
                                                    << "BitBtn19" << 11;
-    QTest::newRow("Next of page 1, then Next of page 2") << 1 << "BitBtn2"
+    QTest::newRow("Next of step 1, then Next of step 2") << 1 << "BitBtn2"
                                                          << "BitBtn3" << 2;
-    QTest::newRow("Next of page 6, then Next of page 7") << 6 << "BitBtn11"
+    QTest::newRow("Next of step 6, then Next of step 7") << 6 << "BitBtn11"
                                                          << "BitBtn13" << 7;
-    QTest::newRow("Back of page 9, then Back of page 8") << 9 << "BitBtn18"
+    QTest::newRow("Back of step 9, then Back of step 8") << 9 << "BitBtn18"
                                                          << "BitBtn16" << 8;
 }
 
 // A double click as the window system delivers it: the first click moves on, the second lands
 // on the button now under the pointer and does nothing. A click half a second later acts.
-void TestWizardFlow::doubleClickActsOnOnePage()
+void TestWizardFlow::doubleClickActsOnOneStep()
 {
-    QFETCH(int, page);
+    QFETCH(int, step);
     QFETCH(QString, button);
     QFETCH(QString, underPointerAfter);
-    QFETCH(int, pageAfter);
+    QFETCH(int, stepAfter);
 
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(page);
+    goToStep(step);
     auto *first = control<QWidget>(button);
     auto *second = control<QWidget>(underPointerAfter);
     const QPoint centre = first->mapTo(m_form.get(), first->rect().center());
@@ -1913,11 +1915,11 @@ void TestWizardFlow::doubleClickActsOnOnePage()
     m_clock.now();
     QTest::mouseDClick(m_form->windowHandle(), Qt::LeftButton, {}, centre);
 
-    QCOMPARE(visiblePage(), pageAfter);
+    QCOMPARE(visibleStep(), stepAfter);
     QVERIFY(second->isVisible());
     QCOMPARE(readFile(workPath("page.htm")), FixturePage);
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
-    if (pageAfter == 11)
+    if (stepAfter == 11)
         QCOMPARE(tovrell::TextEncoding::windows1251().encode(
                      memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
                  StandardHead);
@@ -1925,7 +1927,7 @@ void TestWizardFlow::doubleClickActsOnOnePage()
     m_clock.now();
     QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {}, centre);
     waitForApply();
-    QVERIFY(visiblePage() != pageAfter || readFile(workPath("page.htm")) != FixturePage);
+    QVERIFY(visibleStep() != stepAfter || readFile(workPath("page.htm")) != FixturePage);
 }
 
 // Four clicks on Next at a person's pace, each held 150 ms and begun 450 ms after the one
@@ -1940,7 +1942,7 @@ void TestWizardFlow::clicksAtAPersonsPaceEachAct()
     for (int press = 0; press < 4; ++press)
         clickAt(centre, start + press * 450, 150);
 
-    QCOMPARE(visiblePage(), 5);
+    QCOMPARE(visibleStep(), 5);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 5"));
 }
 
@@ -1949,16 +1951,16 @@ void TestWizardFlow::enterAtAPersonsPaceEachActs()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(3);
+    goToStep(3);
     control<QWidget>(QStringLiteral("BitBtn5"))->setFocus();
     const int start = m_clock.now() + 10;
     pressReturnAt(start);
-    QCOMPARE(visiblePage(), 4);
+    QCOMPARE(visibleStep(), 4);
     QCOMPARE(m_form->focusWidget(), control<QWidget>(QStringLiteral("BitBtn7")));
 
     pressReturnAt(start + 250);
 
-    QCOMPARE(visiblePage(), 5);
+    QCOMPARE(visibleStep(), 5);
 }
 
 // A held Enter moves one page: its repeats press nothing.
@@ -1966,14 +1968,14 @@ void TestWizardFlow::heldEnterActsOnce()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(3);
+    goToStep(3);
     control<QWidget>(QStringLiteral("BitBtn5"))->setFocus();
     const int start = m_clock.now() + 10;
     pressReturnAt(start);
     for (int repeat = 1; repeat <= 20; ++repeat)
         pressReturnAt(start + 500 + repeat * 33, true);
 
-    QCOMPARE(visiblePage(), 4);
+    QCOMPARE(visibleStep(), 4);
 }
 
 // Enter, Enter on Done: the second Enter, on Apply, writes no page nobody has read. An Enter
@@ -1982,11 +1984,11 @@ void TestWizardFlow::quickEnterOnApplyWritesNothing()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    goToPage(9);
+    goToStep(9);
     control<QWidget>(QStringLiteral("BitBtn17"))->setFocus();
     const int start = m_clock.now() + 10;
     pressReturnAt(start);
-    QCOMPARE(visiblePage(), 11);
+    QCOMPARE(visibleStep(), 11);
     control<QWidget>(QStringLiteral("BitBtn19"))->setFocus();
 
     pressReturnAt(start + 150);
@@ -2040,7 +2042,7 @@ void TestWizardFlow::interruptedWriteOfferedBeforeApply()
     const QString page = workPath("page.htm");
     writeFile(page, FixturePage);
     chooseTarget(page);
-    goToPage(11);
+    goToStep(11);
     interruptWriteOf(page);
     const QByteArray mixed = readFile(page);
     QVERIFY(mixed != FixturePage);

@@ -7,7 +7,7 @@
 
 // Records every box, beep and link the windows ask for and answers the dialogs from queues,
 // so window tests never block on a modal window.
-class FakeUserDialogs : public UserDialogs
+class FakeUserDialogs : public tovrell::gui::UserDialogs
 {
 public:
     QStringList messages;    // plain message boxes, in order
