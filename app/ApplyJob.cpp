@@ -20,19 +20,20 @@ void ApplyJob::start(const QString &path, tovrell::TargetKind kind, const QByteA
 {
     Q_ASSERT(!m_running);
     m_running = true;
-    m_outcome = {};
+    m_result = {};
     QThread *owner = thread();
     m_future = QtConcurrent::run([path, kind, headText, owner] {
-        Outcome outcome;
+        tovrell::PageWriteResult result;
         try {
-            outcome.written = tovrell::applyHead(path, kind, headText);
-            // Made here without a parent, the file belongs to this worker until handed over.
-            if (outcome.written)
-                outcome.written->moveToThread(owner);
-        } catch (...) {
-            outcome.error = std::current_exception();
+            result = tovrell::applyHead(path, kind, headText);
+        } catch (const std::exception &error) { // out of memory, say
+            result = tovrell::PageWriteResult::of(tovrell::PageWriteResult::Outcome::Failed, path);
+            result.error = QString::fromUtf8(error.what());
         }
-        return outcome;
+        // Made here without a parent, the file belongs to this worker until handed over.
+        if (result.written)
+            result.written->moveToThread(owner);
+        return result;
     });
     m_watcher.setFuture(m_future);
 }
@@ -51,17 +52,15 @@ void ApplyJob::deliver()
 {
     if (!m_running || !m_future.isFinished())
         return;
-    m_outcome = m_future.takeResult();
+    m_result = m_future.takeResult();
     m_future = {};
     m_running = false;
     emit finished();
 }
 
-std::unique_ptr<QFile> ApplyJob::takeWritten()
+tovrell::PageWriteResult ApplyJob::takeResult()
 {
-    if (m_outcome.error)
-        std::rethrow_exception(std::exchange(m_outcome.error, nullptr));
-    return std::move(m_outcome.written);
+    return std::move(m_result);
 }
 
 } // namespace tovrell::gui

@@ -6,7 +6,6 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
-#include <exception>
 #include <memory>
 
 namespace tovrell::gui {
@@ -30,25 +29,18 @@ public:
     // Waits for a running write to end and emits `finished` before returning.
     void finishNow();
 
-    // After `finished`: the written file (as applyHead returns it, owned by this thread), or
-    // the error the write threw, thrown again here.
-    std::unique_ptr<QFile> takeWritten();
+    // After `finished`: how the write ended, its file (if any) owned by this thread.
+    tovrell::PageWriteResult takeResult();
 
 signals:
     void finished();
 
 private:
-    struct Outcome
-    {
-        std::unique_ptr<QFile> written;
-        std::exception_ptr error;
-    };
-
     void deliver();
 
-    QFuture<Outcome> m_future;
-    QFutureWatcher<Outcome> m_watcher;
-    Outcome m_outcome;
+    QFuture<tovrell::PageWriteResult> m_future;
+    QFutureWatcher<tovrell::PageWriteResult> m_watcher;
+    tovrell::PageWriteResult m_result;
     bool m_running = false;
 };
 

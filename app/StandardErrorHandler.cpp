@@ -14,10 +14,15 @@ void StandardErrorHandler::run(const std::function<void()> &handler) const
     try {
         handler();
     } catch (const tovrell::Error &error) {
-        m_dialogs.showError(withFullStop(error.message()));
+        show(error.message());
     } catch (const std::exception &error) {
-        m_dialogs.showError(withFullStop(QString::fromUtf8(error.what())));
+        show(QString::fromUtf8(error.what()));
     }
+}
+
+void StandardErrorHandler::show(const QString &text) const
+{
+    m_dialogs.showError(withFullStop(text));
 }
 
 QString StandardErrorHandler::withFullStop(const QString &text)

@@ -16,6 +16,8 @@ public:
 
     // Runs one handler; an error it throws is shown and the handler's remaining work is skipped.
     void run(const std::function<void()> &handler) const;
+    // Shows an error's text in the standard error box.
+    void show(const QString &text) const;
 
     // The text as the error box shows it: a full stop is appended when the last character
     // sorts after "." (so a text ending in ")" or "." is left as it is).

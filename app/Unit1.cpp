@@ -9,7 +9,6 @@
 #include "encoding/PageCharset.h"
 #include "head/HeadComposer.h"
 #include "pageview/PageView.h"
-#include "safewrite/InterruptedWrites.h"
 #include "safewrite/SafeFileWriter.h"
 
 #include <QCloseEvent>
@@ -241,7 +240,7 @@ void TForm1::BitBtn2Click()
     if (TargetPath == NoTarget || !QFileInfo(TargetPath).isFile())
         refuse(QStringLiteral("Файл не выбран или отсутствует"));
     else if (tovrell::isWidePage(TargetPath))
-        refuse(tovrell::WideEncodingError().message());
+        refuse(tovrell::wideEncodingMessage());
     else
         showStep(2);
 }
@@ -395,11 +394,7 @@ tovrell::TextEncoding TForm1::targetEncoding() const
 {
     if (TargetKind == tovrell::TargetKind::New)
         return tovrell::TextEncoding::windows1251();
-    try {
-        return tovrell::detectPageCharset(TargetPath).encoding;
-    } catch (const tovrell::WideEncodingError &) {
-        return tovrell::TextEncoding::windows1251();
-    }
+    return tovrell::detectPageCharset(TargetPath).encoding;
 }
 
 void TForm1::BitBtn18Click()
@@ -413,7 +408,8 @@ void TForm1::BitBtn19Click()
 {
     // A page left mixed by a write that was cut off is first made whole again, if the user
     // wishes, so that the head goes into the page as it was.
-    offerInterruptedWrites(TargetPath);
+    if (!offerInterruptedWrites(TargetPath))
+        return;
     // A large head may still be reaching the preview; what is written is the whole of it.
     m_previewFill->finish();
     const QByteArray headText = m_headEncoding.encode(memoText(Memo4));
@@ -433,25 +429,16 @@ void TForm1::setApplying(bool applying)
 void TForm1::applyFinished()
 {
     setApplying(false);
-    std::unique_ptr<QFile> written;
-    try {
-        written = m_applyJob->takeWritten();
-    } catch (const tovrell::OriginalKeptError &error) {
-        m_dialogs.showMessage(error.message());
-        m_dialogs.showMessage(error.backupMessage());
-        return;
-    } catch (const tovrell::TargetWriteError &error) {
-        m_dialogs.showMessage(error.message());
-        return;
-    } catch (const tovrell::WideEncodingError &error) {
-        refuse(error.message());
+    tovrell::PageWriteResult result = m_applyJob->takeResult();
+    if (!result.succeeded()) {
+        showWriteFailure(result);
         return;
     }
-    if (written) {
+    if (result.written) {
         // The page view reads only what it shows: laying out a whole large page, or a line of
         // many megabytes, in the memo would hold the window for seconds.
         m_pageView->show(); // first, so that the page is wrapped once, to the shown width
-        m_pageView->setPage(std::move(written), m_headEncoding);
+        m_pageView->setPage(std::move(result.written), m_headEncoding);
         Memo4->hide();
         Memo3->clear();
     }
@@ -463,7 +450,34 @@ void TForm1::checkInterruptedWrites()
     m_errors.run([this] { offerInterruptedWrites(); });
 }
 
-void TForm1::offerInterruptedWrites(const QString &page)
+void TForm1::showWriteFailure(const tovrell::PageWriteResult &result)
+{
+    using Outcome = tovrell::PageWriteResult::Outcome;
+    switch (result.outcome) {
+    case Outcome::Written:
+        return;
+    case Outcome::WidePage:
+        refuse(result.message());
+        return;
+    case Outcome::WriteFailed:
+        m_dialogs.showMessage(result.message());
+        return;
+    case Outcome::OriginalKept:
+        m_dialogs.showMessage(result.message());
+        m_dialogs.showMessage(result.backupMessage());
+        return;
+    case Outcome::CannotOpen:
+    case Outcome::CannotCreate:
+    case Outcome::StreamBrokeOff:
+    case Outcome::Busy:
+    case Outcome::NoBackup:
+    case Outcome::Failed:
+        m_errors.show(result.message());
+        return;
+    }
+}
+
+bool TForm1::offerInterruptedWrites(const QString &page)
 {
     const QString realPage = page.isEmpty() ? QString() : tovrell::realPathOf(page);
     const QList<tovrell::InterruptedWrite> interrupted =
@@ -476,9 +490,15 @@ void TForm1::offerInterruptedWrites(const QString &page)
                            "прежнее содержимое сохранено в %2.\n\nВосстановить файл из этой "
                            "копии?")
                 .arg(QDir::toNativeSeparators(write.page), QDir::toNativeSeparators(write.backup));
-        if (m_dialogs.askYesNo(question))
-            tovrell::restoreInterruptedWrite(write);
+        if (!m_dialogs.askYesNo(question))
+            continue;
+        const tovrell::PageWriteResult restored = tovrell::restoreInterruptedWrite(write);
+        if (!restored.succeeded()) {
+            showWriteFailure(restored);
+            return false;
+        }
     }
+    return true;
 }
 
 void TForm1::BitBtn20Click()

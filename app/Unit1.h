@@ -97,9 +97,11 @@ private:
     void applyFinished();
     // The encoding the head is written in: the chosen page's own, Windows-1251 for a new page.
     tovrell::TextEncoding targetEncoding() const;
-    // Offers each interrupted write of `page` (of every page when empty); throws when putting
-    // one back fails.
-    void offerInterruptedWrites(const QString &page = QString());
+    // Offers each interrupted write of `page` (of every page when empty); false when putting
+    // one back failed, which is then shown.
+    bool offerInterruptedWrites(const QString &page = QString());
+    // The one place that decides how a failed write of the page is shown.
+    void showWriteFailure(const tovrell::PageWriteResult &result);
     // Beeps and shows the plain message box; the page stays as it is.
     void refuse(const QString &message);
 

@@ -117,7 +117,8 @@ int runChild(const QString &operation, const QString &path)
     QElapsedTimer timer;
     timer.start();
     if (operation == "apply") {
-        applyHead(path, TargetKind::Existing, headText());
+        if (!applyHead(path, TargetKind::Existing, headText()).succeeded())
+            return 1;
     } else if (operation == "copy") {
         if (!safeCopy(path, path + ".copy"))
             return 1;

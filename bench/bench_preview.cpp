@@ -237,7 +237,8 @@ int runFloor(const QString &operation, const QString &path)
     QElapsedTimer timer;
     timer.start();
     if (operation == QLatin1String("apply")) {
-        tovrell::applyHead(path, tovrell::TargetKind::Existing, Head);
+        if (!tovrell::applyHead(path, tovrell::TargetKind::Existing, Head).succeeded())
+            return 1;
     } else {
         QFile source(path);
         QFile copy(path + QStringLiteral(".copy"));

@@ -78,32 +78,4 @@ QString InOutError::textFor(int code)
     }
 }
 
-PageBusyError::PageBusyError()
-    : Error(QString::fromUtf8("Файл сейчас записывает другая копия программы. Повторите попытку "
-                              "позже."))
-{
-}
-
-BackupError::BackupError(const QString &folder, int errnoValue)
-    : Error(QString::fromUtf8("Не удалось сохранить резервную копию файла в папке %1 (%2). Файл "
-                              "не изменён.")
-                .arg(QDir::toNativeSeparators(folder), InOutError::fromErrno(errnoValue).message()))
-{
-}
-
-TargetWriteError::TargetWriteError()
-    : Error(QString::fromUtf8("Файл не найден или имеет аттрибуты \"Только чтение\". Если файл "
-                              "всё же надо переписать, измените его аттрибуты и повторите "
-                              "попытку."))
-{
-}
-
-OriginalKeptError::OriginalKeptError(const QString &backupPath) : m_backupPath(backupPath) {}
-
-QString OriginalKeptError::backupMessage() const
-{
-    return QString::fromUtf8("Исходное содержимое файла сохранено в %1")
-        .arg(QDir::toNativeSeparators(m_backupPath));
-}
-
 } // namespace tovrell

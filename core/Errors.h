@@ -37,40 +37,4 @@ private:
     int m_code;
 };
 
-// Another copy of the program went on writing the page for longer than a write waits for it.
-class PageBusyError : public Error
-{
-public:
-    PageBusyError();
-};
-
-// A page to be written in place could not first be copied to its backup; it is left as it was.
-class BackupError : public Error
-{
-public:
-    // `folder`: where the backup was to be made; `errnoValue`: why it could not be.
-    BackupError(const QString &folder, int errnoValue);
-};
-
-// The rewrite of an existing page failed; the window reports this case with its own message.
-class TargetWriteError : public Error
-{
-public:
-    TargetWriteError();
-};
-
-// The rewrite of an existing page failed and its original bytes could not be put back; they
-// are whole in a backup file, which the window names after the usual message.
-class OriginalKeptError : public TargetWriteError
-{
-public:
-    explicit OriginalKeptError(const QString &backupPath);
-    QString backupPath() const { return m_backupPath; }
-    // The second message: where the original is.
-    QString backupMessage() const;
-
-private:
-    QString m_backupPath;
-};
-
 } // namespace tovrell

@@ -41,10 +41,10 @@ bool isWide(const ReadAt &read)
 
 } // namespace
 
-WideEncodingError::WideEncodingError()
-    : Error(QString::fromUtf8("Файл записан в кодировке UTF-16 или UTF-32. Мастер работает "
-                              "только с 8-битными файлами."))
+QString wideEncodingMessage()
 {
+    return QString::fromUtf8("Файл записан в кодировке UTF-16 или UTF-32. Мастер работает "
+                             "только с 8-битными файлами.");
 }
 
 bool startsWide(QByteArrayView start)
@@ -60,7 +60,7 @@ PageCharset detectCharset(const ReadAt &read)
     char startBytes[4];
     const QByteArrayView start(startBytes, readUpTo(read, 0, startBytes, sizeof startBytes));
     if (startsWide(start))
-        throw WideEncodingError();
+        return {TextEncoding::windows1251(), false, true};
     if (start.startsWith(Utf8ByteOrderMark))
         return {TextEncoding::utf8(), true};
     if (const std::optional<QByteArray> declared = prescanForEncoding(read))

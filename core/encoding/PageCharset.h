@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Errors.h"
 #include "encoding/TextEncoding.h"
 #include "posix/PieceIo.h"
 
@@ -14,16 +13,15 @@ struct PageCharset
 {
     TextEncoding encoding = TextEncoding::windows1251();
     bool byteOrderMark = false; // the page starts with the UTF-8 byte order mark
+    // The page is in UTF-16 or UTF-32, which cannot take an 8-bit head: it is refused and never
+    // touched. `encoding` then says nothing.
+    bool wide = false;
 };
 
 inline constexpr QByteArrayView Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// A page in UTF-16 or UTF-32 cannot take an 8-bit head; it is refused and never touched.
-class WideEncodingError : public Error
-{
-public:
-    WideEncodingError();
-};
+// What the user is told when a page in UTF-16 or UTF-32 is refused.
+QString wideEncodingMessage();
 
 // True when the page's first bytes (four, where it has them) show UTF-16 or UTF-32: a byte
 // order mark (FF FE, FE FF, 00 00 FE FF) or, without one, an XML declaration's "<?" in UTF-16,
@@ -35,11 +33,11 @@ bool startsWide(QByteArrayView start);
 // 2. else the encoding the page declares in front of its <body, as browsers find it;
 // 3. else bytes that are well-formed UTF-8 with at least one byte above 0x7F mean UTF-8;
 // 4. else Windows-1251.
-// A page in UTF-16 or UTF-32 throws WideEncodingError.
+// A page that starts as one in UTF-16 or UTF-32 does is `wide`.
 PageCharset detectCharset(const ReadAt &read);
 
 // The encoding of the regular file at `path`. A page that cannot be read is taken as
-// Windows-1251: writing it reports the failure. Throws WideEncodingError.
+// Windows-1251: writing it reports the failure.
 PageCharset detectPageCharset(const QString &path);
 
 // True when the regular file at `path` starts as a page in UTF-16 or UTF-32 does.

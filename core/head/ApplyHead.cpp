@@ -1,52 +1,62 @@
 #include "head/ApplyHead.h"
 
-#include "Errors.h"
 #include "encoding/PageCharset.h"
 #include "head/PageMerge.h"
 #include "posix/PosixFile.h"
 #include "safewrite/SafeFileWriter.h"
 
-#include <QDir>
-#include <cerrno>
-
 namespace tovrell {
 
 namespace {
 
-void writeNewFile(const QString &path, const QByteArray &text)
+using Outcome = PageWriteResult::Outcome;
+
+// What a failed write of the page means to the user. A new page that cannot be made, or whose
+// write breaks off, is told apart from an existing page's failed write, which keeps it as it was.
+PageWriteResult resultOf(WriteOutcome outcome, const QString &path, bool newPage)
 {
-    const WriteOutcome outcome = SafeFileWriter(path).write(
-        [&text](const ReadAt &, const WritePiece &out) {
-            return out(text.constData(), text.size());
-        },
-        SafeFileWriter::IfMissing::Create);
+    PageWriteResult result = PageWriteResult::of(Outcome::Failed, path);
     switch (outcome.kind) {
     case WriteOutcome::Kind::Written:
-        return;
+        result.outcome = Outcome::Written;
+        result.written = std::move(outcome.written);
+        break;
     case WriteOutcome::Kind::CannotOpen:
+        result.outcome = newPage ? Outcome::CannotCreate : Outcome::CannotOpen;
+        break;
     case WriteOutcome::Kind::Refused:
-        throw Error(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(path)));
+        result.outcome = newPage ? Outcome::CannotCreate : Outcome::WriteFailed;
+        break;
     case WriteOutcome::Kind::BrokeOff:
+        result.outcome = newPage ? Outcome::StreamBrokeOff : Outcome::WriteFailed;
+        break;
     case WriteOutcome::Kind::KeptAside:
-        throw Error(QStringLiteral("Stream write error"));
+        result.outcome = newPage ? Outcome::StreamBrokeOff : Outcome::OriginalKept;
+        result.backupPath = outcome.backupPath;
+        break;
     case WriteOutcome::Kind::Busy:
-        throw PageBusyError();
+        result.outcome = Outcome::Busy;
+        break;
     case WriteOutcome::Kind::NoBackup:
-        throw BackupError(outcome.backupPath, outcome.error);
+        result.outcome = Outcome::NoBackup;
+        result.backupPath = outcome.backupPath;
+        result.errorNumber = outcome.error;
+        break;
     }
+    return result;
 }
 
 // The head goes in front of the page's text. A UTF-8 byte order mark is no part of the text:
-// it stays at the very front. A page that has turned into UTF-16 or UTF-32 since it was
-// checked gets nothing: the write fails and the page keeps its bytes.
-bool writeHeadInto(const QByteArray &head, const ReadAt &original, const WritePiece &out)
+// it stays at the very front. A page in UTF-16 or UTF-32 gets nothing: `wide` is set, the write
+// fails and the page keeps its bytes.
+bool writeHeadInto(const QByteArray &head, const ReadAt &original, const WritePiece &out,
+                   bool &wide)
 {
     char startBytes[4];
     const QByteArrayView start(startBytes, readUpTo(original, 0, startBytes, sizeof startBytes));
-    if (startsWide(start)) {
-        errno = EILSEQ;
+    wide = startsWide(start);
+    if (wide)
         return false;
-    }
     if (!start.startsWith(Utf8ByteOrderMark))
         return writeMerged(head, original, out);
     const qint64 markSize = Utf8ByteOrderMark.size();
@@ -56,32 +66,29 @@ bool writeHeadInto(const QByteArray &head, const ReadAt &original, const WritePi
     return out(Utf8ByteOrderMark.data(), markSize) && writeMerged(head, text, out);
 }
 
-std::unique_ptr<QFile> mergeIntoPage(const QString &path, const QByteArray &head)
+// A new page holds the head alone, which the preview already shows: no file to read back.
+PageWriteResult writeNewPage(const QString &path, const QByteArray &text)
 {
-    if (isWidePage(path))
-        throw WideEncodingError();
+    PageWriteResult result = resultOf(SafeFileWriter(path).write(
+                                          [&text](const ReadAt &, const WritePiece &out) {
+                                              return out(text.constData(), text.size());
+                                          },
+                                          SafeFileWriter::IfMissing::Create),
+                                      path, true);
+    result.written.reset();
+    return result;
+}
+
+PageWriteResult mergeIntoPage(const QString &path, const QByteArray &head)
+{
+    bool wide = false;
     WriteOutcome outcome =
-        SafeFileWriter(path).write([&head](const ReadAt &original, const WritePiece &out) {
-            return writeHeadInto(head, original, out);
+        SafeFileWriter(path).write([&head, &wide](const ReadAt &original, const WritePiece &out) {
+            return writeHeadInto(head, original, out, wide);
         });
-    switch (outcome.kind) {
-    case WriteOutcome::Kind::Written:
-        if (!outcome.written)
-            throw TargetWriteError(); // written, but it cannot be read back
-        return std::move(outcome.written);
-    case WriteOutcome::Kind::CannotOpen:
-        throw Error(QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(path)));
-    case WriteOutcome::Kind::Refused:
-    case WriteOutcome::Kind::BrokeOff:
-        throw TargetWriteError();
-    case WriteOutcome::Kind::KeptAside:
-        throw OriginalKeptError(outcome.backupPath);
-    case WriteOutcome::Kind::Busy:
-        throw PageBusyError();
-    case WriteOutcome::Kind::NoBackup:
-        throw BackupError(outcome.backupPath, outcome.error);
-    }
-    throw TargetWriteError();
+    if (wide)
+        return PageWriteResult::of(Outcome::WidePage, path);
+    return resultOf(std::move(outcome), path, false);
 }
 
 } // namespace
@@ -91,13 +98,26 @@ void createEmptyFile(const QString &path)
     posix::rewriteFile(path, QByteArray(), posix::Links::Follow);
 }
 
-std::unique_ptr<QFile> applyHead(const QString &path, TargetKind kind, const QByteArray &headText)
+PageWriteResult applyHead(const QString &path, TargetKind kind, const QByteArray &headText)
 {
-    if (kind == TargetKind::New) {
-        writeNewFile(path, headText);
-        return nullptr;
-    }
-    return mergeIntoPage(path, headText);
+    return kind == TargetKind::New ? writeNewPage(path, headText) : mergeIntoPage(path, headText);
+}
+
+PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write)
+{
+    std::optional<HeldBackup> backup = HeldBackup::hold(write);
+    if (!backup)
+        return PageWriteResult::of(Outcome::Busy, write.page);
+    const ReadAt copy = backup->copy();
+    PageWriteResult result =
+        resultOf(SafeFileWriter(write.page)
+                     .write([&copy](const ReadAt &,
+                                    const WritePiece &out) { return copyPieces(copy, 0, out); },
+                            SafeFileWriter::IfMissing::Create),
+                 write.page, false);
+    if (result.succeeded())
+        backup->discard();
+    return result;
 }
 
 } // namespace tovrell

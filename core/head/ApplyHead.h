@@ -1,9 +1,10 @@
 #pragma once
 
+#include "head/PageWriteResult.h"
+#include "safewrite/InterruptedWrites.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QString>
-#include <memory>
 
 namespace tovrell {
 
@@ -18,18 +19,19 @@ enum class TargetKind : qint32
 // Throws InOutError.
 void createEmptyFile(const QString &path);
 
-// Writes `headText` into the file at `path`, as the system resolves it.
-// New: the file's whole content becomes headText; returns nullptr. A failure throws Error
-// "Cannot create file <path>" or "Stream write error".
+// Writes `headText` into the file at `path`, as the system resolves it, and says how it went.
+// New: the file's whole content becomes headText.
 // Existing: streams the page, with every CR LF, lone CR and lone LF made CR LF and cut at its
-// first "<body" in any letter case (kept whole when there is none), behind headText, and
-// returns the file that now holds the new content, open read-only. A page that starts with the
-// UTF-8 byte order mark starts with it again; a page in UTF-16 or UTF-32 throws
-// WideEncodingError and is not touched. A file that is missing or
-// not a regular file throws Error "Cannot open file <path>"; a failed write throws
-// TargetWriteError (OriginalKeptError when the original is left in a backup).
+// first "<body" in any letter case (kept whole when there is none), behind headText; the result
+// reads the page as it now is. A page that starts with the UTF-8 byte order mark starts with it
+// again; a page in UTF-16 or UTF-32 is refused untouched.
 // The page is replaced only by a complete, synced copy, so a failed write never leaves it cut
 // short.
-std::unique_ptr<QFile> applyHead(const QString &path, TargetKind kind, const QByteArray &headText);
+[[nodiscard]] PageWriteResult applyHead(const QString &path, TargetKind kind,
+                                        const QByteArray &headText);
+
+// Puts the backup's bytes back into the page, written safely, and deletes the backup once the
+// page is whole. Another copy writing or restoring the page makes it Busy.
+[[nodiscard]] PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write);
 
 } // namespace tovrell

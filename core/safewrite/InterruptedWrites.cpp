@@ -1,13 +1,12 @@
 #include "safewrite/InterruptedWrites.h"
 
-#include "Errors.h"
 #include "posix/PieceIo.h"
 #include "posix/UniqueFd.h"
 #include "safewrite/BackupFile.h"
-#include "safewrite/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -120,47 +119,31 @@ QList<InterruptedWrite> findInterruptedWrites(const QString &folder)
     return found;
 }
 
-void restoreInterruptedWrite(const InterruptedWrite &write)
+std::optional<HeldBackup> HeldBackup::hold(const InterruptedWrite &write)
 {
     const QFileInfo backup(write.backup);
     const BackupFolder backups(backup.absolutePath());
     const QByteArray copyName = QFile::encodeName(backup.fileName());
     QByteArray stem;
     if (!backups.isOpen() || !endsWith(copyName, BackupFile::CopyEnding, stem))
-        throw Error(
-            QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(write.backup)));
-    const QByteArray ticketName = stem + BackupFile::TicketEnding;
-    const UniqueFd ticket = backups.openLocked(ticketName);
-    if (!ticket.isOpen())
-        throw PageBusyError();
-    const UniqueFd copy(
+        return std::nullopt;
+    HeldBackup held;
+    held.m_ticketName = stem + BackupFile::TicketEnding;
+    held.m_copyName = copyName;
+    held.m_ticket = backups.openLocked(held.m_ticketName);
+    held.m_copy = UniqueFd(
         ::openat(backups.fd(), copyName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!copy.isOpen())
-        throw Error(
-            QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(write.backup)));
+    if (!held.m_ticket.isOpen() || !held.m_copy.isOpen())
+        return std::nullopt;
+    held.m_folder = UniqueFd(::dup(backups.fd()));
+    return held;
+}
 
-    const ReadAt original = readerAt(copy.get());
-    const WriteOutcome outcome =
-        SafeFileWriter(write.page)
-            .write([&original](const ReadAt &,
-                               const WritePiece &out) { return copyPieces(original, 0, out); },
-                   SafeFileWriter::IfMissing::Create);
-    switch (outcome.kind) {
-    case WriteOutcome::Kind::Written:
-        backups.remove(ticketName);
-        ::fsync(backups.fd());
-        backups.remove(copyName);
-        return;
-    case WriteOutcome::Kind::Busy:
-        throw PageBusyError();
-    case WriteOutcome::Kind::NoBackup:
-        throw BackupError(outcome.backupPath, outcome.error);
-    case WriteOutcome::Kind::CannotOpen:
-    case WriteOutcome::Kind::Refused:
-    case WriteOutcome::Kind::BrokeOff:
-    case WriteOutcome::Kind::KeptAside:
-        throw TargetWriteError();
-    }
+void HeldBackup::discard()
+{
+    ::unlinkat(m_folder.get(), m_ticketName.constData(), 0);
+    ::fsync(m_folder.get());
+    ::unlinkat(m_folder.get(), m_copyName.constData(), 0);
 }
 
 QString realPathOf(const QString &path)

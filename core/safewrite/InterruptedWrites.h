@@ -1,7 +1,12 @@
 #pragma once
 
+#include "posix/PieceIo.h"
+#include "posix/UniqueFd.h"
+
 #include <QList>
 #include <QString>
+#include <memory>
+#include <optional>
 
 namespace tovrell {
 
@@ -18,10 +23,28 @@ struct InterruptedWrite
 // page is whole in those cases.
 QList<InterruptedWrite> findInterruptedWrites(const QString &folder);
 
-// Puts the backup's bytes back into the page, written safely, and deletes the backup once the
-// page is whole. Throws PageBusyError when another copy is writing the page or restoring it,
-// and the usual errors of writing a page.
-void restoreInterruptedWrite(const InterruptedWrite &write);
+// An interrupted write's backup, held while its page is put back, so that no other copy of the
+// program offers or restores it meanwhile.
+class HeldBackup
+{
+public:
+    // Nothing when another copy holds it or it is gone.
+    static std::optional<HeldBackup> hold(const InterruptedWrite &write);
+
+    // The backup's bytes.
+    ReadAt copy() const { return readerAt(m_copy.get()); }
+    // Deletes the ticket, then the copy: once the page is whole again.
+    void discard();
+
+private:
+    HeldBackup() = default;
+
+    UniqueFd m_folder;
+    UniqueFd m_ticket;
+    UniqueFd m_copy;
+    QByteArray m_ticketName;
+    QByteArray m_copyName;
+};
 
 // The real path of the file `path` names (links and ".." resolved), as InterruptedWrite::page
 // holds it; empty when there is none.

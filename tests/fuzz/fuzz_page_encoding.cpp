@@ -7,12 +7,10 @@ namespace {
 
 QByteArray outcome(const FuzzInput &input, qint64 pieceSize)
 {
-    try {
-        const tovrell::PageCharset charset = tovrell::detectCharset(input.reader(pieceSize));
-        return charset.encoding.name() + (charset.byteOrderMark ? "+mark" : "");
-    } catch (const tovrell::WideEncodingError &) {
+    const tovrell::PageCharset charset = tovrell::detectCharset(input.reader(pieceSize));
+    if (charset.wide)
         return "wide";
-    }
+    return charset.encoding.name() + (charset.byteOrderMark ? "+mark" : "");
 }
 
 } // namespace

@@ -30,12 +30,10 @@ ReadAt readerOf(const QByteArray &page, qint64 pieceSize)
 // The encoding's name, "+mark" after it for a byte order mark, or "refused".
 QByteArray outcomeOf(const QByteArray &page, qint64 pieceSize)
 {
-    try {
-        const PageCharset charset = detectCharset(readerOf(page, pieceSize));
-        return charset.encoding.name() + (charset.byteOrderMark ? "+mark" : "");
-    } catch (const WideEncodingError &) {
+    const PageCharset charset = detectCharset(readerOf(page, pieceSize));
+    if (charset.wide)
         return Refused;
-    }
+    return charset.encoding.name() + (charset.byteOrderMark ? "+mark" : "");
 }
 
 } // namespace
@@ -202,7 +200,7 @@ void TestPageEncoding::detectFromFile()
     write("<body>" + QByteArray(300 * 1024, 'a') + HelloUtf8);
     QCOMPARE(detectPageCharset(path).encoding.name(), QByteArray("utf-8"));
     write(QByteArray("\xFE\xFF\0<", 4));
-    QVERIFY_THROWS_EXCEPTION(WideEncodingError, detectPageCharset(path));
+    QVERIFY(detectPageCharset(path).wide);
     QVERIFY(isWidePage(path));
     write("<html>");
     QVERIFY(!isWidePage(path));

@@ -26,16 +26,28 @@ using mergecases::Head;
 
 namespace {
 
-// The content the returned file gives, and whether it is the file now at `path`.
-QByteArray contentOf(const std::unique_ptr<QFile> &written, const QString &path)
+using Outcome = PageWriteResult::Outcome;
+
+// The content the written file gives, and whether it is the file now at `path`.
+QByteArray contentOf(const PageWriteResult &result, const QString &path)
 {
-    if (!written)
+    if (!result.succeeded())
+        return "<not written: " + result.message().toUtf8() + ">";
+    if (!result.written)
         return "<no file>";
     struct stat status;
-    if (::fstat(written->handle(), &status) != 0 || status.st_ino != statusOf(path).st_ino)
+    if (::fstat(result.written->handle(), &status) != 0 || status.st_ino != statusOf(path).st_ino)
         return "<another file>";
-    return written->readAll();
+    return result.written->readAll();
 }
+
+// What the user is told when the write fails; empty when it succeeds.
+QString messageOf(const PageWriteResult &result)
+{
+    return result.succeeded() ? QString() : result.message();
+}
+
+const QString ReadOnlyText = PageWriteResult::of(Outcome::WriteFailed, QString()).message();
 
 // Ends the process if a test blocks, so a hang reads as a failure.
 class BlockGuard
@@ -47,7 +59,7 @@ public:
 
 } // namespace
 
-class TestTargetFile : public QObject
+class TestApplyHead : public QObject
 {
     Q_OBJECT
 
@@ -69,8 +81,8 @@ private slots:
     void newTargetCannotBeCreated();
     void readOnlyTargetLeftUntouched_data();
     void readOnlyTargetLeftUntouched();
-    void targetWriteErrorText();
-    void originalKeptErrorTexts();
+    void readOnlyText();
+    void originalKeptTexts();
 
     void symbolicLinkWrittenThrough();
     void linkLayouts_data();
@@ -108,18 +120,18 @@ private:
     QString m_mountPoint;
 };
 
-void TestTargetFile::initTestCase()
+void TestApplyHead::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true); // backups go to a test cache folder
 }
 
-void TestTargetFile::init()
+void TestApplyHead::init()
 {
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
 }
 
-void TestTargetFile::cleanup()
+void TestApplyHead::cleanup()
 {
     setAttribute(m_dir->path(), FS_IMMUTABLE_FL | FS_APPEND_FL, false);
     if (!m_mountPoint.isEmpty()) {
@@ -130,7 +142,7 @@ void TestTargetFile::cleanup()
 }
 
 // A small file system of its own at "disk" inside the temporary folder.
-bool TestTargetFile::mountSmallDisk(const QString &size)
+bool TestApplyHead::mountSmallDisk(const QString &size)
 {
     if (!fixtures::mountSmallDisk(path("disk"), size))
         return false;
@@ -138,12 +150,12 @@ bool TestTargetFile::mountSmallDisk(const QString &size)
     return true;
 }
 
-void TestTargetFile::applyExisting_data()
+void TestApplyHead::applyExisting_data()
 {
     mergecases::addRows();
 }
 
-void TestTargetFile::applyExisting()
+void TestApplyHead::applyExisting()
 {
     QFETCH(QByteArray, head);
     QFETCH(QByteArray, existing);
@@ -156,7 +168,7 @@ void TestTargetFile::applyExisting()
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
 }
 
-void TestTargetFile::applyNew_data()
+void TestApplyHead::applyNew_data()
 {
     QTest::addColumn<bool>("fileExists");
     QTest::addColumn<QByteArray>("text");
@@ -168,19 +180,20 @@ void TestTargetFile::applyNew_data()
     QTest::newRow("empty text") << true << QByteArray();
 }
 
-void TestTargetFile::applyNew()
+void TestApplyHead::applyNew()
 {
     QFETCH(bool, fileExists);
     QFETCH(QByteArray, text);
 
     if (fileExists)
         writeFile(path("new.htm"), QByteArray());
-    QVERIFY(!applyHead(path("new.htm"), TargetKind::New, text));
+    const PageWriteResult result = applyHead(path("new.htm"), TargetKind::New, text);
+    QVERIFY(result.succeeded() && !result.written);
     QCOMPARE(readFile(path("new.htm")), text);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"new.htm"});
 }
 
-void TestTargetFile::applyTwiceMovesNothing()
+void TestApplyHead::applyTwiceMovesNothing()
 {
     writeFile(path("page.htm"), "<head></head>\n<body>x</body>\n");
     const QByteArray first =
@@ -191,7 +204,7 @@ void TestTargetFile::applyTwiceMovesNothing()
 }
 
 // A page of many pieces, larger than the step at which written bytes are sent on to the disk.
-void TestTargetFile::largePageStreamed_data()
+void TestApplyHead::largePageStreamed_data()
 {
     QTest::addColumn<QByteArray>("lineBreak");
 
@@ -200,7 +213,7 @@ void TestTargetFile::largePageStreamed_data()
     QTest::newRow("lone CR") << QByteArray("\r");
 }
 
-void TestTargetFile::largePageStreamed()
+void TestApplyHead::largePageStreamed()
 {
     QFETCH(QByteArray, lineBreak);
 
@@ -212,22 +225,17 @@ void TestTargetFile::largePageStreamed()
              mergecases::referenceMerge(Head, page));
 }
 
-void TestTargetFile::missingExistingTarget()
+void TestApplyHead::missingExistingTarget()
 {
     for (const QString &target : {path("gone.htm"), path("gone/page.htm")}) {
-        try {
-            applyHead(target, TargetKind::Existing, Head);
-            QFAIL("no error");
-        } catch (const TargetWriteError &) {
-            QFAIL("a read failure is not a write failure");
-        } catch (const Error &error) {
-            QCOMPARE(error.message(), "Cannot open file " + target);
-        }
+        const PageWriteResult result = applyHead(target, TargetKind::Existing, Head);
+        QCOMPARE(int(result.outcome), int(Outcome::CannotOpen)); // not a failed write
+        QCOMPARE(result.message(), "Cannot open file " + target);
         QVERIFY(!QFile::exists(target));
     }
 }
 
-void TestTargetFile::newTargetCannotBeCreated_data()
+void TestApplyHead::newTargetCannotBeCreated_data()
 {
     QTest::addColumn<QString>("name");
 
@@ -235,21 +243,17 @@ void TestTargetFile::newTargetCannotBeCreated_data()
     QTest::newRow("path is a folder") << "sub";
 }
 
-void TestTargetFile::newTargetCannotBeCreated()
+void TestApplyHead::newTargetCannotBeCreated()
 {
     QFETCH(QString, name);
 
     QVERIFY(QDir(m_dir->path()).mkdir("sub"));
-    try {
-        applyHead(path(name), TargetKind::New, Head);
-        QFAIL("no error");
-    } catch (const Error &error) {
-        QCOMPARE(error.message(), "Cannot create file " + path(name));
-    }
+    QCOMPARE(messageOf(applyHead(path(name), TargetKind::New, Head)),
+             "Cannot create file " + path(name));
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"sub"});
 }
 
-void TestTargetFile::readOnlyTargetLeftUntouched_data()
+void TestApplyHead::readOnlyTargetLeftUntouched_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("mode");
@@ -264,7 +268,7 @@ void TestTargetFile::readOnlyTargetLeftUntouched_data()
     QTest::newRow("new, immutable") << fresh << 0644 << true;
 }
 
-void TestTargetFile::readOnlyTargetLeftUntouched()
+void TestApplyHead::readOnlyTargetLeftUntouched()
 {
     QFETCH(int, kind);
     QFETCH(int, mode);
@@ -277,38 +281,34 @@ void TestTargetFile::readOnlyTargetLeftUntouched()
     if (immutable && !setAttribute(target, FS_IMMUTABLE_FL, true))
         QSKIP("the immutable attribute cannot be set here");
 
-    QString message;
-    try {
-        applyHead(target, TargetKind(kind), Head);
-    } catch (const Error &error) {
-        message = error.message();
-    }
+    const QString message = messageOf(applyHead(target, TargetKind(kind), Head));
     setAttribute(target, FS_IMMUTABLE_FL, false);
 
-    QCOMPARE(message, TargetKind(kind) == TargetKind::Existing ? TargetWriteError().message()
+    QCOMPARE(message, TargetKind(kind) == TargetKind::Existing ? ReadOnlyText
                                                                : "Cannot create file " + target);
     QCOMPARE(readFile(target), original);
     QCOMPARE(int(statusOf(target).st_mode & 07777), mode);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
 }
 
-void TestTargetFile::targetWriteErrorText()
+void TestApplyHead::readOnlyText()
 {
-    QCOMPARE(TargetWriteError().message(),
+    QCOMPARE(ReadOnlyText,
              QString::fromUtf8("Файл не найден или имеет аттрибуты \"Только чтение\". Если файл "
                                "всё же надо переписать, измените его аттрибуты и повторите "
                                "попытку."));
 }
 
-void TestTargetFile::originalKeptErrorTexts()
+void TestApplyHead::originalKeptTexts()
 {
-    const OriginalKeptError error("/home/ann/.cache/tovrell/page.htm.x1.orig");
-    QCOMPARE(error.message(), TargetWriteError().message());
-    QCOMPARE(error.backupMessage(), QString::fromUtf8("Исходное содержимое файла сохранено в "
-                                                      "/home/ann/.cache/tovrell/page.htm.x1.orig"));
+    PageWriteResult kept = PageWriteResult::of(Outcome::OriginalKept, "/home/ann/page.htm");
+    kept.backupPath = "/home/ann/.cache/tovrell/page.htm.x1.orig";
+    QCOMPARE(kept.message(), ReadOnlyText);
+    QCOMPARE(kept.backupMessage(), QString::fromUtf8("Исходное содержимое файла сохранено в "
+                                                     "/home/ann/.cache/tovrell/page.htm.x1.orig"));
 }
 
-void TestTargetFile::symbolicLinkWrittenThrough()
+void TestApplyHead::symbolicLinkWrittenThrough()
 {
     QVERIFY(QDir(m_dir->path()).mkdir("site"));
     const QString real = path("site/page.htm");
@@ -328,7 +328,7 @@ void TestTargetFile::symbolicLinkWrittenThrough()
 // Each row builds folders, files and links (the link's text exactly as given), names the
 // path the user typed, and the file that must be written; every other file stays as it was
 // and no file is added anywhere.
-void TestTargetFile::linkLayouts_data()
+void TestApplyHead::linkLayouts_data()
 {
     QTest::addColumn<QStringList>("folders");
     QTest::addColumn<QStringList>("files");
@@ -367,7 +367,7 @@ void TestTargetFile::linkLayouts_data()
                                << "";
 }
 
-void TestTargetFile::linkLayouts()
+void TestApplyHead::linkLayouts()
 {
     QFETCH(QStringList, folders);
     QFETCH(QStringList, files);
@@ -396,12 +396,7 @@ void TestTargetFile::linkLayouts()
     };
     const QStringList before = everything();
 
-    QString message;
-    try {
-        applyHead(path(typed), TargetKind::Existing, Head);
-    } catch (const Error &error) {
-        message = error.message();
-    }
+    const QString message = messageOf(applyHead(path(typed), TargetKind::Existing, Head));
 
     QCOMPARE(message, written.isEmpty() ? "Cannot open file " + path(typed) : QString());
     for (const QString &file : files) {
@@ -418,7 +413,7 @@ void TestTargetFile::linkLayouts()
 }
 
 // Nothing but a regular file is read or replaced, and nothing blocks on a pipe.
-void TestTargetFile::onlyRegularFiles_data()
+void TestApplyHead::onlyRegularFiles_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("targetKind");
@@ -430,7 +425,7 @@ void TestTargetFile::onlyRegularFiles_data()
     }
 }
 
-void TestTargetFile::onlyRegularFiles()
+void TestApplyHead::onlyRegularFiles()
 {
     QFETCH(QString, kind);
     QFETCH(int, targetKind);
@@ -457,11 +452,7 @@ void TestTargetFile::onlyRegularFiles()
     QString message;
     {
         BlockGuard guard;
-        try {
-            applyHead(target, TargetKind(targetKind), Head);
-        } catch (const Error &error) {
-            message = error.message();
-        }
+        message = messageOf(applyHead(target, TargetKind(targetKind), Head));
     }
 
     QCOMPARE(message, (TargetKind(targetKind) == TargetKind::Existing ? "Cannot open file "
@@ -474,7 +465,7 @@ void TestTargetFile::onlyRegularFiles()
     QCOMPARE(entriesOf(m_dir->path()), entries);
 }
 
-void TestTargetFile::hardLinkedPage()
+void TestApplyHead::hardLinkedPage()
 {
     const QString page = path("page.htm");
     writeFile(page, "<head></head><body>x</body>");
@@ -493,7 +484,7 @@ void TestTargetFile::hardLinkedPage()
 // The list shuts one user out of a page everybody else may read; after Apply it still does,
 // and the group bits (which show the list's mask) are the same. Checked on the list itself,
 // since root passes every permission check.
-void TestTargetFile::accessListKept_data()
+void TestApplyHead::accessListKept_data()
 {
     QTest::addColumn<bool>("hardLinked"); // written in place rather than replaced
 
@@ -501,7 +492,7 @@ void TestTargetFile::accessListKept_data()
     QTest::newRow("written in place") << true;
 }
 
-void TestTargetFile::accessListKept()
+void TestApplyHead::accessListKept()
 {
     QFETCH(bool, hardLinked);
 
@@ -519,7 +510,7 @@ void TestTargetFile::accessListKept()
     QVERIFY(before.contains("user:nobody:---"));
     const mode_t mode = statusOf(page).st_mode;
 
-    applyHead(page, TargetKind::Existing, Head);
+    QVERIFY(applyHead(page, TargetKind::Existing, Head).succeeded());
     QByteArray after;
     QCOMPARE(run("getfacl", {"-c", page}, &after), 0);
     QCOMPARE(after, before);
@@ -527,7 +518,7 @@ void TestTargetFile::accessListKept()
     QCOMPARE(readFile(page), Head + "<body>x</body>");
 }
 
-void TestTargetFile::extendedAttributeKept_data()
+void TestApplyHead::extendedAttributeKept_data()
 {
     QTest::addColumn<QByteArray>("name");
 
@@ -535,7 +526,7 @@ void TestTargetFile::extendedAttributeKept_data()
     QTest::newRow("trusted attribute") << QByteArray("trusted.tovrell.note");
 }
 
-void TestTargetFile::extendedAttributeKept()
+void TestApplyHead::extendedAttributeKept()
 {
     QFETCH(QByteArray, name);
 
@@ -546,7 +537,7 @@ void TestTargetFile::extendedAttributeKept()
                    size_t(value.size()), 0) != 0)
         QSKIP("this attribute cannot be set here");
 
-    applyHead(page, TargetKind::Existing, Head);
+    QVERIFY(applyHead(page, TargetKind::Existing, Head).succeeded());
     QByteArray after(64, '\0');
     const ssize_t size = ::getxattr(QFile::encodeName(page).constData(), name.constData(),
                                     after.data(), size_t(after.size()));
@@ -554,7 +545,7 @@ void TestTargetFile::extendedAttributeKept()
     QCOMPARE(readFile(page), Head + "<body>x</body>");
 }
 
-void TestTargetFile::permissionsKept_data()
+void TestApplyHead::permissionsKept_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("mode");
@@ -566,7 +557,7 @@ void TestTargetFile::permissionsKept_data()
     QTest::newRow("new, 0660") << int(TargetKind::New) << 0660;
 }
 
-void TestTargetFile::permissionsKept()
+void TestApplyHead::permissionsKept()
 {
     QFETCH(int, kind);
     QFETCH(int, mode);
@@ -574,11 +565,11 @@ void TestTargetFile::permissionsKept()
     const QString target = path("page.htm");
     writeFile(target, "<body>x</body>");
     QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
-    applyHead(target, TargetKind(kind), Head);
+    QVERIFY(applyHead(target, TargetKind(kind), Head).succeeded());
     QCOMPARE(int(statusOf(target).st_mode & 07777), mode);
 }
 
-void TestTargetFile::ownerAndGroupKept()
+void TestApplyHead::ownerAndGroupKept()
 {
     if (::geteuid() != 0)
         QSKIP("only root can give a file to another user");
@@ -586,26 +577,26 @@ void TestTargetFile::ownerAndGroupKept()
     writeFile(target, "<body>x</body>");
     QCOMPARE(::chown(QFile::encodeName(target).constData(), 4321, 4322), 0);
 
-    applyHead(target, TargetKind::Existing, Head);
+    QVERIFY(applyHead(target, TargetKind::Existing, Head).succeeded());
     QCOMPARE(statusOf(target).st_uid, uid_t(4321));
     QCOMPARE(statusOf(target).st_gid, gid_t(4322));
     QCOMPARE(readFile(target), Head + "<body>x</body>");
 }
 
-void TestTargetFile::fullDiskKeepsOriginal_data()
+void TestApplyHead::fullDiskKeepsOriginal_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("pageSize");
     QTest::addColumn<QString>("message");
 
-    const QString writeError = TargetWriteError().message();
+    const QString writeError = ReadOnlyText;
     // A small page fits in the write buffer, so the full disk shows only when it is flushed.
     QTest::newRow("existing, small page") << int(TargetKind::Existing) << 300 << writeError;
     QTest::newRow("existing, large page") << int(TargetKind::Existing) << 100000 << writeError;
     QTest::newRow("new") << int(TargetKind::New) << 300 << "Stream write error";
 }
 
-void TestTargetFile::fullDiskKeepsOriginal()
+void TestApplyHead::fullDiskKeepsOriginal()
 {
     QFETCH(int, kind);
     QFETCH(int, pageSize);
@@ -618,17 +609,12 @@ void TestTargetFile::fullDiskKeepsOriginal()
     writeFile(target, original);
     fillDisk(m_mountPoint);
 
-    try {
-        applyHead(target, TargetKind(kind), Head);
-        QFAIL("no error");
-    } catch (const Error &error) {
-        QCOMPARE(error.message(), message);
-    }
+    QCOMPARE(messageOf(applyHead(target, TargetKind(kind), Head)), message);
     QCOMPARE(readFile(target), original);
     QCOMPARE(entriesOf(m_mountPoint), QStringList({"filler", "page.htm"}));
 }
 
-void TestTargetFile::failedReplaceKeepsOriginal()
+void TestApplyHead::failedReplaceKeepsOriginal()
 {
     // An append-only folder takes the temporary file but refuses to let it replace the page.
     const QString target = path("page.htm");
@@ -637,11 +623,11 @@ void TestTargetFile::failedReplaceKeepsOriginal()
     if (!setAttribute(m_dir->path(), FS_APPEND_FL, true))
         QSKIP("the append-only attribute cannot be set here");
 
-    QVERIFY_THROWS_EXCEPTION(TargetWriteError, applyHead(target, TargetKind::Existing, Head));
+    QCOMPARE(int(applyHead(target, TargetKind::Existing, Head).outcome), int(Outcome::WriteFailed));
     QCOMPARE(readFile(target), original);
 }
 
-void TestTargetFile::inPlaceWhenFolderRefusesNewFiles_data()
+void TestApplyHead::inPlaceWhenFolderRefusesNewFiles_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QByteArray>("original");
@@ -655,7 +641,7 @@ void TestTargetFile::inPlaceWhenFolderRefusesNewFiles_data()
     QTest::newRow("new") << int(TargetKind::New) << QByteArray() << Head;
 }
 
-void TestTargetFile::inPlaceWhenFolderRefusesNewFiles()
+void TestApplyHead::inPlaceWhenFolderRefusesNewFiles()
 {
     QFETCH(int, kind);
     QFETCH(QByteArray, original);
@@ -669,13 +655,13 @@ void TestTargetFile::inPlaceWhenFolderRefusesNewFiles()
     if (!setAttribute(m_dir->path(), FS_IMMUTABLE_FL, true))
         QSKIP("the immutable attribute cannot be set here");
 
-    applyHead(target, TargetKind(kind), Head);
+    QVERIFY(applyHead(target, TargetKind(kind), Head).succeeded());
     QCOMPARE(readFile(target), expected);
     QCOMPARE(statusOf(target).st_ino, inode);
     QCOMPARE(int(statusOf(target).st_mode & 07777), 0640);
 }
 
-void TestTargetFile::inPlaceOnFullDiskPutsOriginalBack()
+void TestApplyHead::inPlaceOnFullDiskPutsOriginalBack()
 {
     if (!mountSmallDisk("512k"))
         QSKIP("mounting a small tmpfs is not permitted here");
@@ -688,11 +674,12 @@ void TestTargetFile::inPlaceOnFullDiskPutsOriginalBack()
 
     // The new page is larger than the old one, so writing it in place runs out of space.
     const QByteArray bigHead = Head + QByteArray(50000, ' ');
-    QVERIFY_THROWS_EXCEPTION(TargetWriteError, applyHead(target, TargetKind::Existing, bigHead));
+    QCOMPARE(int(applyHead(target, TargetKind::Existing, bigHead).outcome),
+             int(Outcome::WriteFailed));
     QCOMPARE(readFile(target), original);
 }
 
-void TestTargetFile::attributeFlagsAreKept_data()
+void TestApplyHead::attributeFlagsAreKept_data()
 {
     QTest::addColumn<int>("flags");
     QTest::newRow("no dump (chattr +d)") << int(FS_NODUMP_FL);
@@ -702,7 +689,7 @@ void TestTargetFile::attributeFlagsAreKept_data()
 }
 
 // The page's attribute flags are carried onto the file that replaces it.
-void TestTargetFile::attributeFlagsAreKept()
+void TestApplyHead::attributeFlagsAreKept()
 {
     QFETCH(int, flags);
     const QString target = path("page.htm");
@@ -711,14 +698,14 @@ void TestTargetFile::attributeFlagsAreKept()
         QSKIP("these attribute flags cannot be set here");
     const ino_t inode = statusOf(target).st_ino;
 
-    applyHead(target, TargetKind::Existing, Head);
+    QVERIFY(applyHead(target, TargetKind::Existing, Head).succeeded());
 
     QCOMPARE(readFile(target), Head + "<body>x</body>");
     QVERIFY(statusOf(target).st_ino != inode); // replaced by a rename
     QCOMPARE(attributeFlags(target) & flags, flags);
 }
 
-void TestTargetFile::createEmptyFile_data()
+void TestApplyHead::createEmptyFile_data()
 {
     QTest::addColumn<bool>("fileExists");
 
@@ -726,7 +713,7 @@ void TestTargetFile::createEmptyFile_data()
     QTest::newRow("existing file is emptied") << true;
 }
 
-void TestTargetFile::createEmptyFile()
+void TestApplyHead::createEmptyFile()
 {
     QFETCH(bool, fileExists);
 
@@ -737,7 +724,7 @@ void TestTargetFile::createEmptyFile()
     QCOMPARE(readFile(path("new.htm")), QByteArray());
 }
 
-void TestTargetFile::createEmptyFileErrors_data()
+void TestApplyHead::createEmptyFileErrors_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("code");
@@ -748,7 +735,7 @@ void TestTargetFile::createEmptyFileErrors_data()
     QTest::newRow("read-only file") << "readonly.htm" << 5 << "File access denied";
 }
 
-void TestTargetFile::createEmptyFileErrors()
+void TestApplyHead::createEmptyFileErrors()
 {
     QFETCH(QString, name);
     QFETCH(int, code);
@@ -767,5 +754,5 @@ void TestTargetFile::createEmptyFileErrors()
     QCOMPARE(readFile(path("readonly.htm")), QByteArray("kept"));
 }
 
-QTEST_GUILESS_MAIN(TestTargetFile)
+QTEST_GUILESS_MAIN(TestApplyHead)
 #include "tst_applyhead.moc"

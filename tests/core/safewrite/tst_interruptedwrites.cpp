@@ -1,7 +1,7 @@
 // Backups left by a write in place that never finished are found again, and only those: a
 // write still running, or one that never began or already ended, is not offered.
-#include "Errors.h"
 #include "FileFixtures.h"
+#include "head/ApplyHead.h"
 #include "safewrite/InterruptedWrites.h"
 #include "safewrite/SafeFileWriter.h"
 
@@ -108,7 +108,7 @@ void TestInterruptedWrites::killedWriteIsFoundAndRestored()
     QCOMPARE(readFile(found.first().backup), Original);
     QCOMPARE(findInterruptedWrites(m_backups).size(), 1); // found again until restored
 
-    restoreInterruptedWrite(found.first());
+    QVERIFY(restoreInterruptedWrite(found.first()).succeeded());
     QCOMPARE(readFile(page()), Original);
     QCOMPARE(readFile(path("other.htm")), Original); // in place: every link sees it
     QVERIFY(entriesOf(m_backups).isEmpty());
@@ -199,7 +199,7 @@ void TestInterruptedWrites::restoreMakesAMissingPageAgain()
     QCOMPARE(found.size(), 1);
     QVERIFY(QFile::remove(page()));
 
-    restoreInterruptedWrite(found.first());
+    QVERIFY(restoreInterruptedWrite(found.first()).succeeded());
 
     QCOMPARE(readFile(page()), Original);
     QVERIFY(entriesOf(m_backups).isEmpty());
