@@ -1,18 +1,17 @@
 #pragma once
 
 #include "posix/PieceIo.h"
-#include "safewrite/WriteFaults.h"
+#include "safewrite/DiskWrites.h"
 
 namespace tovrell {
 
-// Writes the new content into an open file from its start, counting the bytes, and syncs it;
-// the faults a test asks for happen here. Every few megabytes it asks the system to start
-// writing what it has so far, so the disk works while the rest is made and the final sync
-// has little left to wait for.
+// Writes the new content into an open file from its start, counting the bytes, and syncs it. Every
+// few megabytes it asks the system to start writing what it has so far, so the disk works while the
+// rest is made and the final sync has little left to wait for.
 class FileSink
 {
 public:
-    FileSink(int fd, const WriteFaults &faults);
+    FileSink(int fd, DiskWrites &disk);
 
     bool write(const char *data, qint64 size);
     // Flushes the written bytes to the disk; false with errno set when the system fails.
@@ -22,7 +21,7 @@ public:
 
 private:
     int m_fd;
-    const WriteFaults &m_faults;
+    DiskWrites &m_disk;
     qint64 m_written = 0;
     qint64 m_writeBackFrom = 0; // written bytes from here on are not yet on their way
 };

@@ -10,9 +10,9 @@
 
 namespace tovrell {
 
-InPlaceWrite::InPlaceWrite(const ResolvedTarget &target, const WriteFaults &faults,
+InPlaceWrite::InPlaceWrite(const ResolvedTarget &target, DiskWrites &disk,
                            const QString &backupFolder)
-    : m_target(target), m_faults(faults), m_backupFolder(backupFolder)
+    : m_target(target), m_disk(disk), m_backupFolder(backupFolder)
 {
 }
 
@@ -30,16 +30,12 @@ UniqueFd InPlaceWrite::openPage() const
 
 bool InPlaceWrite::putBack(int pageFd, int backupFd, qint64 size)
 {
-    if (m_faults.restoreFails) {
-        errno = EIO;
-        return false;
-    }
     return ::lseek(pageFd, 0, SEEK_SET) == 0 &&
            copyPieces(readerAt(backupFd), 0,
-                      [pageFd](const char *data, qint64 length) {
-                          return posix::writeFully(pageFd, data, length);
+                      [this, pageFd](const char *data, qint64 length) {
+                          return m_disk.write(pageFd, data, length);
                       }) &&
-           ::ftruncate(pageFd, off_t(size)) == 0 && ::fsync(pageFd) == 0;
+           ::ftruncate(pageFd, off_t(size)) == 0 && m_disk.sync(pageFd);
 }
 
 WriteOutcome InPlaceWrite::write(const NewContent &content)
@@ -58,10 +54,10 @@ WriteOutcome InPlaceWrite::write(const NewContent &content)
         return outcome;
     }
 
-    FileSink sink(page.get(), m_faults);
+    FileSink sink(page.get(), m_disk);
     const bool written = content(readerAt(backup.fd()), sink.piece()) &&
                          ::ftruncate(page.get(), off_t(sink.written())) == 0 && sink.sync();
-    if (written && page.close()) {
+    if (written && m_disk.close(page)) {
         backup.remove();
         WriteOutcome outcome = WriteOutcome::of(WriteOutcome::Kind::Written);
         outcome.written = fileOnDescriptor(UniqueFd(::dup(m_target.reader.get())));
@@ -70,7 +66,7 @@ WriteOutcome InPlaceWrite::write(const NewContent &content)
 
     if (!page.isOpen()) // a failed close took the handle
         page = openPage();
-    if (page.isOpen() && putBack(page.get(), backup.fd(), backup.size()) && page.close()) {
+    if (page.isOpen() && putBack(page.get(), backup.fd(), backup.size()) && m_disk.close(page)) {
         backup.remove();
         return WriteOutcome::of(WriteOutcome::Kind::BrokeOff);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "safewrite/DiskWrites.h"
 #include "safewrite/ResolvedTarget.h"
-#include "safewrite/WriteFaults.h"
 #include "safewrite/WriteOutcome.h"
 
 namespace tovrell {
@@ -17,8 +17,7 @@ class InPlaceWrite
 {
 public:
     // backupFolder: created (private to the user) when missing.
-    InPlaceWrite(const ResolvedTarget &target, const WriteFaults &faults,
-                 const QString &backupFolder);
+    InPlaceWrite(const ResolvedTarget &target, DiskWrites &disk, const QString &backupFolder);
 
     WriteOutcome write(const NewContent &content);
 
@@ -28,7 +27,7 @@ private:
     bool putBack(int pageFd, int backupFd, qint64 size);
 
     const ResolvedTarget &m_target;
-    const WriteFaults &m_faults;
+    DiskWrites &m_disk;
     QString m_backupFolder;
 };
 

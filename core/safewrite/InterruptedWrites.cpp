@@ -131,8 +131,8 @@ std::optional<HeldBackup> HeldBackup::hold(const InterruptedWrite &write)
     held.m_ticketName = stem + BackupFile::TicketEnding;
     held.m_copyName = copyName;
     held.m_ticket = backups.openLocked(held.m_ticketName);
-    held.m_copy = UniqueFd(
-        ::openat(backups.fd(), copyName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    held.m_copy =
+        UniqueFd(::openat(backups.fd(), copyName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!held.m_ticket.isOpen() || !held.m_copy.isOpen())
         return std::nullopt;
     held.m_folder = UniqueFd(::dup(backups.fd()));

@@ -21,8 +21,8 @@ bool syncFolder(int folderFd)
 
 } // namespace
 
-RenameReplacement::RenameReplacement(const ResolvedTarget &target, const WriteFaults &faults)
-    : m_target(target), m_faults(faults)
+RenameReplacement::RenameReplacement(const ResolvedTarget &target, DiskWrites &disk)
+    : m_target(target), m_disk(disk)
 {
 }
 
@@ -78,7 +78,7 @@ WriteOutcome RenameReplacement::brokeOff()
 
 WriteOutcome RenameReplacement::commit(const NewContent &content)
 {
-    FileSink sink(m_temporary.get(), m_faults);
+    FileSink sink(m_temporary.get(), m_disk);
     const ReadAt original = m_target.reader.isOpen()
                                 ? readerAt(m_target.reader.get())
                                 : ReadAt([](qint64, char *, qint64) -> qint64 { return 0; });
@@ -100,8 +100,7 @@ WriteOutcome RenameReplacement::commit(const NewContent &content)
         ::fstat(m_temporary.get(), &temporaryStatus) != 0 ||
         !isSameFile(writtenStatus, temporaryStatus))
         return brokeOff();
-    const bool closed = m_temporary.close() && !m_faults.closeFails;
-    if (!closed)
+    if (!m_disk.close(m_temporary))
         return brokeOff();
 
     // The page must still be the file that was read; a new page's name must still be free.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "posix/UniqueFd.h"
+#include "safewrite/DiskWrites.h"
 #include "safewrite/ResolvedTarget.h"
-#include "safewrite/WriteFaults.h"
 #include "safewrite/WriteOutcome.h"
 
 namespace tovrell {
@@ -14,7 +14,7 @@ namespace tovrell {
 class RenameReplacement
 {
 public:
-    RenameReplacement(const ResolvedTarget &target, const WriteFaults &faults);
+    RenameReplacement(const ResolvedTarget &target, DiskWrites &disk);
     ~RenameReplacement(); // removes the temporary file when it did not replace the page
 
     // Creates the temporary file; for an existing file it takes the file's owner, mode,
@@ -30,7 +30,7 @@ private:
     WriteOutcome brokeOff();
 
     const ResolvedTarget &m_target;
-    const WriteFaults &m_faults;
+    DiskWrites &m_disk;
     QByteArray m_temporaryName;
     UniqueFd m_temporary;
 };

@@ -9,8 +9,8 @@
 
 namespace tovrell {
 
-SafeFileWriter::SafeFileWriter(const QString &path, const QString &backupFolder)
-    : m_path(path), m_backupFolder(backupFolder)
+SafeFileWriter::SafeFileWriter(const QString &path, const QString &backupFolder, DiskWrites &disk)
+    : m_path(path), m_backupFolder(backupFolder), m_disk(disk)
 {
 }
 
@@ -39,7 +39,7 @@ WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissin
         (target.state == ResolvedTarget::State::Missing && ifMissing == IfMissing::Fail))
         return WriteOutcome::of(WriteOutcome::Kind::CannotOpen);
     if (target.state == ResolvedTarget::State::Missing) {
-        RenameReplacement replacement(target, m_faults);
+        RenameReplacement replacement(target, m_disk);
         return replacement.prepare() ? replacement.commit(content)
                                      : WriteOutcome::of(WriteOutcome::Kind::Refused);
     }
@@ -48,11 +48,11 @@ WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissin
         return WriteOutcome::of(WriteOutcome::Kind::Refused);
     // A second name would keep the old page if a new file took this one's place.
     if (target.status.st_nlink == 1) {
-        RenameReplacement replacement(target, m_faults);
+        RenameReplacement replacement(target, m_disk);
         if (replacement.prepare())
             return replacement.commit(content);
     }
-    return InPlaceWrite(target, m_faults,
+    return InPlaceWrite(target, m_disk,
                         m_backupFolder.isEmpty() ? defaultBackupFolder() : m_backupFolder)
         .write(content);
 }

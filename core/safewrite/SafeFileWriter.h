@@ -1,6 +1,6 @@
 #pragma once
 
-#include "safewrite/WriteFaults.h"
+#include "safewrite/DiskWrites.h"
 #include "safewrite/WriteOutcome.h"
 
 #include <QString>
@@ -27,9 +27,10 @@ public:
     };
 
     // backupFolder: where a page written in place is backed up; empty: defaultBackupFolder().
-    explicit SafeFileWriter(const QString &path, const QString &backupFolder = QString());
+    // disk: the calls that put the bytes on disk; a test's own makes them fail.
+    explicit SafeFileWriter(const QString &path, const QString &backupFolder = QString(),
+                            DiskWrites &disk = DiskWrites::system());
 
-    void setFaults(const WriteFaults &faults) { m_faults = faults; }
     // How long to wait for another copy's write of the page before giving up (Busy).
     void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
@@ -41,7 +42,7 @@ public:
 private:
     QString m_path;
     QString m_backupFolder;
-    WriteFaults m_faults;
+    DiskWrites &m_disk;
     std::chrono::milliseconds m_lockWait = std::chrono::seconds(30);
 };
 

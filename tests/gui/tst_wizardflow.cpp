@@ -3,6 +3,7 @@
 #include "ApplyJob.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
+#include "FaultyDiskWrites.h"
 #include "InputClock.h"
 #include "StandardErrorHandler.h"
 #include "Unit1.h"
@@ -2012,11 +2013,10 @@ void TestWizardFlow::interruptWriteOf(const QString &path)
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
-        tovrell::WriteFaults faults;
+        FaultyDiskWrites faults;
         faults.breakOffAfter = 20;
         faults.atBreakOff = [] { ::_exit(9); };
-        tovrell::SafeFileWriter killed(path);
-        killed.setFaults(faults);
+        tovrell::SafeFileWriter killed(path, QString(), faults);
         killed.write([](const tovrell::ReadAt &, const tovrell::WritePiece &out) {
             return out("<p>half a new page that never ended</p>", 40);
         });

@@ -1,5 +1,6 @@
 // Backups left by a write in place that never finished are found again, and only those: a
 // write still running, or one that never began or already ended, is not offered.
+#include "FaultyDiskWrites.h"
 #include "FileFixtures.h"
 #include "head/ApplyHead.h"
 #include "safewrite/InterruptedWrites.h"
@@ -84,11 +85,10 @@ void TestInterruptedWrites::killWriterMidway()
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
-        WriteFaults faults;
+        FaultyDiskWrites faults;
         faults.breakOffAfter = 1000;
         faults.atBreakOff = [] { ::_exit(9); };
-        SafeFileWriter killed = writer();
-        killed.setFaults(faults);
+        SafeFileWriter killed(page(), m_backups, faults);
         killed.write(bytes(NewBytes));
         ::_exit(1);
     }
@@ -119,11 +119,10 @@ void TestInterruptedWrites::killedWriteIsFoundAndRestored()
 void TestInterruptedWrites::writeThatCouldNotBeUndoneIsFound()
 {
     makeLinkedPage();
-    WriteFaults faults;
+    FaultyDiskWrites faults;
     faults.breakOffAfter = 10;
     faults.restoreFails = true;
-    SafeFileWriter failing = writer();
-    failing.setFaults(faults);
+    SafeFileWriter failing(page(), m_backups, faults);
     const WriteOutcome outcome = failing.write(bytes(NewBytes));
     QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::KeptAside));
 

@@ -1,3 +1,4 @@
+#include "FaultyDiskWrites.h"
 #include "FileFixtures.h"
 #include "posix/HomeFolder.h"
 #include "safewrite/SafeFileWriter.h"
@@ -192,12 +193,11 @@ void TestSafeFileWriter::faultsKeepOriginal()
     QFETCH(bool, closeFails);
 
     makePage(inPlace);
-    WriteFaults faults;
+    FaultyDiskWrites faults;
     faults.breakOffAfter = breakOffAfter;
     faults.syncFails = syncFails;
     faults.closeFails = closeFails;
-    SafeFileWriter safeWriter = writer();
-    safeWriter.setFaults(faults);
+    SafeFileWriter safeWriter(page(), m_backups, faults);
 
     QCOMPARE(int(safeWriter.write(bytes(NewBytes)).kind), int(WriteOutcome::Kind::BrokeOff));
     QCOMPARE(readFile(page()), Original);
@@ -225,11 +225,10 @@ void TestSafeFileWriter::crashLeavesOriginalOrBackup()
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
-        WriteFaults faults;
+        FaultyDiskWrites faults;
         faults.breakOffAfter = crashAt;
         faults.atBreakOff = [] { ::_exit(7); };
-        SafeFileWriter safeWriter = writer();
-        safeWriter.setFaults(faults);
+        SafeFileWriter safeWriter(page(), m_backups, faults);
         safeWriter.write(bytes(NewBytes));
         ::_exit(1);
     }
@@ -247,11 +246,10 @@ void TestSafeFileWriter::crashLeavesOriginalOrBackup()
 void TestSafeFileWriter::failedRestoreKeepsBackup()
 {
     makePage(true);
-    WriteFaults faults;
+    FaultyDiskWrites faults;
     faults.breakOffAfter = 10;
     faults.restoreFails = true;
-    SafeFileWriter safeWriter = writer();
-    safeWriter.setFaults(faults);
+    SafeFileWriter safeWriter(page(), m_backups, faults);
 
     const WriteOutcome outcome = safeWriter.write(bytes(NewBytes));
     QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::KeptAside));

@@ -1,0 +1,31 @@
+#include "safewrite/DiskWrites.h"
+
+#include "posix/PosixFile.h"
+#include "posix/UniqueFd.h"
+
+#include <unistd.h>
+
+namespace tovrell {
+
+bool DiskWrites::write(int fd, const char *data, qint64 size)
+{
+    return posix::writeFully(fd, data, size);
+}
+
+bool DiskWrites::sync(int fd)
+{
+    return ::fsync(fd) == 0;
+}
+
+bool DiskWrites::close(UniqueFd &fd)
+{
+    return fd.close();
+}
+
+DiskWrites &DiskWrites::system()
+{
+    static DiskWrites disk;
+    return disk;
+}
+
+} // namespace tovrell

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace tovrell {
+
+class UniqueFd;
+
+// The calls that put a page's new bytes on disk, and its original bytes back after a failure:
+// writing, syncing and closing. The program uses the system's own (system()); a test hands the
+// safe writer one of its own that fails where the test wants it to, on real files.
+class DiskWrites
+{
+public:
+    virtual ~DiskWrites() = default;
+
+    // Writes every byte; false with errno set when the write breaks off.
+    virtual bool write(int fd, const char *data, qint64 size);
+    // Flushes the file's bytes to the disk; false with errno set when that fails.
+    virtual bool sync(int fd);
+    // Closes the descriptor; false with errno set when the system reports a failure (a close
+    // can report a write it had deferred).
+    virtual bool close(UniqueFd &fd);
+
+    static DiskWrites &system();
+};
+
+} // namespace tovrell
