@@ -3,6 +3,7 @@
 #include "QtUserDialogs.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "Version.h"
 #include "answers/AnswerFiles.h"
 #include "answers/AnswerFolder.h"
 #include "posix/HomeFolder.h"
@@ -18,7 +19,7 @@ int main(int argc, char *argv[])
 {
     tovrell::ensureHomeFolderKnown();
     QApplication application(argc, argv);
-    const QString applicationTitle = QStringLiteral("Tovrell 1.0");
+    const QString applicationTitle = QString::fromLatin1(tovrell::ProductTitle);
     QApplication::setWindowIcon(tovrell::gui::Pictures::windowIcon(QStringLiteral("torch")));
 
     QtUserDialogs dialogs(applicationTitle);

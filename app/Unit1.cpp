@@ -3,6 +3,7 @@
 #include "ApplyJob.h"
 #include "Errors.h"
 #include "UserDialogs.h"
+#include "Version.h"
 #include "controls/ChunkedTextFill.h"
 #include "controls/MemoText.h"
 #include "controls/StepInputGuard.h"
@@ -42,10 +43,10 @@ const QString NoTarget = QStringLiteral("none");
 QString captionOf(int step)
 {
     if (step <= 8)
-        return QStringLiteral("Tovrell 1.0 - Step %1").arg(step);
+        return QStringLiteral("%1 - Step %2").arg(tovrell::ProductTitle).arg(step);
     if (step == 9)
-        return QStringLiteral("Tovrell 1.0 - Report");
-    return QStringLiteral("Tovrell 1.0");
+        return QStringLiteral("%1 - Report").arg(tovrell::ProductTitle);
+    return QString::fromLatin1(tovrell::ProductTitle);
 }
 
 // True when the last element of the path (after its last separator) holds a ".", so that a
@@ -82,7 +83,7 @@ TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidge
     : QWidget(parent), m_dialogs(dialogs), m_errors(dialogs), m_answers(answers)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Tovrell 1.0"));
+    setWindowTitle(QString::fromLatin1(tovrell::ProductTitle));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -380,8 +381,7 @@ void TForm1::BitBtn17Click()
     showStep(10);
     Memo3->clear();
     m_headEncoding = targetEncoding();
-    tovrell::HeadBlock block;
-    tovrell::composeHead(m_answers, block, m_headEncoding);
+    const tovrell::HeadBlock block = tovrell::composeHead(m_answers, m_headEncoding);
     Memo3->setPlainText(fromAnswers(block.join("\r\n")));
     m_previewFill->setText(fromAnswers(tovrell::joinLines(block)));
     setPreviewFinished(false);

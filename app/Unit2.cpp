@@ -2,6 +2,7 @@
 
 #include "Pictures.h"
 #include "UserDialogs.h"
+#include "Version.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -68,9 +69,9 @@ void TAboutBox::createControls()
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(8, 8, 65, 57);
 
-    ProductName = createLabel(QStringLiteral("ProductName"), QStringLiteral("Tovrell"),
+    ProductName = createLabel(QStringLiteral("ProductName"), QString::fromLatin1(tovrell::ProductName),
                               QPoint(88, 16), Panel1);
-    Version = createLabel(QStringLiteral("Version"), QStringLiteral("Version 1.0.0.0"),
+    Version = createLabel(QStringLiteral("Version"), QStringLiteral("Version %1").arg(tovrell::FullVersion),
                           QPoint(88, 40), Panel1);
     Copyright =
         createLabel(QStringLiteral("Copyright"),

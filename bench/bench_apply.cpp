@@ -6,6 +6,7 @@
 //
 //   bench_apply [folder]     the pages are written to `folder`, else to a temporary folder
 
+#include "Version.h"
 #include "answers/AnswerFiles.h"
 #include "head/ApplyHead.h"
 #include "head/HeadComposer.h"
@@ -55,7 +56,7 @@ void resetPeak()
 
 QByteArray headText()
 {
-    return "<HTML>\r\n<HEAD>\r\n<META NAME=\"Generator\" CONTENT=\"Tovrell 1.0\">\r\n"
+    return "<HTML>\r\n<HEAD>\r\n<META NAME=\"Generator\" CONTENT=\"" + QByteArray(tovrell::ProductTitle) + "\">\r\n"
            "<META NAME=\"Robots\" CONTENT=\"index, follow\">\r\n"
            "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">\r\n"
            "<TITLE>Benchmark</TITLE>\r\n</HEAD>\r\n";
@@ -184,7 +185,7 @@ void benchCompose(const QString &folder)
     QElapsedTimer timer;
     timer.start();
     for (int round = 0; round < rounds; ++round)
-        composeHead(answers, block);
+        block = composeHead(answers);
     std::printf("composeHead: %.1f us per head of %d lines (mean of %d)\n",
                 timer.nsecsElapsed() / 1e3 / rounds, int(block.size()), rounds);
     answers.deleteAll();

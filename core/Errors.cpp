@@ -67,12 +67,8 @@ QString InOutError::textFor(int code)
         return QStringLiteral("Too many open files");
     case 5:
         return QStringLiteral("File access denied");
-    case 100:
-        return QStringLiteral("Read beyond end of file");
     case 101:
         return QStringLiteral("Disk full");
-    case 106:
-        return QStringLiteral("Invalid numeric input");
     default:
         return QStringLiteral("I/O error %1").arg(code);
     }

@@ -71,7 +71,6 @@ void ChunkedTextFill::endFill()
     m_text.clear();
     m_next = 0;
     m_memo->document()->setUndoRedoEnabled(true);
-    emit finished();
 }
 
 } // namespace tovrell::gui

@@ -29,9 +29,6 @@ public:
     // text, with the user's edits, before anything reads it.
     void finish();
 
-signals:
-    void finished();
-
 private:
     // The rest of the text from m_next up to a line break at about `size` characters.
     QStringView nextPiece(qsizetype size);

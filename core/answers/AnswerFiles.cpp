@@ -1,6 +1,7 @@
 #include "answers/AnswerFiles.h"
 
 #include "Errors.h"
+#include "posix/PieceIo.h"
 #include "posix/PosixFile.h"
 #include "posix/UniqueFd.h"
 
@@ -76,18 +77,23 @@ void AnswerFiles::writeLines(const QString &fileName, const QList<QByteArray> &l
     for (const QByteArray &line : lines)
         bytes += line + "\r\n";
     // Another user may plant a link in a shared folder: an answer never goes through one.
-    posix::rewriteFile(pathOf(fileName), bytes, posix::Links::Refuse);
+    if (posix::rewriteFile(pathOf(fileName), bytes, posix::Links::Refuse) !=
+        posix::RewriteStep::Done)
+        throw InOutError::fromErrno(errno);
 }
 
 void AnswerFiles::writeText(const QString &fileName, const QByteArray &text) const
 {
     const QString path = pathOf(fileName);
-    UniqueFd fd(posix::openRegular(path, O_WRONLY | O_CREAT, posix::Links::Refuse));
-    if (!fd.isOpen() || ::ftruncate(fd.get(), 0) != 0)
+    switch (posix::rewriteFile(path, text, posix::Links::Refuse)) {
+    case posix::RewriteStep::Done:
+        return;
+    case posix::RewriteStep::Create:
         throw Error(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(path)));
-    const bool written = posix::writeFully(fd.get(), text.constData(), text.size());
-    if (!fd.close() || !written)
+    case posix::RewriteStep::Write:
+    case posix::RewriteStep::Close:
         throw Error(QStringLiteral("Stream write error"));
+    }
 }
 
 QList<QByteArray> AnswerFiles::readLines(const QString &fileName, int count) const
@@ -98,19 +104,13 @@ QList<QByteArray> AnswerFiles::readLines(const QString &fileName, int count) con
         throw InOutError::fromErrno(errno);
     // Answer files are a few lines long; the file is read whole, but never past the size it
     // had when opened, so a file that keeps growing cannot keep the read going.
-    QByteArray text(qMax<qint64>(status.st_size, 0), Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < text.size()) {
-        const ssize_t piece = ::read(fd.get(), text.data() + got, size_t(text.size() - got));
-        if (piece < 0 && errno == EINTR)
-            continue;
-        if (piece < 0)
-            throw InOutError::fromErrno(errno);
-        if (piece == 0)
-            break;
-        got += piece;
-    }
-    text.truncate(got);
+    QByteArray text;
+    const bool read = copyPieces(readerAt(fd.get()), 0, [&](const char *data, qint64 size) {
+        text.append(data, qMin(size, qint64(status.st_size) - text.size()));
+        return text.size() < status.st_size;
+    });
+    if (!read && text.size() < status.st_size)
+        throw InOutError::fromErrno(errno);
     if (!fd.close())
         throw InOutError::fromErrno(errno);
     return firstLines(text, count);

@@ -16,11 +16,10 @@ namespace {
 bool isUtf8Text(const ReadAt &read)
 {
     Utf8Validator utf8;
-    QByteArray piece(DefaultPieceSize, Qt::Uninitialized);
-    for (qint64 offset = 0, got;
-         utf8.isValidSoFar() && (got = read(offset, piece.data(), DefaultPieceSize)) > 0;
-         offset += got)
-        utf8.feed(piece.constData(), got);
+    copyPieces(read, 0, [&utf8](const char *data, qint64 size) {
+        utf8.feed(data, size);
+        return utf8.isValidSoFar();
+    });
     return utf8.isValidAtEnd() && utf8.sawNonAscii();
 }
 

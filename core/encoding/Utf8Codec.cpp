@@ -11,26 +11,6 @@ bool isContinuation(char byte)
     return (uchar(byte) & 0xC0) == 0x80;
 }
 
-// The length of the valid UTF-8 character at `position`, or 0 when the byte there starts none
-// (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, or cut short).
-qsizetype validSequenceLength(QByteArrayView bytes, qsizetype position)
-{
-    const Utf8Lead form = utf8LeadOf(uchar(bytes[position]));
-    const qsizetype length = form.length;
-    if (length <= 1)
-        return length;
-    if (position + length > bytes.size())
-        return 0;
-    const uchar second = uchar(bytes[position + 1]);
-    if (second < form.low || second > form.high)
-        return 0;
-    for (qsizetype i = 2; i < length; ++i) {
-        if (!isContinuation(bytes[position + i]))
-            return 0;
-    }
-    return length;
-}
-
 } // namespace
 
 QByteArray Utf8Codec::encode(QStringView text) const
@@ -63,7 +43,7 @@ void Utf8Codec::walkCharacters(QByteArrayView bytes, const CharacterStep &step) 
 {
     qsizetype position = 0;
     while (position < bytes.size()) {
-        const qsizetype length = validSequenceLength(bytes, position);
+        const qsizetype length = Utf8Validator::sequenceLengthAt(bytes, position);
         const qsizetype byteLength = length == 0 ? 1 : length;
         const qsizetype textLength = length == 4 ? 2 : 1; // beyond U+FFFF: a surrogate pair
         if (!step(byteLength, textLength))

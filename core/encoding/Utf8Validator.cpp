@@ -22,7 +22,16 @@ const char *skipAscii(const char *p, const char *end)
     return p;
 }
 
-} // namespace
+// The form of a UTF-8 sequence by its first byte: its length in bytes (1 for ASCII, 0 when no
+// sequence starts with that byte) and the range its second byte must fall in. E0 needs A0..BF
+// (no overlong form), ED needs 80..9F (no surrogate), F0 needs 90..BF, F4 needs 80..8F
+// (nothing above U+10FFFF); every later byte is a continuation byte, 80..BF.
+struct Utf8Lead
+{
+    int length;
+    unsigned char low;
+    unsigned char high;
+};
 
 Utf8Lead utf8LeadOf(unsigned char lead)
 {
@@ -46,6 +55,8 @@ Utf8Lead utf8LeadOf(unsigned char lead)
     }
     return form;
 }
+
+} // namespace
 
 void Utf8Validator::feed(const char *data, qsizetype size)
 {
@@ -76,6 +87,19 @@ void Utf8Validator::feed(const char *data, qsizetype size)
         m_low = form.low;
         m_high = form.high;
     }
+}
+
+qsizetype Utf8Validator::sequenceLengthAt(QByteArrayView bytes, qsizetype position)
+{
+    Utf8Validator validator;
+    for (qsizetype end = position; end < bytes.size();) {
+        validator.feed(bytes.constData() + end++, 1);
+        if (!validator.isValidSoFar())
+            return 0;
+        if (validator.isValidAtEnd())
+            return end - position;
+    }
+    return 0;
 }
 
 } // namespace tovrell

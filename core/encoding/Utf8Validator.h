@@ -1,20 +1,9 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QtGlobal>
 
 namespace tovrell {
-
-// The form of a UTF-8 sequence by its first byte: its length in bytes (1 for ASCII, 0 when no
-// sequence starts with that byte) and the range its second byte must fall in. E0 needs A0..BF
-// (no overlong form), ED needs 80..9F (no surrogate), F0 needs 90..BF, F4 needs 80..8F
-// (nothing above U+10FFFF); every later byte is a continuation byte, 80..BF.
-struct Utf8Lead
-{
-    int length;
-    unsigned char low;
-    unsigned char high;
-};
-Utf8Lead utf8LeadOf(unsigned char lead);
 
 // Checks, a piece at a time, that a byte stream is well-formed UTF-8: no stray continuation
 // byte, no overlong form, no surrogate, nothing above U+10FFFF, no sequence cut off at the end.
@@ -29,6 +18,10 @@ public:
     bool isValidAtEnd() const { return m_valid && m_pending == 0; }
     // Whether any byte above 0x7F was seen.
     bool sawNonAscii() const { return m_sawNonAscii; }
+
+    // The length in bytes of the well-formed character that starts at `position`; 0 when
+    // none does.
+    static qsizetype sequenceLengthAt(QByteArrayView bytes, qsizetype position);
 
 private:
     bool m_valid = true;

@@ -1,5 +1,6 @@
 #include "head/ApplyHead.h"
 
+#include "Errors.h"
 #include "encoding/PageCharset.h"
 #include "head/PageMerge.h"
 #include "posix/PosixFile.h"
@@ -95,7 +96,8 @@ PageWriteResult mergeIntoPage(const QString &path, const QByteArray &head)
 
 void createEmptyFile(const QString &path)
 {
-    posix::rewriteFile(path, QByteArray(), posix::Links::Follow);
+    if (posix::rewriteFile(path, QByteArray(), posix::Links::Follow) != posix::RewriteStep::Done)
+        throw InOutError::fromErrno(errno);
 }
 
 PageWriteResult applyHead(const QString &path, TargetKind kind, const QByteArray &headText)

@@ -1,5 +1,6 @@
 #include "head/HeadComposer.h"
 
+#include "Version.h"
 #include "answers/AnswerFiles.h"
 
 namespace tovrell {
@@ -25,9 +26,9 @@ QByteArray firstLine(const AnswerFiles &answers, const QString &fileName)
 
 } // namespace
 
-void composeHead(const AnswerFiles &answers, HeadBlock &block, const TextEncoding &encoding)
+HeadBlock composeHead(const AnswerFiles &answers, const TextEncoding &encoding)
 {
-    block.clear();
+    HeadBlock block;
     block.append("<HTML>");
     block.append("<HEAD>");
 
@@ -44,7 +45,7 @@ void composeHead(const AnswerFiles &answers, HeadBlock &block, const TextEncodin
         block.append(metaName("Author", author[0]));
     if (!author[1].isEmpty())
         block.append(metaName("Reply-To", author[1]));
-    block.append("<META NAME=\"Generator\" CONTENT=\"Tovrell 1.0\">");
+    block.append(QByteArray("<META NAME=\"Generator\" CONTENT=\"") + ProductTitle + "\">");
 
     const QByteArray description = firstLine(answers, AnswerFileName::Description);
     if (!description.isEmpty())
@@ -62,6 +63,7 @@ void composeHead(const AnswerFiles &answers, HeadBlock &block, const TextEncodin
     if (!title.isEmpty())
         block.append("<TITLE>" + title + "</TITLE>");
     block.append("</HEAD>");
+    return block;
 }
 
 QByteArray joinLines(const HeadBlock &block)

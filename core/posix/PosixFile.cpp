@@ -1,6 +1,5 @@
 #include "posix/PosixFile.h"
 
-#include "Errors.h"
 #include "posix/UniqueFd.h"
 
 #include <QFile>
@@ -96,15 +95,14 @@ bool linkUnique(int fd, int folderFd, const QByteArray &prefix, QByteArray &name
     });
 }
 
-void rewriteFile(const QString &path, const QByteArray &bytes, Links links)
+RewriteStep rewriteFile(const QString &path, const QByteArray &bytes, Links links)
 {
     UniqueFd fd(openRegular(path, O_WRONLY | O_CREAT, links));
     if (!fd.isOpen() || ::ftruncate(fd.get(), 0) != 0)
-        throw InOutError::fromErrno(errno);
+        return RewriteStep::Create;
     if (!writeFully(fd.get(), bytes.constData(), bytes.size()))
-        throw InOutError::fromErrno(errno);
-    if (!fd.close())
-        throw InOutError::fromErrno(errno);
+        return RewriteStep::Write;
+    return fd.close() ? RewriteStep::Done : RewriteStep::Close;
 }
 
 } // namespace tovrell::posix

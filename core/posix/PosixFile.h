@@ -35,8 +35,17 @@ int createUnique(int folderFd, const QByteArray &prefix, const QByteArray &suffi
 // and a random word. False with errno set when it cannot.
 bool linkUnique(int fd, int folderFd, const QByteArray &prefix, QByteArray &name);
 
+// The step of rewriting a file that failed, if any.
+enum class RewriteStep
+{
+    Done,
+    Create, // the file could not be created or emptied
+    Write,  // the write broke off
+    Close,  // closing reported a failure
+};
+
 // Creates the regular file or empties it, and writes the bytes; a read-only file is left
-// untouched. Throws InOutError for the step that fails: create, write or close.
-void rewriteFile(const QString &path, const QByteArray &bytes, Links links);
+// untouched. Returns the step that failed, with errno set.
+RewriteStep rewriteFile(const QString &path, const QByteArray &bytes, Links links);
 
 } // namespace tovrell::posix

@@ -474,9 +474,7 @@ void TestAnswerFiles::errorTexts_data()
     QTest::newRow("3") << 3 << "Invalid filename";
     QTest::newRow("4") << 4 << "Too many open files";
     QTest::newRow("5") << 5 << "File access denied";
-    QTest::newRow("100") << 100 << "Read beyond end of file";
     QTest::newRow("101") << 101 << "Disk full";
-    QTest::newRow("106") << 106 << "Invalid numeric input";
     QTest::newRow("other") << 32 << "I/O error 32";
 }
 

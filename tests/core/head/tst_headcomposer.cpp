@@ -61,8 +61,8 @@ private slots:
     void composeForPageEncoding_data();
     void composeForPageEncoding();
     void secondComposeStartsEmpty();
-    void failedComposeKeepsLinesSoFar_data();
-    void failedComposeKeepsLinesSoFar();
+    void missingAnswerFileStopsCompose_data();
+    void missingAnswerFileStopsCompose();
     void joinLines_data();
     void joinLines();
 
@@ -215,8 +215,7 @@ void TestHeadComposer::compose()
 
     const AnswerFiles files(m_dir->path());
     answers.writeTo(files);
-    HeadBlock block;
-    composeHead(files, block);
+    const HeadBlock block = composeHead(files);
     QCOMPARE(block, expected);
 }
 
@@ -236,8 +235,7 @@ void TestHeadComposer::composeForPageEncoding()
     Answers answers;
     answers.title = "Cats";
     answers.writeTo(files);
-    HeadBlock block;
-    composeHead(files, block, TextEncoding::named(encoding));
+    const HeadBlock block = composeHead(files, TextEncoding::named(encoding));
     HeadBlock expected = minimalHead();
     expected[4] =
         R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=)" + encoding + "\">";
@@ -249,41 +247,23 @@ void TestHeadComposer::secondComposeStartsEmpty()
 {
     const AnswerFiles files(m_dir->path());
     Answers().writeTo(files);
-    HeadBlock block{"left over from before"};
-    composeHead(files, block);
-    composeHead(files, block);
-    QCOMPARE(block, minimalHead());
+    QCOMPARE(composeHead(files), minimalHead());
+    QCOMPARE(composeHead(files), minimalHead());
 }
 
-void TestHeadComposer::failedComposeKeepsLinesSoFar_data()
+void TestHeadComposer::missingAnswerFileStopsCompose_data()
 {
     QTest::addColumn<QString>("missing");
-    QTest::addColumn<HeadBlock>("kept");
-
-    const HeadBlock full{
-        "<HTML>",
-        "<HEAD>",
-        R"(<META HTTP-EQUIV="Refresh" CONTENT="30">)",
-        R"(<META NAME="Keywords" CONTENT="k">)",
-        R"(<META NAME="Author" CONTENT="a">)",
-        Generator,
-        R"(<META NAME="Description" CONTENT="d">)",
-        IndexFollow,
-        ContentType,
-    };
-    QTest::newRow("refresh") << AnswerFileName::Refresh << full.mid(0, 2);
-    QTest::newRow("keywords") << AnswerFileName::Keywords << full.mid(0, 3);
-    QTest::newRow("author") << AnswerFileName::AuthorReplyTo << full.mid(0, 4);
-    QTest::newRow("description") << AnswerFileName::Description << full.mid(0, 6);
-    QTest::newRow("robots") << AnswerFileName::Robots << full.mid(0, 7);
-    QTest::newRow("pragma") << AnswerFileName::Pragma << full.mid(0, 8);
-    QTest::newRow("title") << AnswerFileName::Title << full;
+    for (const QString &name :
+         {AnswerFileName::Refresh, AnswerFileName::Keywords, AnswerFileName::AuthorReplyTo,
+          AnswerFileName::Description, AnswerFileName::Robots, AnswerFileName::Pragma,
+          AnswerFileName::Title})
+        QTest::newRow(qPrintable(name)) << name;
 }
 
-void TestHeadComposer::failedComposeKeepsLinesSoFar()
+void TestHeadComposer::missingAnswerFileStopsCompose()
 {
     QFETCH(QString, missing);
-    QFETCH(HeadBlock, kept);
 
     const AnswerFiles files(m_dir->path());
     Answers answers;
@@ -294,15 +274,13 @@ void TestHeadComposer::failedComposeKeepsLinesSoFar()
     answers.writeTo(files);
     QVERIFY(QFile::remove(files.pathOf(missing)));
 
-    HeadBlock block{"left over from before"};
     try {
-        composeHead(files, block);
+        composeHead(files);
         QFAIL("no error");
     } catch (const InOutError &error) {
         QCOMPARE(error.code(), 2);
         QCOMPARE(error.message(), QString("File not found"));
     }
-    QCOMPARE(block, kept);
 }
 
 void TestHeadComposer::joinLines_data()
