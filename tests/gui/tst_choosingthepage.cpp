@@ -1,0 +1,223 @@
+// Step 1, driven as a person would: naming the page, Browse, Create new, Next and About.
+#include "ApplyJob.h"
+#include "Errors.h"
+#include "FakeUserDialogs.h"
+#include "FaultyDiskWrites.h"
+#include "InputClock.h"
+#include "StandardErrorHandler.h"
+#include "Unit1.h"
+#include "WizardFixture.h"
+#include "answers/AnswerFiles.h"
+#include "answers/AnswerFolder.h"
+#include "controls/ChunkedTextFill.h"
+#include "controls/MemoText.h"
+#include "encoding/TextEncoding.h"
+#include "pageview/PageView.h"
+#include "safewrite/SafeFileWriter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tovrell::gui;
+
+class TestChoosingThePage : public QObject, public WizardFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareSuite(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void nextRefusedWithoutFile_data();
+    void nextRefusedWithoutFile();
+    void browse_data();
+    void browse();
+    void createNewAppendsHtm_data();
+    void createNewAppendsHtm();
+    void createNewAsksBeforeEmptyingExistingHtm_data();
+    void createNewAsksBeforeEmptyingExistingHtm();
+    void createNewFailureShowsErrorBox();
+    void aboutButtonShowsAboutWindowModally();
+};
+
+void TestChoosingThePage::nextRefusedWithoutFile_data()
+{
+    QTest::addColumn<QString>("typedPath");
+
+    QTest::newRow("nothing chosen") << QString();
+    QTest::newRow("missing file") << QStringLiteral("missing.htm");
+    QTest::newRow("folder") << QStringLiteral(".");
+    QTest::newRow("path typed then erased") << QStringLiteral("-");
+}
+
+void TestChoosingThePage::nextRefusedWithoutFile()
+{
+    QFETCH(QString, typedPath);
+
+    if (typedPath == QLatin1String("-")) {
+        typeText(QStringLiteral("LabeledEdit1"), QStringLiteral("x"));
+        pressKey(QStringLiteral("LabeledEdit1"), Qt::Key_Backspace);
+    } else if (!typedPath.isEmpty()) {
+        chooseTarget(QDir::cleanPath(workPath(typedPath)));
+    }
+    click(QStringLiteral("BitBtn2"));
+
+    QCOMPARE(m_dialogs->beeps, 1);
+    QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
+    QCOMPARE(visibleStep(), 1);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
+}
+
+void TestChoosingThePage::browse_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("existing file") << QStringLiteral("page.htm") << true;
+    QTest::newRow("cancelled") << QString() << false;
+    QTest::newRow("name of no file") << QStringLiteral("missing.htm") << false;
+    QTest::newRow("folder") << QStringLiteral("folder") << false;
+}
+
+// Browse after a Create new: an accepted file counts as an existing one; anything else changes
+// nothing and reports nothing.
+void TestChoosingThePage::browse()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, accepted);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    QVERIFY(QDir(m_workDir->path()).mkdir("folder"));
+    m_dialogs->nextSaveNames << workPath("new.htm");
+    click(QStringLiteral("BitBtn1"));
+    QCOMPARE(m_form->targetKind(), tovrell::TargetKind::New);
+
+    m_dialogs->nextOpenNames << (chosen.isEmpty() ? QString() : workPath(chosen));
+    click(QStringLiteral("SpeedButton1"));
+
+    QCOMPARE(m_dialogs->openFilters, QStringList{QStringLiteral("все-файлы (*)")});
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+    const QString expected = accepted ? workPath(chosen) : workPath("new.htm");
+    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(), expected);
+    QCOMPARE(m_form->targetPath(), expected);
+    QCOMPARE(m_form->targetKind(),
+             accepted ? tovrell::TargetKind::Existing : tovrell::TargetKind::New);
+}
+
+void TestChoosingThePage::createNewAppendsHtm_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("created");
+
+    QTest::newRow("no extension") << QStringLiteral("page") << QStringLiteral("page.htm");
+    QTest::newRow("dotted folder")
+        << QStringLiteral("site.v2/page") << QStringLiteral("site.v2/page.htm");
+    QTest::newRow("trailing dot") << QStringLiteral("page.") << QStringLiteral("page.");
+    QTest::newRow("own extension") << QStringLiteral("page.html") << QStringLiteral("page.html");
+    QTest::newRow("Cyrillic folder")
+        << QStringLiteral("сайт/страница") << QStringLiteral("сайт/страница.htm");
+}
+
+void TestChoosingThePage::createNewAppendsHtm()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, created);
+
+    QDir(m_workDir->path()).mkpath("site.v2");
+    QDir(m_workDir->path()).mkpath("сайт");
+    m_dialogs->nextSaveNames << workPath(chosen);
+    click(QStringLiteral("BitBtn1"));
+
+    QCOMPARE(m_dialogs->saveFilters, QStringList{QStringLiteral("все файлы (*)")});
+    QVERIFY(m_dialogs->questions.isEmpty());
+    QCOMPARE(readFile(workPath(created)), QByteArray());
+    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(), workPath(created));
+    QCOMPARE(m_form->targetPath(), workPath(created));
+    QCOMPARE(m_form->targetKind(), tovrell::TargetKind::New);
+    click(QStringLiteral("BitBtn2"));
+    QCOMPARE(visibleStep(), 2);
+}
+
+void TestChoosingThePage::createNewAsksBeforeEmptyingExistingHtm_data()
+{
+    QTest::addColumn<bool>("answer");
+
+    QTest::newRow("yes empties it") << true;
+    QTest::newRow("no changes nothing") << false;
+}
+
+void TestChoosingThePage::createNewAsksBeforeEmptyingExistingHtm()
+{
+    QFETCH(bool, answer);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    m_dialogs->nextSaveNames << workPath("page");
+    m_dialogs->nextAnswers << answer;
+    click(QStringLiteral("BitBtn1"));
+
+    QCOMPARE(m_dialogs->questions.size(), 1);
+    QVERIFY(m_dialogs->questions.first().contains(workPath("page.htm")));
+    QCOMPARE(readFile(workPath("page.htm")), answer ? QByteArray() : FixturePage);
+    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(),
+             answer ? workPath("page.htm") : QString());
+    QCOMPARE(m_form->targetPath(), answer ? workPath("page.htm") : QStringLiteral("none"));
+    QCOMPARE(m_form->targetKind(),
+             answer ? tovrell::TargetKind::New : tovrell::TargetKind::Existing);
+}
+
+// The name is taken, the file is not made: the error box shows, the field keeps its old text.
+void TestChoosingThePage::createNewFailureShowsErrorBox()
+{
+    chooseTarget(QStringLiteral("old text"));
+    m_dialogs->nextSaveNames << workPath("no-such-folder/page");
+    click(QStringLiteral("BitBtn1"));
+
+    QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("File not found.")});
+    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(),
+             QStringLiteral("old text"));
+    QCOMPARE(m_form->targetPath(), workPath("no-such-folder/page.htm"));
+    click(QStringLiteral("BitBtn2"));
+    QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
+    QCOMPARE(visibleStep(), 1);
+}
+
+void TestChoosingThePage::aboutButtonShowsAboutWindowModally()
+{
+    QDialog aboutBox;
+    m_form->setAboutBox(&aboutBox);
+    int shownModally = 0;
+    for (int time = 0; time < 2; ++time) {
+        QTimer::singleShot(0, &aboutBox, [&] {
+            if (aboutBox.isVisible() && aboutBox.isModal())
+                ++shownModally;
+            aboutBox.accept();
+        });
+        click(QStringLiteral("BitBtn22"));
+    }
+    QCOMPARE(shownModally, 2);
+    QCOMPARE(visibleStep(), 1);
+}
+
+QTEST_MAIN(TestChoosingThePage)
+#include "tst_choosingthepage.moc"

@@ -1,0 +1,760 @@
+// Steps 9 to 11, driven as a person would: Done composes the head into the preview, Apply
+// writes it into the page in the page's own encoding, Finish starts again; failures, large
+// pages and heads, and a write that was cut off.
+#include "ApplyJob.h"
+#include "Errors.h"
+#include "FakeUserDialogs.h"
+#include "FaultyDiskWrites.h"
+#include "InputClock.h"
+#include "StandardErrorHandler.h"
+#include "Unit1.h"
+#include "WizardFixture.h"
+#include "answers/AnswerFiles.h"
+#include "answers/AnswerFolder.h"
+#include "controls/ChunkedTextFill.h"
+#include "controls/MemoText.h"
+#include "encoding/TextEncoding.h"
+#include "pageview/PageView.h"
+#include "safewrite/SafeFileWriter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tovrell::gui;
+
+namespace {
+
+// The standard head as a page in another encoding gets it: the same lines in that encoding,
+// declaring it.
+QByteArray standardHeadIn(const QByteArray &encoding)
+{
+    return tovrell::TextEncoding::named(encoding)
+        .encode(tovrell::TextEncoding::windows1251().decode(StandardHead))
+        .replace("charset=windows-1251", "charset=" + encoding);
+}
+
+const QByteArray WideMessage = "Файл записан в кодировке UTF-16 или UTF-32. Мастер работает "
+                               "только с 8-битными файлами.";
+
+} // namespace
+
+class TestPreviewAndApply : public QObject, public WizardFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareSuite(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void existingPageGetsNewHeadAndOldBody();
+    void pageViewTakesTabAfterApply();
+    void largePageArrivesWholeInPreview();
+    void largeHeadArrivesWholeInPreview();
+    void newPageGetsHeadAlone();
+    void doneBackDoneGivesOneBlock();
+    void editedPreviewIsWritten_data();
+    void editedPreviewIsWritten();
+    void readOnlyTargetKeepsApply();
+    void applyFailureShowsErrorBoxAndKeepsApply_data();
+    void applyFailureShowsErrorBoxAndKeepsApply();
+    void secondPassAfterFinish();
+    void compositionFailureStaysOnWorkingStep();
+    void workingStepAnswersNoKey_data();
+    void workingStepAnswersNoKey();
+    void applyRightAfterDoneWritesWholeHead();
+    void undoAfterShortTextReplacesUnfinishedFill();
+    void windowAnswersWhileApplying();
+    void closeWaitsForApply_data();
+    void closeWaitsForApply();
+    void pageEncodingDecidesHeadBytes_data();
+    void pageEncodingDecidesHeadBytes();
+    void utf8PageReadsBackAsTyped();
+    void widePageRefusedByNext_data();
+    void widePageRefusedByNext();
+    void pageBecomingWideRefusedByApply();
+    void interruptedWriteOfferedBeforeApply_data();
+    void interruptedWriteOfferedBeforeApply();
+    void interruptedWritesOfferedAtStart();
+};
+
+void TestPreviewAndApply::existingPageGetsNewHeadAndOldBody()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    m_dialogs->nextOpenNames << workPath("page.htm");
+    click(QStringLiteral("SpeedButton1"));
+    goToStep(11);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0"));
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    QCOMPARE(tovrell::TextEncoding::windows1251().encode(memoText(preview)), StandardHead);
+    QVERIFY(!control<QPlainTextEdit>(QStringLiteral("Memo3"))->toPlainText().isEmpty());
+
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(readFile(workPath("page.htm")), StandardHead + FixtureKept);
+    QVERIFY(preview->isHidden());
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
+    QCOMPARE(pageViewBytes(), StandardHead + FixtureKept);
+    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo3"))->toPlainText().isEmpty());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isHidden());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isHidden());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+}
+
+// After Apply the keyboard goes from Finish to the page view and back, as it went to the memo.
+void TestPreviewAndApply::pageViewTakesTabAfterApply()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(11);
+    click(QStringLiteral("BitBtn19"));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("PageView")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
+}
+
+// A large page stands whole in the page view after Apply, every line once.
+void TestPreviewAndApply::largePageArrivesWholeInPreview()
+{
+    QByteArray body = "<body>\n";
+    for (int line = 0; body.size() < 2 * 1024 * 1024; ++line)
+        body += "<p>\xD1\xF2\xF0\xEE\xEA\xE0 " + QByteArray::number(line) + "</p>\r\n";
+    writeFile(workPath("large.htm"), "<html><head></head>" + body);
+    chooseTarget(workPath("large.htm"));
+    goToStep(11);
+
+    click(QStringLiteral("BitBtn19"));
+
+    QByteArray expected = StandardHead + body;
+    expected.replace("\r\n", "\n").replace("\n", "\r\n");
+    QCOMPARE(readFile(workPath("large.htm")), expected);
+    QVERIFY(pageViewBytes() == expected);
+}
+
+// A head too large to set at once reaches the preview a piece at a time; in the end it
+// stands there whole, and the preview can be edited and undone as before.
+void TestPreviewAndApply::largeHeadArrivesWholeInPreview()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(3);
+    QString description;
+    for (int word = 0; description.size() < 300 * 1024; ++word)
+        description += QStringLiteral("слово%1 ").arg(word);
+    control<QPlainTextEdit>(QStringLiteral("Memo1"))->setPlainText(description);
+    click(QStringLiteral("BitBtn5"));
+    goToStep(11);
+
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    const auto *fill = preview->findChild<ChunkedTextFill *>();
+    QVERIFY(fill);
+    QTRY_VERIFY_WITH_TIMEOUT(!fill->isFilling(), 30000);
+    const QString head = memoText(preview);
+    QVERIFY(head.contains(QLatin1String("CONTENT=\"") + description + QLatin1String("\">\r\n")));
+    QVERIFY(head.endsWith(QLatin1String("</HEAD>\r\n")));
+
+    QVERIFY(!preview->document()->isUndoAvailable());
+    QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier);
+    typeText(QStringLiteral("Memo4"), QStringLiteral("x"));
+    QVERIFY(preview->document()->isUndoAvailable());
+}
+
+void TestPreviewAndApply::newPageGetsHeadAlone()
+{
+    m_dialogs->nextSaveNames << workPath("new");
+    click(QStringLiteral("BitBtn1"));
+    goToStep(11);
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(readFile(workPath("new.htm")), StandardHead);
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    QVERIFY(preview->isVisible());
+    QVERIFY(control<PageView>(QStringLiteral("PageView"))->isHidden());
+    QCOMPARE(tovrell::TextEncoding::windows1251().encode(memoText(preview)), StandardHead);
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isHidden());
+}
+
+void TestPreviewAndApply::doneBackDoneGivesOneBlock()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(11);
+    click(QStringLiteral("BitBtn20"));
+    QCOMPARE(visibleStep(), 8);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 8"));
+    goToStep(9, false);
+    click(QStringLiteral("BitBtn18"));
+    QCOMPARE(visibleStep(), 8);
+    goToStep(11, false);
+
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    QCOMPARE(tovrell::TextEncoding::windows1251().encode(memoText(preview)), StandardHead);
+    QCOMPARE(control<QPlainTextEdit>(QStringLiteral("Memo3"))->blockCount(), 13);
+}
+
+void TestPreviewAndApply::editedPreviewIsWritten_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QByteArray>("written");
+
+    QByteArray withoutGenerator = StandardHead;
+    withoutGenerator.replace(GeneratorLine, "");
+    QTest::newRow("Generator line deleted") << "generator" << withoutGenerator + FixtureKept;
+    QTest::newRow("final line break deleted")
+        << "final break" << StandardHead.chopped(2) + FixtureKept;
+    QTest::newRow("line typed at the end")
+        << "typed" << StandardHead + "<!-- \xEC\xEE\xE9 -->" + FixtureKept;
+}
+
+void TestPreviewAndApply::editedPreviewIsWritten()
+{
+    QFETCH(QString, edit);
+    QFETCH(QByteArray, written);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(11);
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    preview->setFocus();
+    if (edit == QLatin1String("generator")) {
+        const QTextBlock generator = preview->document()->findBlockByNumber(6);
+        QVERIFY(generator.text().contains(QLatin1String("Generator")));
+        QTextCursor cursor(generator);
+        preview->setTextCursor(cursor);
+        pressKey(QStringLiteral("Memo4"), Qt::Key_End, Qt::ShiftModifier);
+        pressKey(QStringLiteral("Memo4"), Qt::Key_Delete);
+        pressKey(QStringLiteral("Memo4"), Qt::Key_Delete);
+    } else {
+        pressKey(QStringLiteral("Memo4"), Qt::Key_End, Qt::ControlModifier);
+        if (edit == QLatin1String("final break"))
+            pressKey(QStringLiteral("Memo4"), Qt::Key_Backspace);
+        else
+            typeText(QStringLiteral("Memo4"), QStringLiteral("<!-- мой -->"));
+    }
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(readFile(workPath("page.htm")), written);
+}
+
+void TestPreviewAndApply::readOnlyTargetKeepsApply()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(11);
+    QVERIFY(QFile::setPermissions(workPath("page.htm"),
+                                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(m_dialogs->messages, QStringList{ReadOnlyMessage});
+    QVERIFY(m_dialogs->errors.isEmpty());
+    QCOMPARE(readFile(workPath("page.htm")), FixturePage);
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
+
+    // Made writable again, the same Apply succeeds.
+    QVERIFY(QFile::setPermissions(workPath("page.htm"), QFile::ReadOwner | QFile::WriteOwner));
+    click(QStringLiteral("BitBtn19"));
+    QCOMPARE(readFile(workPath("page.htm")), StandardHead + FixtureKept);
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+}
+
+void TestPreviewAndApply::applyFailureShowsErrorBoxAndKeepsApply_data()
+{
+    QTest::addColumn<bool>("createNew");
+    QTest::addColumn<QString>("errorStart");
+
+    QTest::newRow("existing page deleted") << false << QStringLiteral("Cannot open file ");
+    QTest::newRow("new page's folder removed") << true << QStringLiteral("Cannot create file ");
+}
+
+void TestPreviewAndApply::applyFailureShowsErrorBoxAndKeepsApply()
+{
+    QFETCH(bool, createNew);
+    QFETCH(QString, errorStart);
+
+    QDir(m_workDir->path()).mkdir("site");
+    const QString target = workPath("site/page.htm");
+    if (createNew) {
+        m_dialogs->nextSaveNames << workPath("site/page");
+        click(QStringLiteral("BitBtn1"));
+    } else {
+        writeFile(target, FixturePage);
+        chooseTarget(target);
+    }
+    goToStep(11);
+    QVERIFY(QDir(workPath("site")).removeRecursively());
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    QCOMPARE(m_dialogs->errors.first(), errorStart + target + QLatin1Char('.'));
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isEnabled());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isEnabled());
+    QCOMPARE(m_form->focusWidget(), control<QWidget>(QStringLiteral("BitBtn19")));
+    QVERIFY(!control<QPlainTextEdit>(QStringLiteral("Memo4"))->isReadOnly());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
+    QCOMPARE(tovrell::TextEncoding::windows1251().encode(
+                 memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
+             StandardHead);
+    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->isVisible());
+    QVERIFY(control<PageView>(QStringLiteral("PageView"))->isHidden());
+}
+
+void TestPreviewAndApply::secondPassAfterFinish()
+{
+    writeFile(workPath("first.htm"), FixturePage);
+    chooseTarget(workPath("first.htm"));
+    goToStep(11);
+    click(QStringLiteral("BitBtn19"));
+    QVERIFY(control<PageView>(QStringLiteral("PageView"))->isVisible());
+    click(QStringLiteral("BitBtn21"));
+
+    QCOMPARE(visibleStep(), 1);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
+    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(), workPath("first.htm"));
+    click(QStringLiteral("BitBtn2")); // the reset forgot the file
+    QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
+    QCOMPARE(visibleStep(), 1);
+
+    writeFile(workPath("second.htm"), "<body>\n");
+    m_dialogs->nextOpenNames << workPath("second.htm");
+    click(QStringLiteral("SpeedButton1"));
+    goToStep(11, false); // the first pass's answers are still filled in
+    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->isVisible());
+    QVERIFY(control<PageView>(QStringLiteral("PageView"))->isHidden());
+    QCOMPARE(tovrell::TextEncoding::windows1251().encode(
+                 memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
+             StandardHead);
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(readFile(workPath("second.htm")), StandardHead + "<body>\r\n");
+    QCOMPARE(readFile(workPath("first.htm")), StandardHead + FixtureKept);
+}
+
+void TestPreviewAndApply::compositionFailureStaysOnWorkingStep()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(9);
+    QVERIFY(QFile::remove(answerPath("robots.tmp")));
+    click(QStringLiteral("BitBtn17"));
+
+    QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("File not found.")});
+    QCOMPARE(visibleStep(), 10);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0"));
+    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->toPlainText().isEmpty());
+}
+
+void TestPreviewAndApply::workingStepAnswersNoKey_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+
+    QTest::newRow("Enter") << Qt::Key_Return;
+    QTest::newRow("Space") << Qt::Key_Space;
+    QTest::newRow("keypad Enter") << Qt::Key_Enter;
+}
+
+// After a failed composition the working step, which has no buttons, holds the keyboard: no key
+// reaches the hidden Done.
+void TestPreviewAndApply::workingStepAnswersNoKey()
+{
+    QFETCH(Qt::Key, key);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(9);
+    QVERIFY(QFile::remove(answerPath("robots.tmp")));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    control<QWidget>(QStringLiteral("BitBtn17"))->setFocus();
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
+    QCOMPARE(visibleStep(), 10);
+    QCOMPARE(m_dialogs->errors.size(), 1);
+
+    QTest::keyClick(m_form->windowHandle(), key);
+    QTest::keyClick(m_form->windowHandle(), key);
+
+    QCOMPARE(visibleStep(), 10);
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    QVERIFY(m_form->focusWidget() && m_form->focusWidget()->isVisible());
+}
+
+// A head too large to reach the preview at once, and Apply pressed before the rest has come:
+// the file gets every line of the head, up to </HEAD>.
+void TestPreviewAndApply::applyRightAfterDoneWritesWholeHead()
+{
+    const QByteArray description =
+        QByteArray("\xEE\xEF\xE8\xF1\xE0\xED\xE8\xE5 ").repeated(600000 / 9);
+    const QByteArray keywords = QByteArray("k\xEB, ").repeated(70000 / 4);
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(3);
+    control<QPlainTextEdit>(QStringLiteral("Memo1"))
+        ->setPlainText(tovrell::TextEncoding::windows1251().decode(description));
+    click(QStringLiteral("BitBtn5"));
+    control<QPlainTextEdit>(QStringLiteral("Memo2"))
+        ->setPlainText(tovrell::TextEncoding::windows1251().decode(keywords));
+    click(QStringLiteral("BitBtn7"));
+    goToStep(11);
+    const auto *fill =
+        control<QPlainTextEdit>(QStringLiteral("Memo4"))->findChild<ChunkedTextFill *>();
+    QVERIFY(fill->isFilling());
+
+    click(QStringLiteral("BitBtn19"));
+
+    QByteArray head = StandardHead;
+    head.replace("CONTENT=\"a, b\"", "CONTENT=\"" + keywords + "\"");
+    head.replace("CONTENT=\"\xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5\"", "CONTENT=\"" + description + "\"");
+    QCOMPARE(readFile(workPath("page.htm")).size(), head.size() + FixtureKept.size());
+    QVERIFY(readFile(workPath("page.htm")) == head + FixtureKept);
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+}
+
+// A fill that had not ended, replaced by a short text: the preview can be undone again.
+void TestPreviewAndApply::undoAfterShortTextReplacesUnfinishedFill()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(3);
+    auto *description = control<QPlainTextEdit>(QStringLiteral("Memo1"));
+    QString longLine;
+    while (longLine.size() < 70 * 1024)
+        longLine += QStringLiteral("word ");
+    description->setPlainText(longLine);
+    click(QStringLiteral("BitBtn5"));
+    goToStep(11);
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    const auto *fill = preview->findChild<ChunkedTextFill *>();
+    QVERIFY(fill->isFilling());
+
+    for (const char *back : {"BitBtn20", "BitBtn16", "BitBtn14", "BitBtn12", "BitBtn10", "BitBtn8"})
+        click(QLatin1String(back));
+    QCOMPARE(visibleStep(), 3);
+    description->setPlainText(QStringLiteral("short"));
+    click(QStringLiteral("BitBtn5"));
+    goToStep(9);
+    QVERIFY(fill->isFilling());
+    click(QStringLiteral("BitBtn17"));
+    QVERIFY(!fill->isFilling());
+    QVERIFY(memoText(preview).contains(QLatin1String("CONTENT=\"short\"")));
+
+    QVERIFY(!preview->document()->isUndoAvailable());
+    preview->setFocus();
+    const QString head = memoText(preview);
+    pressKey(QStringLiteral("Memo4"), Qt::Key_End, Qt::ControlModifier);
+    typeText(QStringLiteral("Memo4"), QStringLiteral("x"));
+    QVERIFY(preview->document()->isUndoAvailable());
+    pressKey(QStringLiteral("Memo4"), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memoText(preview), head);
+}
+
+// A large page takes a while to write. Meanwhile the window answers, and nothing done on step
+// 11 changes what is written, starts another write or leaves the page; then Finish is offered.
+void TestPreviewAndApply::windowAnswersWhileApplying()
+{
+    const QByteArray body = largeBody(32 << 20);
+    writeFile(workPath("large.htm"), "<html><head></head>" + body);
+    chooseTarget(workPath("large.htm"));
+    goToStep(11);
+    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    auto *apply = control<QPushButton>(QStringLiteral("BitBtn19"));
+    auto *back = control<QPushButton>(QStringLiteral("BitBtn20"));
+    const auto *job = m_form->findChild<ApplyJob *>();
+    QSignalSpy finished(job, &ApplyJob::finished);
+
+    struct
+    {
+        bool answered = false;
+        bool running = false;
+        bool finishShown = true;
+        bool focusShown = false;
+        QString preview;
+    } during;
+    QTimer::singleShot(0, m_form.get(), [&] {
+        during.answered = true;
+        during.running = job->isRunning();
+        during.finishShown = control<QWidget>(QStringLiteral("BitBtn21"))->isVisible();
+        QWidget *focus = m_form->focusWidget(); // where the disabled Apply left the focus
+        during.focusShown = focus && focus->isVisible();
+        if (focus)
+            QTest::keyClick(focus, Qt::Key_Return);
+        QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
+        QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+        preview->setFocus();
+        typeText(QStringLiteral("Memo4"), QStringLiteral("x\n"));
+        during.preview = memoText(preview);
+    });
+    QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
+    QVERIFY(job->isRunning());
+    QVERIFY(!apply->isEnabled() && !back->isEnabled() && preview->isReadOnly());
+    waitForApply();
+
+    QVERIFY(during.answered && during.running && !during.finishShown && during.focusShown);
+    QCOMPARE(tovrell::TextEncoding::windows1251().encode(during.preview), StandardHead);
+    QTest::qWait(50); // room for a second write, had one started
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(visibleStep(), 11);
+    QVERIFY(readFile(workPath("large.htm")) == StandardHead + body);
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+}
+
+void TestPreviewAndApply::closeWaitsForApply_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::addColumn<bool>("readOnly");
+
+    QTest::newRow("closed") << false << false;
+    QTest::newRow("destroyed") << true << false;
+    QTest::newRow("closed, write refused") << false << true;
+}
+
+// The window closed, or destroyed, right after Apply: the page is written to its end (or left
+// as it was, with the usual message), and no temporary copy stays beside it.
+void TestPreviewAndApply::closeWaitsForApply()
+{
+    QFETCH(bool, destroy);
+    QFETCH(bool, readOnly);
+
+    const QByteArray page = "<html><head></head>" + largeBody(32 << 20);
+    const QString path = workPath("large.htm");
+    writeFile(path, page);
+    chooseTarget(path);
+    goToStep(11);
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    const QByteArray head =
+        tovrell::TextEncoding::windows1251().encode(memoText(control<QPlainTextEdit>("Memo4")));
+    auto *apply = control<QPushButton>(QStringLiteral("BitBtn19"));
+    QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
+
+    if (destroy)
+        m_form.reset();
+    else
+        QVERIFY(m_form->close());
+
+    const QDir::Filters everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    QCOMPARE(QDir(m_workDir->path()).entryList(everything), QStringList{"large.htm"});
+    QVERIFY(readFile(path) == (readOnly ? page : head + page.mid(page.indexOf("<body>"))));
+    QCOMPARE(m_dialogs->messages, readOnly ? QStringList{ReadOnlyMessage} : QStringList());
+    QVERIFY(m_dialogs->errors.isEmpty());
+    if (!destroy) {
+        QCOMPARE(control<QWidget>(QStringLiteral("BitBtn21"))->isHidden(), readOnly);
+        for (const QString &name : AnswerFileNames)
+            QVERIFY2(!QFile::exists(answerPath(name)), qPrintable(name));
+    }
+}
+
+void TestPreviewAndApply::pageEncodingDecidesHeadBytes_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("written");
+
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QByteArray helloUtf8 = "\xD0\x9F\xD1\x80\xD0\xB8";
+    const QByteArray hello1251 = "\xCF\xF0\xE8";
+    const QByteArray utf8Head = standardHeadIn("utf-8");
+
+    QTest::newRow("byte order mark") << mark + "<html><body>" + helloUtf8 + "\n"
+                                     << mark + utf8Head + "<body>" + helloUtf8 + "\r\n";
+    QTest::newRow("byte order mark, no body")
+        << mark + "<p>" + helloUtf8 << mark + utf8Head + "<p>" + helloUtf8;
+    QTest::newRow("meta charset") << QByteArray("<meta charset=\"utf-8\"><BODY>hi\n</BODY>")
+                                  << utf8Head + "<BODY>hi\r\n</BODY>";
+    QTest::newRow("content-type utf8")
+        << QByteArray("<META HTTP-EQUIV=\"content-type\" CONTENT=\"text/html; charset=UTF8\">"
+                      "<body>")
+        << utf8Head + "<body>";
+    QTest::newRow("declared windows-1251 over UTF-8 bytes")
+        << "<meta charset=windows-1251><body>" + helloUtf8 << StandardHead + "<body>" + helloUtf8;
+    QTest::newRow("undeclared UTF-8")
+        << "<html>\r<body>" + helloUtf8 + "\r" << utf8Head + "<body>" + helloUtf8 + "\r\n";
+    QTest::newRow("declaration inside a comment does not count")
+        << "<!-- <meta charset=windows-1251> --><meta charset=utf-8><body>" + helloUtf8
+        << utf8Head + "<body>" + helloUtf8;
+    const QByteArray helloKoi8 = "\xF0\xD2\xC9";
+    QTest::newRow("KOI8-R page keeps KOI8-R") << "<meta charset=koi8-r><body>" + helloKoi8
+                                              << standardHeadIn("koi8-r") + "<body>" + helloKoi8;
+    QTest::newRow("ISO-8859-1 page is written as windows-1252")
+        << QByteArray("<meta http-equiv=Content-Type content='text/html; charset=ISO-8859-1'>"
+                      "<body>Caf\xE9")
+        << standardHeadIn("windows-1252") + "<body>Caf\xE9";
+    QTest::newRow("Windows-1251 Cyrillic")
+        << "<html><body>" + hello1251 << StandardHead + "<body>" + hello1251;
+    QTest::newRow("ASCII only") << QByteArray("<html><body>hi</body>")
+                                << StandardHead + "<body>hi</body>";
+    QTest::newRow("empty") << QByteArray() << StandardHead;
+}
+
+// The preview after Done already declares the encoding Apply writes in.
+void TestPreviewAndApply::pageEncodingDecidesHeadBytes()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, written);
+    writeFile(workPath("page.htm"), page);
+    chooseTarget(workPath("page.htm"));
+    goToStep(11);
+    const qsizetype declared = written.indexOf("charset=");
+    const QByteArray charset = written.mid(declared, written.indexOf('"', declared) - declared);
+    QVERIFY(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4"))).contains(charset));
+
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(readFile(workPath("page.htm")), written);
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+}
+
+// The answer files stay Windows-1251; the page gets the answers back as typed, in UTF-8, and
+// a character Windows-1251 lacks stays the reference the answer file holds.
+void TestPreviewAndApply::utf8PageReadsBackAsTyped()
+{
+    writeFile(workPath("page.htm"), "<meta charset=utf-8><body>\xD0\x9F</body>");
+    chooseTarget(workPath("page.htm"));
+    goToStep(2);
+    typeText(QStringLiteral("LabeledEdit2"), QStringLiteral("Ёлка ✓ "));
+    goToStep(11);
+    QCOMPARE(readFile(answerPath("title.tmp")),
+             QByteArray("\xA8\xEB\xEA\xE0 &#10003; \xD1\xE0\xE9\xF2\r\n"));
+
+    click(QStringLiteral("BitBtn19"));
+
+    const QString page = QString::fromUtf8(readFile(workPath("page.htm")));
+    QVERIFY2(page.contains(QStringLiteral("<TITLE>Ёлка &#10003; Сайт</TITLE>")), qPrintable(page));
+    QVERIFY(page.contains(QStringLiteral("<META NAME=\"Author\" CONTENT=\"Иван\">")));
+    QVERIFY(page.contains(QStringLiteral("<META NAME=\"Description\" CONTENT=\"Описание\">")));
+    QVERIFY(page.endsWith(QStringLiteral("<body>П</body>")));
+}
+
+void TestPreviewAndApply::widePageRefusedByNext_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE<\0b\0", 6);
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0<\0b", 6);
+    QTest::newRow("UTF-32 LE") << QByteArray("\xFF\xFE\0\0<\0\0\0", 8);
+    QTest::newRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0<", 8);
+}
+
+void TestPreviewAndApply::widePageRefusedByNext()
+{
+    QFETCH(QByteArray, page);
+    writeFile(workPath("page.htm"), page);
+    chooseTarget(workPath("page.htm"));
+    click(QStringLiteral("BitBtn2"));
+
+    QCOMPARE(visibleStep(), 1);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
+    QCOMPARE(m_dialogs->beeps, 1);
+    QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(WideMessage)});
+    QVERIFY(m_dialogs->errors.isEmpty());
+    QCOMPARE(readFile(workPath("page.htm")), page);
+}
+
+void TestPreviewAndApply::pageBecomingWideRefusedByApply()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(11);
+    const QByteArray wide("\xFF\xFE<\0b\0o\0d\0y\0>\0", 14);
+    writeFile(workPath("page.htm"), wide);
+    m_dialogs->clear();
+
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(readFile(workPath("page.htm")), wide);
+    QCOMPARE(m_dialogs->beeps, 1);
+    QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(WideMessage)});
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
+}
+
+void TestPreviewAndApply::interruptedWriteOfferedBeforeApply_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("put back, then Apply") << true;
+    QTest::newRow("left as it is") << false;
+}
+
+// Apply on a page whose last write was cut off first offers to put the page back; the head
+// then goes into the page as the user chose to keep it.
+void TestPreviewAndApply::interruptedWriteOfferedBeforeApply()
+{
+    QFETCH(bool, restore);
+    const QString page = workPath("page.htm");
+    writeFile(page, FixturePage);
+    chooseTarget(page);
+    goToStep(11);
+    interruptWriteOf(page);
+    const QByteArray mixed = readFile(page);
+    QVERIFY(mixed != FixturePage);
+    m_dialogs->nextAnswers = {restore};
+
+    click(QStringLiteral("BitBtn19"));
+
+    QCOMPARE(m_dialogs->questions.size(), 1);
+    QVERIFY2(m_dialogs->questions.first().contains(QFileInfo(page).canonicalFilePath()),
+             qPrintable(m_dialogs->questions.first()));
+    QByteArray mixedKept = mixed.mid(mixed.indexOf("<Body"));
+    mixedKept.replace("\r\n", "\n").replace("\n", "\r\n");
+    QCOMPARE(readFile(page), StandardHead + (restore ? FixtureKept : mixedKept));
+    QVERIFY(m_dialogs->errors.isEmpty() && m_dialogs->messages.isEmpty());
+    const QStringList backups =
+        QDir(tovrell::SafeFileWriter::defaultBackupFolder()).entryList(QDir::Files);
+    QCOMPARE(backups.size(), restore ? 0 : 2); // kept, with its ticket, until put back
+}
+
+// At start, every interrupted write is offered, and only once put back is it gone.
+void TestPreviewAndApply::interruptedWritesOfferedAtStart()
+{
+    writeFile(workPath("one.htm"), FixturePage);
+    writeFile(workPath("two.htm"), FixturePage);
+    interruptWriteOf(workPath("one.htm"));
+    interruptWriteOf(workPath("two.htm"));
+    m_dialogs->nextAnswers = {true, false};
+
+    m_form->checkInterruptedWrites();
+
+    QCOMPARE(m_dialogs->questions.size(), 2);
+    const int restored = m_dialogs->questions.first().contains("one.htm") ? 1 : 2;
+    QCOMPARE(readFile(workPath(restored == 1 ? "one.htm" : "two.htm")), FixturePage);
+    QVERIFY(readFile(workPath(restored == 1 ? "two.htm" : "one.htm")) != FixturePage);
+
+    m_dialogs->clear();
+    m_form->checkInterruptedWrites();
+    QCOMPARE(m_dialogs->questions.size(), 1); // the one left as it was is asked about again
+}
+
+QTEST_MAIN(TestPreviewAndApply)
+#include "tst_previewandapply.moc"

@@ -1,0 +1,185 @@
+// Input made at a person's pace, and input meant for one step, in the real window: every
+// press a person makes on purpose acts, a double click or a held key moves one step.
+#include "ApplyJob.h"
+#include "Errors.h"
+#include "FakeUserDialogs.h"
+#include "FaultyDiskWrites.h"
+#include "InputClock.h"
+#include "StandardErrorHandler.h"
+#include "Unit1.h"
+#include "WizardFixture.h"
+#include "answers/AnswerFiles.h"
+#include "answers/AnswerFolder.h"
+#include "controls/ChunkedTextFill.h"
+#include "controls/MemoText.h"
+#include "encoding/TextEncoding.h"
+#include "pageview/PageView.h"
+#include "safewrite/SafeFileWriter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tovrell::gui;
+
+class TestWizardInput : public QObject, public WizardFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareSuite(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void doubleClickActsOnOneStep_data();
+    void doubleClickActsOnOneStep();
+    void clicksAtAPersonsPaceEachAct();
+    void enterAtAPersonsPaceEachActs();
+    void heldEnterActsOnce();
+    void quickEnterOnApplyWritesNothing();
+};
+
+void TestWizardInput::doubleClickActsOnOneStep_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("underPointerAfter");
+    QTest::addColumn<int>("stepAfter");
+
+    QTest::newRow("Done, then Apply in its place") << 9 << "BitBtn17"
+                                                   << "BitBtn19" << 11;
+    QTest::newRow("Next of step 1, then Next of step 2") << 1 << "BitBtn2"
+                                                         << "BitBtn3" << 2;
+    QTest::newRow("Next of step 6, then Next of step 7") << 6 << "BitBtn11"
+                                                         << "BitBtn13" << 7;
+    QTest::newRow("Back of step 9, then Back of step 8") << 9 << "BitBtn18"
+                                                         << "BitBtn16" << 8;
+}
+
+// A double click as the window system delivers it: the first click moves on, the second lands
+// on the button now under the pointer and does nothing. A click half a second later acts.
+void TestWizardInput::doubleClickActsOnOneStep()
+{
+    QFETCH(int, step);
+    QFETCH(QString, button);
+    QFETCH(QString, underPointerAfter);
+    QFETCH(int, stepAfter);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(step);
+    auto *first = control<QWidget>(button);
+    auto *second = control<QWidget>(underPointerAfter);
+    const QPoint centre = first->mapTo(m_form.get(), first->rect().center());
+    QVERIFY(second->geometry().contains(second->parentWidget()->mapFrom(m_form.get(), centre)));
+
+    m_clock.now();
+    QTest::mouseDClick(m_form->windowHandle(), Qt::LeftButton, {}, centre);
+
+    QCOMPARE(visibleStep(), stepAfter);
+    QVERIFY(second->isVisible());
+    QCOMPARE(readFile(workPath("page.htm")), FixturePage);
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+    if (stepAfter == 11)
+        QCOMPARE(tovrell::TextEncoding::windows1251().encode(
+                     memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
+                 StandardHead);
+
+    m_clock.now();
+    QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {}, centre);
+    waitForApply();
+    QVERIFY(visibleStep() != stepAfter || readFile(workPath("page.htm")) != FixturePage);
+}
+
+// Four clicks on Next at a person's pace, each held 150 ms and begun 450 ms after the one
+// before: each moves one page, however soon after the page appeared it comes.
+void TestWizardInput::clicksAtAPersonsPaceEachAct()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    auto *next = control<QWidget>(QStringLiteral("BitBtn2"));
+    const QPoint centre = next->mapTo(m_form.get(), next->rect().center());
+    const int start = m_clock.now() + 10;
+    for (int press = 0; press < 4; ++press)
+        clickAt(centre, start + press * 450, 150);
+
+    QCOMPARE(visibleStep(), 5);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 5"));
+}
+
+// Enter on Next, then Enter again 250 ms later on the Next that took the focus: two pages.
+void TestWizardInput::enterAtAPersonsPaceEachActs()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(3);
+    control<QWidget>(QStringLiteral("BitBtn5"))->setFocus();
+    const int start = m_clock.now() + 10;
+    pressReturnAt(start);
+    QCOMPARE(visibleStep(), 4);
+    QCOMPARE(m_form->focusWidget(), control<QWidget>(QStringLiteral("BitBtn7")));
+
+    pressReturnAt(start + 250);
+
+    QCOMPARE(visibleStep(), 5);
+}
+
+// A held Enter moves one page: its repeats press nothing.
+void TestWizardInput::heldEnterActsOnce()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(3);
+    control<QWidget>(QStringLiteral("BitBtn5"))->setFocus();
+    const int start = m_clock.now() + 10;
+    pressReturnAt(start);
+    for (int repeat = 1; repeat <= 20; ++repeat)
+        pressReturnAt(start + 500 + repeat * 33, true);
+
+    QCOMPARE(visibleStep(), 4);
+}
+
+// Enter, Enter on Done: the second Enter, on Apply, writes no page nobody has read. An Enter
+// once the double-click interval has passed writes it.
+void TestWizardInput::quickEnterOnApplyWritesNothing()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(9);
+    control<QWidget>(QStringLiteral("BitBtn17"))->setFocus();
+    const int start = m_clock.now() + 10;
+    pressReturnAt(start);
+    QCOMPARE(visibleStep(), 11);
+    control<QWidget>(QStringLiteral("BitBtn19"))->setFocus();
+
+    pressReturnAt(start + 150);
+
+    QCOMPARE(readFile(workPath("page.htm")), FixturePage);
+    QVERIFY(control<QWidget>(QStringLiteral("BitBtn19"))->isVisible());
+
+    pressReturnAt(start + 150 + QApplication::doubleClickInterval());
+    QCOMPARE(readFile(workPath("page.htm")), StandardHead + FixtureKept);
+    QVERIFY(control<QWidget>(QStringLiteral("BitBtn21"))->isVisible());
+}
+
+QTEST_MAIN(TestWizardInput)
+#include "tst_wizardinput.moc"

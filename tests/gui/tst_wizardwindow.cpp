@@ -1,0 +1,270 @@
+// The wizard window itself, driven as a person would: its frame, the places and texts of
+// its controls, the tab order, walking it by keyboard alone, and closing it.
+#include "ApplyJob.h"
+#include "Errors.h"
+#include "FakeUserDialogs.h"
+#include "FaultyDiskWrites.h"
+#include "InputClock.h"
+#include "StandardErrorHandler.h"
+#include "Unit1.h"
+#include "WizardFixture.h"
+#include "answers/AnswerFiles.h"
+#include "answers/AnswerFolder.h"
+#include "controls/ChunkedTextFill.h"
+#include "controls/MemoText.h"
+#include "encoding/TextEncoding.h"
+#include "pageview/PageView.h"
+#include "safewrite/SafeFileWriter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tovrell::gui;
+
+class TestWizardWindow : public QObject, public WizardFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareSuite(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void windowFrame();
+    void controlPlaces_data();
+    void controlPlaces();
+    void tabOrder_data();
+    void tabOrder();
+    void radioFocusChainFollowsNumbers();
+    void keyboardAlone_data();
+    void keyboardAlone();
+    void closeDeletesAnswerFiles();
+};
+
+void TestWizardWindow::windowFrame()
+{
+    QCOMPARE(m_form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(m_form->size(), QSize(537, 242));
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QVERIFY(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(m_form->font().pixelSize(), 13);
+    QVERIFY(m_form->font().bold());
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
+    QCOMPARE(visibleStep(), 1);
+    for (int step = 1; step <= 11; ++step)
+        QCOMPARE(control<QWidget>(QStringLiteral("Panel%1").arg(step))->geometry(),
+                 QRect(0, 0, 537, 242));
+    QVERIFY(control<QRadioButton>(QStringLiteral("RadioButton1"))->autoExclusive());
+    for (int number = 1; number <= 6; ++number)
+        QVERIFY(!control<QRadioButton>(QStringLiteral("RadioButton%1").arg(number))->isChecked());
+    QCOMPARE(control<QToolButton>(QStringLiteral("SpeedButton1"))->toolTip(),
+             QStringLiteral("Обзор"));
+    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo3"))->isHidden());
+    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
+}
+
+void TestWizardWindow::controlPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("text");
+
+    const auto row = [](const char *name, QRect place, const QString &text = QString()) {
+        QTest::newRow(name) << QString::fromLatin1(name) << place << text;
+    };
+    row("Image1", {8, 8, 121, 225});
+    row("LabeledEdit1", {136, 56, 361, 24});
+    row("SpeedButton1", {504, 56, 23, 22});
+    row("BitBtn1", {136, 88, 393, 25}, QStringLiteral("Создать новый HTML-файл"));
+    row("BitBtn22", {312, 200, 115, 25}, QStringLiteral("О программе"));
+    row("BitBtn2", {440, 200, 75, 25}, QStringLiteral("Далее"));
+    row("Image2", {8, 8, 121, 225});
+    row("LabeledEdit2", {136, 72, 385, 24});
+    row("BitBtn3", {440, 200, 75, 25}, QStringLiteral("Далее"));
+    row("BitBtn4", {360, 200, 75, 25}, QStringLiteral("Назад"));
+    row("Memo1", {136, 80, 393, 113});
+    row("Memo2", {136, 80, 393, 113});
+    row("Image5", {8, 8, 105, 225});
+    row("RadioButton1", {120, 80, -1, -1},
+        QStringLiteral("Рзрешить индксацию и следование по ссылкам"));
+    row("RadioButton2", {120, 104, -1, -1},
+        QStringLiteral("Разрешить индексацию, запретить следовать по ссылкам"));
+    row("RadioButton4", {120, 128, -1, -1},
+        QStringLiteral("Запретить индексацию, разрешить следовать по ссылкам"));
+    row("RadioButton3", {120, 152, -1, -1},
+        QStringLiteral("Запретить индексацию и следование по ссылкам"));
+    row("LabeledEdit3", {128, 72, 393, 24});
+    row("LabeledEdit4", {128, 120, 393, 24});
+    row("Edit1", {256, 120, 65, 24});
+    row("RadioButton5", {232, 96, -1, -1}, QStringLiteral("Да, можно"));
+    row("RadioButton6", {232, 120, -1, -1}, QStringLiteral("Нет, нельзя"));
+    row("Image8", {8, 8, 105, 225});
+    row("Image9", {8, 8, 113, 225});
+    row("BitBtn17", {440, 208, 75, 25}, QStringLiteral("Готово"));
+    row("BitBtn18", {360, 208, 75, 25}, QStringLiteral("Назад"));
+    row("Image10", {16, 8, 113, 225});
+    row("Memo3", {136, 56, 393, 177});
+    row("Memo4", {1, 1, 535, 200});
+    row("PageView", {1, 1, 535, 200});
+    row("BitBtn19", {408, 208, 107, 25}, QStringLiteral("Применить"));
+    row("BitBtn20", {296, 208, 107, 25}, QStringLiteral("Назад"));
+    row("BitBtn21", {231, 208, 75, 25}, QStringLiteral("Всё"));
+    row("Label6", {136, 200, -1, -1}, QStringLiteral("Использовано 0 символов"));
+    row("Label20", {188, 16, -1, -1}, QStringLiteral("Все приготовления закончены."));
+    row("Label22", {208, 48, -1, -1}, QStringLiteral("нажмите кнопку \"Готово\""));
+    row("LabeledEdit1EditLabel", {136, 40, -1, -1}, QStringLiteral("Укажите путь к HTML-файлу"));
+}
+
+// Places and texts; a width of -1 stands for a control sized to its text, which must then
+// show its text whole.
+void TestWizardWindow::controlPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, text);
+
+    auto *widget = control<QWidget>(name);
+    QCOMPARE(widget->pos(), place.topLeft());
+    if (place.width() > 0)
+        QCOMPARE(widget->size(), place.size());
+    else
+        QVERIFY(widget->width() >= widget->sizeHint().width());
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        QCOMPARE(button->text(), text);
+        if (!qobject_cast<QRadioButton *>(widget)) {
+            QCOMPARE(button->iconSize(), QSize(16, 16));
+            QVERIFY(!button->icon().isNull());
+        }
+    } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+        if (text.isEmpty())
+            QVERIFY(!label->pixmap().isNull());
+        else
+            QCOMPARE(label->text(), text);
+    }
+    QVERIFY(widget->x() + widget->width() <= 537);
+}
+
+void TestWizardWindow::tabOrder_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("step 1") << 1 << QStringList{"LabeledEdit1", "BitBtn1", "BitBtn2", "BitBtn22"};
+    QTest::newRow("step 3") << 3 << QStringList{"Memo1", "BitBtn5", "BitBtn6"};
+    QTest::newRow("step 4: buttons before the memo")
+        << 4 << QStringList{"BitBtn7", "BitBtn8", "Memo2"};
+    // A radio group is one Tab stop; the arrow keys move inside it.
+    QTest::newRow("step 5") << 5 << QStringList{"RadioButton1", "BitBtn9", "BitBtn10"};
+    QTest::newRow("step 6") << 6
+                            << QStringList{"LabeledEdit3", "LabeledEdit4", "BitBtn11", "BitBtn12"};
+    QTest::newRow("step 8") << 8 << QStringList{"RadioButton5", "BitBtn15", "BitBtn16"};
+}
+
+void TestWizardWindow::tabOrder()
+{
+    QFETCH(int, step);
+    QFETCH(QStringList, order);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(step);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    control<QWidget>(order.first())->setFocus(Qt::TabFocusReason);
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), order[i]);
+    }
+}
+
+// On step 5 the focus chain follows the numbers, not the places on screen.
+void TestWizardWindow::radioFocusChainFollowsNumbers()
+{
+    QStringList chain;
+    for (QWidget *widget = control<QWidget>(QStringLiteral("RadioButton1"));
+         widget->objectName() != QLatin1String("BitBtn9"); widget = widget->nextInFocusChain()) {
+        if (qobject_cast<QRadioButton *>(widget))
+            chain << widget->objectName();
+    }
+    QCOMPARE(chain, (QStringList{"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"}));
+    QVERIFY(control<QWidget>(QStringLiteral("RadioButton4"))->y() <
+            control<QWidget>(QStringLiteral("RadioButton3"))->y());
+}
+
+// Each step hands the focus to its first control, and Enter presses the focused button, so
+// the wizard can be walked without a mouse.
+void TestWizardWindow::keyboardAlone_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<int>("tabsToNext");
+    QTest::addColumn<QString>("firstControlAfter");
+
+    QTest::newRow("step 1") << 1 << "BitBtn2" << 2 << "LabeledEdit2";
+    QTest::newRow("step 2") << 2 << "BitBtn3" << 1 << "Memo1";
+    QTest::newRow("step 3") << 3 << "BitBtn5" << 1 << "BitBtn7";
+    QTest::newRow("step 4") << 4 << "BitBtn7" << 0 << "RadioButton1";
+}
+
+void TestWizardWindow::keyboardAlone()
+{
+    QFETCH(int, step);
+    QFETCH(QString, next);
+    QFETCH(int, tabsToNext);
+    QFETCH(QString, firstControlAfter);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(step);
+    if (step == 1)
+        control<QWidget>(QStringLiteral("LabeledEdit1"))->setFocus();
+
+    for (int i = 0; i < tabsToNext; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(next));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QCOMPARE(visibleStep(), step + 1);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(firstControlAfter));
+}
+
+void TestWizardWindow::closeDeletesAnswerFiles()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(9);
+    writeFile(answerPath("other.txt"), "kept");
+    m_dialogs->clear();
+
+    QVERIFY(m_form->close());
+
+    for (const QString &name : AnswerFileNames)
+        QVERIFY2(!QFile::exists(answerPath(name)), qPrintable(name));
+    QVERIFY(QFile::exists(answerPath("other.txt")));
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+    QVERIFY(m_dialogs->questions.isEmpty());
+}
+
+QTEST_MAIN(TestWizardWindow)
+#include "tst_wizardwindow.moc"

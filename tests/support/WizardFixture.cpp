@@ -1,0 +1,276 @@
+#include "WizardFixture.h"
+
+#include "ApplyJob.h"
+#include "FaultyDiskWrites.h"
+#include "encoding/TextEncoding.h"
+#include "pageview/PageView.h"
+#include "safewrite/SafeFileWriter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWindow>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tovrell::gui;
+
+QByteArray largeBody(qsizetype size)
+{
+    const QByteArray line = "<p>\xD1\xF2\xF0\xEE\xEA\xE0 of a large page</p>\r\n";
+    return "<body>\r\n" + line.repeated(size / line.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void WizardFixture::prepareSuite()
+{
+    QStandardPaths::setTestModeEnabled(true); // backups go to a test cache folder
+}
+
+void WizardFixture::setUp()
+{
+    QVERIFY2(QApplication::doubleClickInterval() < QTest::mouseDoubleClickInterval,
+             "clicks one after another would be taken for double clicks");
+    m_answerDir = std::make_unique<QTemporaryDir>();
+    m_workDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_answerDir->isValid() && m_workDir->isValid());
+    m_dialogs = std::make_unique<FakeUserDialogs>();
+    m_form = std::make_unique<TForm1>(*m_dialogs, tovrell::AnswerFiles(m_answerDir->path()));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void WizardFixture::tearDown()
+{
+    m_form.reset();
+    m_dialogs.reset();
+    // A test may have taken the write permission away; give it back so the folder can go.
+    for (const QString &path : {m_workDir->path(), m_answerDir->path()})
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_workDir.reset();
+    m_answerDir.reset();
+    QDir(tovrell::SafeFileWriter::defaultBackupFolder()).removeRecursively();
+}
+
+// The step whose panel is shown, or 0 when not exactly one is.
+int WizardFixture::visibleStep() const
+{
+    int shown = 0;
+    for (int step = 1; step <= 11; ++step) {
+        if (!control<QWidget>(QStringLiteral("Panel%1").arg(step))->isHidden()) {
+            if (shown != 0)
+                return 0;
+            shown = step;
+        }
+    }
+    return shown;
+}
+
+// A click as a person makes it. Qt Test stamps each click a double-click interval of its own
+// (500 ms) after the one before, longer than the system's (400 ms), so clicking Next after Next
+// in one place is never taken for a double click; the clock never falls behind real time, so
+// no click is taken for one made before its step appeared.
+void WizardFixture::click(const QString &name)
+{
+    auto *button = control<QAbstractButton>(name);
+    QVERIFY2(button->isVisible(), qPrintable(name + QStringLiteral(" is not on screen")));
+    m_clock.now();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    waitForApply();
+}
+
+// Apply writes the page on a worker thread; the window shows the outcome when it is done.
+void WizardFixture::waitForApply()
+{
+    const auto *job = m_form->findChild<ApplyJob *>();
+    QVERIFY(job);
+    QTRY_VERIFY_WITH_TIMEOUT(!job->isRunning(), 60000);
+}
+
+// Types any text, Cyrillic included, one key at a time; "\n" is the Enter key.
+void WizardFixture::typeText(const QString &name, const QString &text)
+{
+    auto *widget = control<QWidget>(name);
+    QVERIFY2(widget->isVisible(), qPrintable(name + QStringLiteral(" is not on screen")));
+    for (const QChar character : text) {
+        if (character == QLatin1Char('\n'))
+            QTest::keyClick(widget, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character),
+                                Qt::NoModifier);
+    }
+}
+
+void WizardFixture::pressKey(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(control<QWidget>(name), key, modifiers);
+}
+
+// What the page view shows, copied out as a person would (Ctrl+A, Ctrl+C), as the page's bytes.
+QByteArray WizardFixture::pageViewBytes()
+{
+    auto *view = control<PageView>(QStringLiteral("PageView"));
+    if (!view->isVisible())
+        return QByteArray("<page view not shown>");
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    return tovrell::TextEncoding::windows1251().encode(QApplication::clipboard()->text());
+}
+
+void WizardFixture::chooseTarget(const QString &path)
+{
+    auto *field = control<QLineEdit>(QStringLiteral("LabeledEdit1"));
+    field->clear();
+    typeText(QStringLiteral("LabeledEdit1"), path);
+}
+
+// Through the real clipboard and Ctrl+V, as a person pastes.
+void WizardFixture::paste(const QString &name, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    QCOMPARE(QApplication::clipboard()->text(), text);
+    auto *widget = control<QWidget>(name);
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+}
+
+// Return pressed and released on the focused control at the given time stamp, as a window
+// system stamps it.
+void WizardFixture::pressReturnAt(int timestamp, bool autoRepeat)
+{
+    m_clock.waitUntil(timestamp);
+    QWidget *focused = m_form->focusWidget();
+    QVERIFY(focused);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                    autoRepeat);
+    press.setTimestamp(ulong(timestamp));
+    QApplication::sendEvent(focused, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                      autoRepeat);
+    release.setTimestamp(ulong(timestamp + 1));
+    QApplication::sendEvent(m_form->focusWidget(), &release);
+    waitForApply();
+}
+
+// The left button pressed at `position` in the window at `timestamp` and released `held` ms
+// later, each sent through the window system's way in once the clock has reached its time.
+void WizardFixture::clickAt(const QPoint &position, int timestamp, int held)
+{
+    QWindow *window = m_form->windowHandle();
+    const QPointF global = window->mapToGlobal(position);
+    m_clock.waitUntil(timestamp);
+    qt_handleMouseEvent(window, position, global, Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, {}, timestamp);
+    m_clock.waitUntil(timestamp + held);
+    qt_handleMouseEvent(window, position, global, Qt::NoButton, Qt::LeftButton,
+                        QEvent::MouseButtonRelease, {}, timestamp + held);
+    waitForApply();
+}
+
+// Next on the current step, typing the standard answer first when asked to.
+void WizardFixture::pressNext(bool typeAnswers)
+{
+    switch (visibleStep()) {
+    case 1:
+        click(QStringLiteral("BitBtn2"));
+        break;
+    case 2:
+        if (typeAnswers)
+            typeText(QStringLiteral("LabeledEdit2"), TitleAnswer);
+        click(QStringLiteral("BitBtn3"));
+        break;
+    case 3:
+        if (typeAnswers)
+            typeText(QStringLiteral("Memo1"), DescriptionAnswer);
+        click(QStringLiteral("BitBtn5"));
+        break;
+    case 4:
+        if (typeAnswers)
+            typeText(QStringLiteral("Memo2"), KeywordsAnswer);
+        click(QStringLiteral("BitBtn7"));
+        break;
+    case 5:
+        if (typeAnswers)
+            click(QStringLiteral("RadioButton2"));
+        click(QStringLiteral("BitBtn9"));
+        break;
+    case 6:
+        if (typeAnswers) {
+            typeText(QStringLiteral("LabeledEdit3"), AuthorAnswer);
+            typeText(QStringLiteral("LabeledEdit4"), EmailAnswer);
+        }
+        click(QStringLiteral("BitBtn11"));
+        break;
+    case 7:
+        if (typeAnswers)
+            typeText(QStringLiteral("Edit1"), RefreshAnswer);
+        click(QStringLiteral("BitBtn13"));
+        break;
+    case 8:
+        if (typeAnswers)
+            click(QStringLiteral("RadioButton6"));
+        click(QStringLiteral("BitBtn15"));
+        break;
+    case 9:
+        click(QStringLiteral("BitBtn17"));
+        break;
+    default:
+        QFAIL("no Next on this step");
+    }
+}
+
+void WizardFixture::goToStep(int step, bool typeAnswers)
+{
+    while (visibleStep() < step) {
+        const int before = visibleStep();
+        pressNext(typeAnswers);
+        QVERIFY2(visibleStep() > before, qPrintable(QStringLiteral("stuck on step %1: %2")
+                                                        .arg(before)
+                                                        .arg(m_dialogs->errors.join('|'))));
+    }
+    QCOMPARE(visibleStep(), step);
+}
+
+void WizardFixture::interruptWriteOf(const QString &path)
+{
+    // A second hard link makes the write go in place, with a backup.
+    QCOMPARE(
+        ::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".link").constData()),
+        0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        FaultyDiskWrites faults;
+        faults.breakOffAfter = 20;
+        faults.atBreakOff = [] { ::_exit(9); };
+        tovrell::SafeFileWriter killed(path, QString(), faults);
+        killed.write([](const tovrell::ReadAt &, const tovrell::WritePiece &out) {
+            return out("<p>half a new page that never ended</p>", 40);
+        });
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(WEXITSTATUS(status), 9);
+}
