@@ -1,9 +1,9 @@
 #include "encoding/CharsetPrescan.h"
 
 #include "encoding/EncodingLabels.h"
+#include "posix/ByteCursor.h"
 
 #include <QSet>
-#include <cstring>
 
 namespace tovrell {
 
@@ -12,8 +12,7 @@ namespace {
 // Attribute names and values longer than this are cut: no declaration needs more, and a page
 // may hold attributes of many megabytes.
 constexpr qsizetype MaxKeptAttributeSize = 64 * 1024;
-constexpr qint64 ReadSize = 64 * 1024;
-constexpr int End = -1;
+constexpr int End = ByteCursor::End;
 
 bool isSpace(int byte)
 {
@@ -24,79 +23,6 @@ bool isAsciiLetter(int byte)
 {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
 }
-
-char toAsciiLower(int byte)
-{
-    return char(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte);
-}
-
-// The page's bytes from its start, read a piece at a time, with a few bytes of look-ahead.
-class ByteCursor
-{
-public:
-    explicit ByteCursor(const ReadAt &read) : m_read(read) {}
-
-    // The byte `ahead` places on, or End.
-    int peek(qsizetype ahead = 0)
-    {
-        if (m_position + ahead >= m_buffer.size() && !fill(m_position + ahead + 1))
-            return End;
-        return uchar(m_buffer[m_position + ahead]);
-    }
-
-    void advance(qsizetype count = 1) { m_position += count; }
-
-    // True when the next bytes are `word`, letters in any case.
-    bool lookingAt(QByteArrayView word)
-    {
-        for (qsizetype i = 0; i < word.size(); ++i) {
-            const int byte = peek(i);
-            if (byte == End || toAsciiLower(byte) != word[i])
-                return false;
-        }
-        return true;
-    }
-
-    // Moves on to the next `byte`; false when there is none.
-    bool skipTo(char byte)
-    {
-        for (;;) {
-            const char *begin = m_buffer.constData() + m_position;
-            const void *found = std::memchr(begin, byte, size_t(m_buffer.size() - m_position));
-            if (found) {
-                m_position += static_cast<const char *>(found) - begin;
-                return true;
-            }
-            m_position = m_buffer.size();
-            if (!fill(m_position + 1))
-                return false;
-        }
-    }
-
-private:
-    // Reads on until the buffer holds `size` bytes from its start; false at the page's end.
-    bool fill(qsizetype size)
-    {
-        m_buffer.remove(0, m_position);
-        size -= m_position;
-        m_position = 0;
-        while (m_buffer.size() < size && !m_atEnd) {
-            const qsizetype held = m_buffer.size();
-            m_buffer.resize(held + ReadSize);
-            const qint64 got = m_read(m_offset, m_buffer.data() + held, ReadSize);
-            m_buffer.resize(held + qMax<qint64>(got, 0));
-            m_offset += qMax<qint64>(got, 0);
-            m_atEnd = got <= 0;
-        }
-        return m_buffer.size() >= size;
-    }
-
-    const ReadAt &m_read;
-    QByteArray m_buffer;
-    qsizetype m_position = 0;
-    qint64 m_offset = 0; // of the byte after the buffer
-    bool m_atEnd = false;
-};
 
 void appendCut(QByteArray &to, int byte)
 {
@@ -266,7 +192,7 @@ bool isBodyStartTag(ByteCursor &in)
 std::optional<QByteArray> prescanForEncoding(const ReadAt &read)
 {
     ByteCursor in(read);
-    for (; in.skipTo('<'); in.advance()) {
+    for (; in.skipTo("<"); in.advance()) {
         if (in.lookingAt("<!--")) {
             if (!skipComment(in))
                 return std::nullopt;
@@ -291,7 +217,7 @@ std::optional<QByteArray> prescanForEncoding(const ReadAt &read)
             if (!skipAttributes(in))
                 return std::nullopt;
         } else if (in.peek(1) == '!' || in.peek(1) == '/' || in.peek(1) == '?') {
-            if (!in.skipTo('>'))
+            if (!in.skipTo(">"))
                 return std::nullopt;
         }
     }

@@ -1,5 +1,7 @@
 #include "head/PageMerge.h"
 
+#include "head/BodyTag.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -8,26 +10,10 @@ namespace tovrell {
 
 namespace {
 
-const qint64 BodyTagLength = 5;
-
 const char *findByte(const char *from, const char *end, char byte)
 {
     const void *found = std::memchr(from, byte, size_t(end - from));
     return found ? static_cast<const char *>(found) : end;
-}
-
-// The first "<body" in any letter case, or `end`. A line break cannot stand inside those five
-// bytes, so searching the text before its line breaks are normalised finds the same place.
-const char *findBodyTag(const char *begin, const char *end)
-{
-    static const char tail[] = "body";
-    for (const char *p = findByte(begin, end, '<'); end - p >= BodyTagLength;
-         p = findByte(p + 1, end, '<')) {
-        if (std::equal(p + 1, p + BodyTagLength, tail,
-                       [](char a, char b) { return (a | 0x20) == b; }))
-            return p;
-    }
-    return end;
 }
 
 // Finds the line breaks of a text in order. The next CR and the next LF are each looked up
@@ -108,35 +94,6 @@ char *copyWithCrBeforeLf(const char *begin, const char *end, char *out)
 
 } // namespace
 
-bool findBodyOffset(const ReadAt &read, qint64 &offset, qint64 pieceSize)
-{
-    // The last four bytes of one piece stay in front of the next, so a tag that starts near
-    // a piece's end is found whole; four bytes cannot hold a whole tag found before.
-    const qint64 carried = BodyTagLength - 1;
-    std::vector<char> window(static_cast<size_t>(carried + pieceSize));
-    qint64 windowStart = 0; // the file offset of window[0]
-    qint64 held = 0;        // bytes carried over from the piece before
-    for (;;) {
-        const qint64 got = read(windowStart + held, window.data() + held, pieceSize);
-        if (got < 0)
-            return false;
-        const char *end = window.data() + held + got;
-        const char *tag = findBodyTag(window.data(), end);
-        if (tag != end) {
-            offset = windowStart + (tag - window.data());
-            return true;
-        }
-        if (got == 0) {
-            offset = -1;
-            return true;
-        }
-        const qint64 keep = std::min(carried, held + got);
-        std::memmove(window.data(), end - keep, size_t(keep));
-        windowStart += held + got - keep;
-        held = keep;
-    }
-}
-
 bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write, qint64 pieceSize)
 {
     std::vector<char> piece(static_cast<size_t>(pieceSize));
@@ -181,11 +138,11 @@ bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write,
 bool writeMerged(const QByteArray &head, const ReadAt &read, const WritePiece &write,
                  qint64 pieceSize)
 {
-    qint64 bodyOffset = -1;
-    if (!findBodyOffset(read, bodyOffset, pieceSize))
+    const BodyTagSearch body = findBodyTag(read, -1, pieceSize);
+    if (body.outcome == BodyTagSearch::Outcome::ReadFailed)
         return false;
-    return write(head.constData(), head.size()) &&
-           writeNormalised(read, std::max<qint64>(bodyOffset, 0), write, pieceSize);
+    const qint64 cut = body.outcome == BodyTagSearch::Outcome::Found ? body.offset : 0;
+    return write(head.constData(), head.size()) && writeNormalised(read, cut, write, pieceSize);
 }
 
 } // namespace tovrell

@@ -6,18 +6,13 @@
 
 namespace tovrell {
 
-// The offset of the first "<body" in any letter case in the text `read` gives, or -1 when
-// there is none. Reads a piece at a time and finds a tag split between two pieces.
-// False with errno set when a read fails.
-bool findBodyOffset(const ReadAt &read, qint64 &offset, qint64 pieceSize = DefaultPieceSize);
-
 // Writes the text from `offset` on with every CR LF, lone CR and lone LF made CR LF, a piece
 // at a time; a CR that ends one piece is paired with an LF that starts the next.
 bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write,
                      qint64 pieceSize = DefaultPieceSize);
 
-// Writes `head` followed by the page `read` gives, cut at its first "<body" in any letter
-// case (kept whole when there is none) and with its line breaks made CR LF. Never holds more
+// Writes `head` followed by the page `read` gives, cut at its first <body tag (findBodyTag;
+// kept whole when there is none) and with its line breaks made CR LF. Never holds more
 // than a few pieces of the page. False with errno set when a read or a write fails.
 bool writeMerged(const QByteArray &head, const ReadAt &read, const WritePiece &write,
                  qint64 pieceSize = DefaultPieceSize);

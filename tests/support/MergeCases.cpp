@@ -1,7 +1,10 @@
 #include "MergeCases.h"
 
+#include "head/BodyTag.h"
+
 #include <QRandomGenerator>
 #include <QTest>
+#include <cstring>
 
 namespace mergecases {
 
@@ -9,8 +12,15 @@ const QByteArray Head = "<HTML>\r\n<HEAD>\r\n<TITLE>New</TITLE>\r\n</HEAD>\r\n";
 
 QByteArray referenceMerge(const QByteArray &head, const QByteArray &existing)
 {
-    const qsizetype body = existing.toLower().indexOf("<body");
-    QByteArray kept = existing.mid(qMax<qsizetype>(body, 0));
+    const qint64 whole = qMax<qint64>(existing.size(), 1);
+    const tovrell::ReadAt read = [&existing](qint64 offset, char *buffer, qint64 capacity) -> qint64 {
+        const qint64 size = qBound<qint64>(0, capacity, existing.size() - offset);
+        std::memcpy(buffer, existing.constData() + offset, size_t(size));
+        return size;
+    };
+    const tovrell::BodyTagSearch body = tovrell::findBodyTag(read, -1, whole);
+    QByteArray kept =
+        existing.mid(body.outcome == tovrell::BodyTagSearch::Outcome::Found ? body.offset : 0);
     kept.replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n");
     return head + kept;
 }
@@ -31,9 +41,31 @@ void addRows()
         << Head + "<BODY BGCOLOR=white>\r\nText</BODY>";
     QTest::newRow("mixed case, longer tag name")
         << Head << QByteArray("<head></head><bOdYx>rest") << Head + "<bOdYx>rest";
-    QTest::newRow("<body inside a head comment")
-        << Head << QByteArray("<head><!-- <body> later --></head>\n<body>x</body>\n")
-        << Head + "<body> later --></head>\r\n<body>x</body>\r\n";
+    // The cut is where a browser's tokeniser sees a <body tag begin: never inside a comment, a
+    // script, a style, the text of a title or a textarea, or an attribute value.
+    const QList<std::pair<const char *, QByteArray>> hiding = {
+        {"a head comment", "<head><!-- <body> later --></head>\n"},
+        {"a conditional comment", "<!--[if IE]><body class=ie><![endif]-->"},
+        {"a script string", "<script>var s = \"</head><title><body>\";</script>"},
+        {"a script's escaped part",
+         "<script><!-- document.write(\"<script></script>\"); <body> --></script>"},
+        {"a style", "<style>p:before { content: \"<body>\" }</style>"},
+        {"a title", "<title>The <body> tag</title>"},
+        {"a textarea", "<textarea><body></textarea>"},
+        {"a noscript", "<noscript><body></noscript>"},
+        {"an attribute value", "<meta content=\"<body>\">"},
+        {"a quoted value with '>' in it", "<meta content='a>b <body'>"},
+        {"a processing instruction", "<?php echo '<body'; ?>"},
+        {"a CDATA section, as HTML reads it", "<![CDATA[ x ]]>"},
+        {"an end tag", "<p></body>"},
+    };
+    for (const auto &[where, head] : hiding)
+        QTest::addRow("<body inside %s passed over", where)
+            << Head << head + "<body>x</body>\n" << Head + "<body>x</body>\r\n";
+    QTest::newRow("comment never closed: no <body")
+        << Head << QByteArray("<head><!-- <body>x") << Head + "<head><!-- <body>x";
+    QTest::newRow("script never closed: no <body")
+        << Head << QByteArray("<script><body>x") << Head + "<script><body>x";
     QTest::newRow("body at the very start")
         << Head << QByteArray("<body>\n") << Head + "<body>\r\n";
     QTest::newRow("lone LF") << Head << QByteArray("<head>\n</head>\n<body>\na\n\nb\n</body>\n")

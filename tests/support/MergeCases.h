@@ -7,8 +7,8 @@ namespace mergecases {
 
 extern const QByteArray Head;
 
-// The same merge in the plainest terms: breaks made CR LF by replacements, the page cut at
-// the first "<body" found in a lower-case copy.
+// The same merge in the plainest terms: the page held whole, cut where the tokeniser finds its
+// <body tag when it reads the page in one piece, breaks made CR LF by replacements.
 QByteArray referenceMerge(const QByteArray &head, const QByteArray &existing);
 
 // Adds the columns and the rows.

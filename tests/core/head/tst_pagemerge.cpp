@@ -86,7 +86,7 @@ void TestStreamedMerge::bodyTagAcrossPieces_data()
         QTest::addRow("pieces of %lld, plain text before", pieceSize)
             << pieceSize << QByteArray("x");
         QTest::addRow("pieces of %lld, near misses before", pieceSize)
-            << pieceSize << QByteArray("<bod<b<<bodx");
+            << pieceSize << QByteArray("<bod><b></bo><bodx><!--<body>-->");
     }
 }
 
