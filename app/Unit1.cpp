@@ -242,8 +242,37 @@ void TForm1::BitBtn2Click()
         refuse(QStringLiteral("Файл не выбран или отсутствует"));
     else if (tovrell::isWidePage(TargetPath))
         refuse(tovrell::wideEncodingMessage());
-    else
+    else {
+        if (TargetKind == tovrell::TargetKind::Existing)
+            showPageAnswers(targetHead().answers, targetCharset().encoding);
         showStep(2);
+    }
+}
+
+// Each answer the page gives is shown as the user would have typed it; fields the page says
+// nothing for keep what they hold, as on a second pass.
+void TForm1::showPageAnswers(const tovrell::PageAnswers &answers,
+                             const tovrell::TextEncoding &encoding)
+{
+    const auto show = [&encoding](const std::optional<QByteArray> &answer, auto *field) {
+        if (answer)
+            field->setText(encoding.decode(*answer));
+    };
+    show(answers.title, LabeledEdit2);
+    show(answers.author, LabeledEdit3);
+    show(answers.replyTo, LabeledEdit4);
+    show(answers.refresh, Edit1);
+    if (answers.description)
+        Memo1->setPlainText(encoding.decode(*answers.description));
+    if (answers.keywords)
+        Memo2->setPlainText(encoding.decode(*answers.keywords));
+    if (const auto robots = answers.robots) {
+        QRadioButton *const choice[2][2] = {{RadioButton3, RadioButton4},  // noindex
+                                            {RadioButton2, RadioButton1}}; // index
+        choice[robots->index][robots->follow]->setChecked(true);
+    }
+    if (answers.cachingForbidden)
+        (*answers.cachingForbidden ? RadioButton6 : RadioButton5)->setChecked(true);
 }
 
 void TForm1::refuse(const QString &message)
@@ -376,25 +405,48 @@ void TForm1::BitBtn16Click()
 // Steps 9 to 11: compose, preview, apply, finish.
 
 // Step 10 is shown before the composition, so a composition error leaves the window there.
+// The preview also shows everything the page has in front of its <body that the wizard does
+// not write itself: Apply keeps it, and nothing leaves the page without having been on screen.
 void TForm1::BitBtn17Click()
 {
     showStep(10);
     Memo3->clear();
-    m_headEncoding = targetEncoding();
+    const tovrell::PageCharset charset = targetCharset();
+    m_headEncoding = charset.encoding;
     const tovrell::HeadBlock block = tovrell::composeHead(m_answers, m_headEncoding);
-    Memo3->setPlainText(fromAnswers(block.join("\r\n")));
-    m_previewFill->setText(fromAnswers(tovrell::joinLines(block)));
+    const tovrell::ExistingHead existing = targetHead();
+    if (existing.tooLarge)
+        m_dialogs.showMessage(
+            QStringLiteral("Часть файла перед тегом <body> слишком велика для заголовка страницы "
+                           "(больше %1 МБ) "
+                           "и не будет разобрана: при записи она будет заменена целиком.")
+                .arg(tovrell::MaxHeadSize / (1024 * 1024)));
+    const tovrell::HeadDraft draft =
+        tovrell::draftHead(block, existing, m_headEncoding, charset.byteOrderMark);
+    Memo3->setPlainText(fromAnswers(draft.block.join("\r\n")));
+    m_previewFill->setText(draft.preview);
+    m_keptText = draft.kept;
     setPreviewFinished(false);
     showStep(11);
 }
 
-// A page that has become UTF-16 or UTF-32 since it was chosen gets no head here: Apply reads
-// it again and refuses it.
-tovrell::TextEncoding TForm1::targetEncoding() const
+// A page that has become UTF-16 or UTF-32 since it was chosen gets a Windows-1251 head here:
+// Apply reads it again and refuses it.
+tovrell::PageCharset TForm1::targetCharset() const
 {
     if (TargetKind == tovrell::TargetKind::New)
-        return tovrell::TextEncoding::windows1251();
-    return tovrell::detectPageCharset(TargetPath).encoding;
+        return {};
+    tovrell::PageCharset charset = tovrell::detectPageCharset(TargetPath);
+    if (charset.wide)
+        charset = {};
+    return charset;
+}
+
+tovrell::ExistingHead TForm1::targetHead() const
+{
+    if (TargetKind == tovrell::TargetKind::New)
+        return {};
+    return tovrell::readExistingHead(TargetPath);
 }
 
 void TForm1::BitBtn18Click()
@@ -412,7 +464,7 @@ void TForm1::BitBtn19Click()
         return;
     // A large head may still be reaching the preview; what is written is the whole of it.
     m_previewFill->finish();
-    const QByteArray headText = m_headEncoding.encode(memoText(Memo4));
+    const QByteArray headText = tovrell::encodePreview(memoText(Memo4), m_headEncoding, m_keptText);
     setApplying(true);
     m_applyJob->start(TargetPath, TargetKind, headText);
 }

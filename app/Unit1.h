@@ -4,6 +4,7 @@
 #include "answers/AnswerFiles.h"
 #include "encoding/PageCharset.h"
 #include "head/ApplyHead.h"
+#include "head/HeadDraft.h"
 
 #include <QWidget>
 
@@ -95,8 +96,12 @@ private:
     void setApplying(bool applying);
     // Apply's second half, once the page has been written or the write has failed.
     void applyFinished();
-    // The encoding the head is written in: the chosen page's own, Windows-1251 for a new page.
-    tovrell::TextEncoding targetEncoding() const;
+    // What the chosen page says about itself: nothing for a new page.
+    tovrell::PageCharset targetCharset() const;
+    tovrell::ExistingHead targetHead() const;
+    // Puts the answers an existing page already gives into steps 2 to 8; the others stay.
+    void showPageAnswers(const tovrell::PageAnswers &answers,
+                         const tovrell::TextEncoding &encoding);
     // Offers each interrupted write of `page` (of every page when empty); false when putting
     // one back failed, which is then shown.
     bool offerInterruptedWrites(const QString &page = QString());
@@ -115,6 +120,8 @@ private:
     tovrell::TargetKind TargetKind = tovrell::TargetKind::Existing;
     // Decided by Done from the page as it then is, so Apply writes what the preview showed.
     tovrell::TextEncoding m_headEncoding = tovrell::TextEncoding::windows1251();
+    // The page's own parts of the preview, written back as the page's bytes.
+    QList<tovrell::KeptText> m_keptText;
 
     QList<QWidget *> m_panels; // Panel1 .. Panel11
 

@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make
+    cmake g++ make pkg-config
+    libgumbo-dev # the HTML5 parser that reads a page's head
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     fonts-liberation fonts-dejavu-core # Arial-compatible metrics, Cyrillic glyphs
     xvfb openbox x11-utils xdotool wmctrl # the real-window test: X server, manager, input

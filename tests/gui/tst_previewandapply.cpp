@@ -434,7 +434,11 @@ void TestPreviewAndApply::applyRightAfterDoneWritesWholeHead()
 
     click(QStringLiteral("BitBtn19"));
 
+    // The Content-Type line would end past the first 1024 bytes: it stands right after <HEAD>.
+    const QByteArray contentType =
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">\r\n";
     QByteArray head = StandardHead;
+    head.replace(contentType, "").replace("<HEAD>\r\n", "<HEAD>\r\n" + contentType);
     head.replace("CONTENT=\"a, b\"", "CONTENT=\"" + keywords + "\"");
     head.replace("CONTENT=\"\xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5\"", "CONTENT=\"" + description + "\"");
     QCOMPARE(readFile(workPath("page.htm")).size(), head.size() + FixtureKept.size());
@@ -602,9 +606,11 @@ void TestPreviewAndApply::pageEncodingDecidesHeadBytes_data()
         << "<meta charset=windows-1251><body>" + helloUtf8 << StandardHead + "<body>" + helloUtf8;
     QTest::newRow("undeclared UTF-8")
         << "<html>\r<body>" + helloUtf8 + "\r" << utf8Head + "<body>" + helloUtf8 + "\r\n";
-    QTest::newRow("declaration inside a comment does not count")
+    QTest::newRow("declaration inside a comment does not count; the comment is kept")
         << "<!-- <meta charset=windows-1251> --><meta charset=utf-8><body>" + helloUtf8
-        << utf8Head + "<body>" + helloUtf8;
+        << QByteArray(utf8Head).replace("</HEAD>",
+                                        "<!-- <meta charset=windows-1251> -->\r\n</HEAD>") +
+               "<body>" + helloUtf8;
     const QByteArray helloKoi8 = "\xF0\xD2\xC9";
     QTest::newRow("KOI8-R page keeps KOI8-R") << "<meta charset=koi8-r><body>" + helloKoi8
                                               << standardHeadIn("koi8-r") + "<body>" + helloKoi8;
@@ -644,7 +650,8 @@ void TestPreviewAndApply::utf8PageReadsBackAsTyped()
     writeFile(workPath("page.htm"), "<meta charset=utf-8><body>\xD0\x9F</body>");
     chooseTarget(workPath("page.htm"));
     goToStep(2);
-    typeText(QStringLiteral("LabeledEdit2"), QStringLiteral("Ёлка ✓ "));
+    typeText(QStringLiteral("LabeledEdit2"), QStringLiteral("Ёлка ✓ Сайт"));
+    click(QStringLiteral("BitBtn3"));
     goToStep(11);
     QCOMPARE(readFile(answerPath("title.tmp")),
              QByteArray("\xA8\xEB\xEA\xE0 &#10003; \xD1\xE0\xE9\xF2\r\n"));

@@ -55,6 +55,12 @@ void WizardFixture::setUp()
     m_workDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_answerDir->isValid() && m_workDir->isValid());
     m_dialogs = std::make_unique<FakeUserDialogs>();
+    reopenWindow();
+}
+
+void WizardFixture::reopenWindow()
+{
+    m_form.reset();
     m_form = std::make_unique<TForm1>(*m_dialogs, tovrell::AnswerFiles(m_answerDir->path()));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -119,6 +125,14 @@ void WizardFixture::typeText(const QString &name, const QString &text)
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character),
                                 Qt::NoModifier);
     }
+}
+
+void WizardFixture::typeOver(const QString &name, const QString &text)
+{
+    auto *widget = control<QWidget>(name);
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    typeText(name, text);
 }
 
 void WizardFixture::pressKey(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -188,7 +202,7 @@ void WizardFixture::clickAt(const QPoint &position, int timestamp, int held)
     waitForApply();
 }
 
-// Next on the current step, typing the standard answer first when asked to.
+// Next on the current step, typing the standard answer over what it holds first when asked to.
 void WizardFixture::pressNext(bool typeAnswers)
 {
     switch (visibleStep()) {
@@ -197,17 +211,17 @@ void WizardFixture::pressNext(bool typeAnswers)
         break;
     case 2:
         if (typeAnswers)
-            typeText(QStringLiteral("LabeledEdit2"), TitleAnswer);
+            typeOver(QStringLiteral("LabeledEdit2"), TitleAnswer);
         click(QStringLiteral("BitBtn3"));
         break;
     case 3:
         if (typeAnswers)
-            typeText(QStringLiteral("Memo1"), DescriptionAnswer);
+            typeOver(QStringLiteral("Memo1"), DescriptionAnswer);
         click(QStringLiteral("BitBtn5"));
         break;
     case 4:
         if (typeAnswers)
-            typeText(QStringLiteral("Memo2"), KeywordsAnswer);
+            typeOver(QStringLiteral("Memo2"), KeywordsAnswer);
         click(QStringLiteral("BitBtn7"));
         break;
     case 5:
@@ -217,14 +231,14 @@ void WizardFixture::pressNext(bool typeAnswers)
         break;
     case 6:
         if (typeAnswers) {
-            typeText(QStringLiteral("LabeledEdit3"), AuthorAnswer);
-            typeText(QStringLiteral("LabeledEdit4"), EmailAnswer);
+            typeOver(QStringLiteral("LabeledEdit3"), AuthorAnswer);
+            typeOver(QStringLiteral("LabeledEdit4"), EmailAnswer);
         }
         click(QStringLiteral("BitBtn11"));
         break;
     case 7:
         if (typeAnswers)
-            typeText(QStringLiteral("Edit1"), RefreshAnswer);
+            typeOver(QStringLiteral("Edit1"), RefreshAnswer);
         click(QStringLiteral("BitBtn13"));
         break;
     case 8:

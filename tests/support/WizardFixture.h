@@ -61,9 +61,9 @@ inline const QByteArray StandardHead =
     "</HEAD>\r\n";
 inline const QByteArray GeneratorLine = "<META NAME=\"Generator\" CONTENT=\"Tovrell 1.0\">\r\n";
 
-// An existing page with LF line breaks, an old head and a mixed-case body tag.
-inline const QByteArray FixturePage = "<!DOCTYPE html>\n"
-                                      "<html>\n"
+// An existing page with LF line breaks, an old head of the kind the wizard replaces whole
+// (its title), and a mixed-case body tag.
+inline const QByteArray FixturePage = "<html>\n"
                                       "<head><title>Old</title></head>\n"
                                       "<Body bgcolor=\"white\">\n"
                                       "<p>\xCF\xF0\xE8\xE2\xE5\xF2</p>\n"
@@ -89,6 +89,9 @@ protected:
     static void prepareSuite();
     void setUp();
     void tearDown();
+    // Closes the window and opens a fresh one on the same folders, as starting the program
+    // again does: every field empty, no choice made.
+    void reopenWindow();
 
     template <typename T> T *control(const QString &name) const
     {
@@ -102,6 +105,8 @@ protected:
     void click(const QString &name);
     void waitForApply();
     void typeText(const QString &name, const QString &text);
+    // Selects what the field holds and types `text` over it, as a person replaces an answer.
+    void typeOver(const QString &name, const QString &text);
     void pressKey(const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     void chooseTarget(const QString &path);
     QByteArray pageViewBytes();

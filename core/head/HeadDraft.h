@@ -1,0 +1,41 @@
+#pragma once
+
+#include "encoding/TextEncoding.h"
+#include "head/ExistingHead.h"
+#include "head/HeadComposer.h"
+
+#include <QList>
+#include <QString>
+
+namespace tovrell {
+
+// A part of the preview that is the page's own text: shown as text, written as its bytes.
+struct KeptText
+{
+    QByteArray bytes;
+    QString shown; // as the preview shows it: line breaks CR LF, a NUL as U+2400
+};
+
+// What Done puts on screen for a page, and what Apply needs to write it.
+struct HeadDraft
+{
+    HeadBlock block;      // the composed head alone: what the hidden working buffer keeps
+    QString preview;      // what the preview shows, each line followed by CR LF
+    QList<KeptText> kept; // the page's own parts of the preview, in order
+};
+
+// The preview for a page: the composed head (Windows-1251 lines), with the page's document
+// type line in front of <HTML>, its html tag's attributes on the <HTML> line and everything
+// else it keeps in front of </HEAD>, each starting a line of its own. Browsers read a charset
+// declaration only in a page's first 1024 bytes: when the Content-Type line would end past
+// them, it moves up to right after <HEAD>, in the preview and in the block.
+HeadDraft draftHead(HeadBlock block, const ExistingHead &existing, const TextEncoding &encoding,
+                    bool byteOrderMark);
+
+// The preview's text as the page's bytes. A kept part the preview still shows as it was
+// shown goes out as the page's own bytes, never encoded again; everything else, the user's
+// edits included, is encoded in the page's encoding.
+QByteArray encodePreview(const QString &preview, const TextEncoding &encoding,
+                         const QList<KeptText> &kept);
+
+} // namespace tovrell

@@ -1,0 +1,265 @@
+// What a page already has in front of its <body, read with an HTML5 parser: what the wizard
+// writes itself, what it keeps byte for byte, and the answers the page gives.
+#include "head/ExistingHead.h"
+
+#include <QFile>
+#include <QTest>
+#include <cstring>
+
+using namespace tovrell;
+
+namespace {
+
+ReadAt readerOf(const QByteArray &page, qint64 pieceSize = 1 << 20)
+{
+    return [&page, pieceSize](qint64 offset, char *buffer, qint64 capacity) -> qint64 {
+        const qint64 size = qBound<qint64>(0, qMin(capacity, pieceSize), page.size() - offset);
+        std::memcpy(buffer, page.constData() + offset, size_t(size));
+        return size;
+    };
+}
+
+QByteArray pageFile(const QString &name)
+{
+    QFile file(QStringLiteral(PAGES_FOLDER "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no test page %s", qPrintable(name));
+    return file.readAll();
+}
+
+using Kept = QList<QByteArray>;
+
+} // namespace
+
+class TestExistingHead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sortsHead_data();
+    void sortsHead();
+    void answers_data();
+    void answers();
+    void robots_data();
+    void robots();
+    void tooLargeIsNotRead();
+};
+
+void TestExistingHead::sortsHead_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("doctype");
+    QTest::addColumn<QByteArray>("htmlAttributes");
+    QTest::addColumn<Kept>("kept");
+
+    QTest::newRow("HTML5 boilerplate")
+        << pageFile("boilerplate.html") << QByteArray("<!DOCTYPE html>")
+        << QByteArray(" lang=\"ru\" class=\"no-js\"")
+        << Kept{"<meta http-equiv=\"x-ua-compatible\" content=\"ie=edge\">",
+                "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+                "<link rel=\"manifest\" href=\"site.webmanifest\">",
+                "<link rel=\"apple-touch-icon\" href=\"icon.png\">",
+                "<link rel=\"stylesheet\" href=\"css/normalize.css\">",
+                "<link rel=\"stylesheet\" href=\"css/main.css\">",
+                "<meta name=\"theme-color\" content=\"#fafafa\">"};
+    QTest::newRow("blog engine: Open Graph, JSON-LD, inline style and scripts")
+        << pageFile("blog.html") << QByteArray("<!doctype html>")
+        << QByteArray(" lang=\"en-US\" prefix=\"og: https://ogp.me/ns#\"")
+        << Kept{"<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />",
+                "<link rel=\"canonical\" href=\"https://blog.example.com/body-tags/\" />",
+                "<meta property=\"og:locale\" content=\"en_US\" />",
+                "<meta property=\"og:type\" content=\"article\" />",
+                "<meta property=\"og:title\" content=\"A post about &lt;body&gt; tags\" />",
+                "<meta name=\"twitter:card\" content=\"summary_large_image\" />",
+                "<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\","
+                "\"@graph\":[{\"@type\":\"WebPage\",\"name\":\"A post about <body> tags\","
+                "\"description\":\"</head><body>\"}]}</script>",
+                "<style id=\"inline-css\">\nbody { margin: 0 } /* <body> */\n"
+                ".a > .b { color: red }\n</style>",
+                "<link rel=\"icon\" href=\"/favicon.ico\" sizes=\"32x32\" />",
+                "<script>window._wpemojiSettings = {\"baseUrl\":\"<body>\",\"ext\":\".png\"};\n"
+                "if (a < b && \"</head>\") { document.write('<title>x</title>'); }</script>",
+                "<meta name=\"google-site-verification\" content=\"abc123\" />"};
+    QTest::newRow("legacy HTML 4 in Windows-1251: conditional comment, old script, upper case")
+        << pageFile("legacy-1251.html")
+        << QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">")
+        << QByteArray()
+        << Kept{"<!--[if lt IE 9]><script src=\"html5shiv.js\"></script><![endif]-->",
+                "<SCRIPT LANGUAGE=\"JavaScript\"><!--\r\nvar s = \"</head><body>\";\r\n"
+                "//--></SCRIPT>",
+                "<LINK REL=STYLESHEET HREF=\"\xF1\xF2\xE8\xEB\xFC.css\" TITLE=\"a > b\">"};
+    QTest::newRow("a head the wizard wrote: nothing kept")
+        << QByteArray("<HTML>\r\n<HEAD>\r\n<META NAME=\"Generator\" CONTENT=\"Tovrell 1.0\">\r\n"
+                      "<META NAME=\"Robots\" CONTENT=\"index, follow\">\r\n<META HTTP-EQUIV="
+                      "\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">\r\n"
+                      "<TITLE>x</TITLE>\r\n</HEAD>\r\n<body>")
+        << QByteArray() << QByteArray() << Kept{};
+    const QByteArray oddMeta =
+        QByteArray("<meta property=\"og:title\" content=\"\xD0\x9F\xD1\x80\xFF") + '\0' + "!\">";
+    QTest::newRow("UTF-8 text, invalid bytes and a NUL kept as they stand")
+        << "<head>" + oddMeta + "<!-- \xC3( --></head><body>" << QByteArray() << QByteArray()
+        << Kept{oddMeta, "<!-- \xC3( -->"};
+    QTest::newRow("text and other elements in front of <body are kept")
+        << QByteArray("<html><head><title>t</title></head>Hello <b>there</b>\n<body>")
+        << QByteArray() << QByteArray() << Kept{"Hello", "<b>there</b>"};
+    QTest::newRow("charset META and every replaced kind, in any case")
+        << QByteArray("<meta charset=utf-8><META name=DESCRIPTION content=d><meta name=Keywords>"
+                      "<meta name=author><meta name=reply-to><meta name=GENERATOR content=g>"
+                      "<meta name=robots content=all><meta http-equiv=REFRESH content=5>"
+                      "<meta http-equiv=Pragma content=no-cache><meta http-equiv=content-type>"
+                      "<meta name=viewport content=x><body>")
+        << QByteArray() << QByteArray() << Kept{"<meta name=viewport content=x>"};
+    QTest::newRow("a page that starts with <body has no head")
+        << QByteArray("<body><title>not a head</title>") << QByteArray() << QByteArray() << Kept{};
+    QTest::newRow("a page without <body is kept whole: no head")
+        << QByteArray("<!DOCTYPE html><html lang=x><link rel=a><p>text") << QByteArray()
+        << QByteArray() << Kept{};
+    QTest::newRow("doctype after a comment; the comment is kept")
+        << QByteArray("<!-- saved --><!DOCTYPE html><html><body>") << QByteArray("<!DOCTYPE html>")
+        << QByteArray() << Kept{"<!-- saved -->"};
+    QTest::newRow("a doctype-like text inside a comment is no doctype")
+        << QByteArray("<!-- <!DOCTYPE html> --><html><body>") << QByteArray() << QByteArray()
+        << Kept{"<!-- <!DOCTYPE html> -->"};
+}
+
+void TestExistingHead::sortsHead()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, doctype);
+    QFETCH(QByteArray, htmlAttributes);
+    QFETCH(Kept, kept);
+
+    for (const qint64 pieceSize : {qint64(1) << 20, qint64(7)}) {
+        const ExistingHead head = readExistingHead(readerOf(page, pieceSize));
+        QVERIFY(!head.tooLarge);
+        QCOMPARE(head.doctype, doctype);
+        QCOMPARE(head.htmlAttributes, htmlAttributes);
+        QCOMPARE(head.kept, kept);
+    }
+}
+
+void TestExistingHead::answers_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QByteArray>("keywords");
+    QTest::addColumn<QByteArray>("author");
+    QTest::addColumn<QByteArray>("replyTo");
+    QTest::addColumn<QByteArray>("refresh");
+    QTest::addColumn<QString>("caching"); // "forbidden", "allowed" or "unknown"
+
+    const QByteArray none = "<none>";
+    QTest::newRow("HTML5 boilerplate: &quot; reads back as a quote, the rest as it stands")
+        << pageFile("boilerplate.html") << QByteArray("Главная — Пример")
+        << QByteArray("Страница с \"кавычками\" и &amp; амперсандом") << none << none << none
+        << none << "unknown";
+    QTest::newRow("blog: the title's entities as they stand")
+        << pageFile("blog.html") << QByteArray("A post about &lt;body&gt; tags &#8211; The Blog")
+        << QByteArray("How the <body> tag works.") << none << none << none << none << "unknown";
+    QTest::newRow("legacy Windows-1251 page")
+        << pageFile("legacy-1251.html") << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2") << none
+        << QByteArray("\xEA\xEE\xF2, \xEF\xE5\xF1") << none << none << none << "unknown";
+    QTest::newRow("a head the wizard wrote")
+        << QByteArray("<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Refresh\" CONTENT=\" 30\">\r\n"
+                      "<META NAME=\"Keywords\" CONTENT=\"a, &quot;b&quot;\">\r\n"
+                      "<META NAME=\"Author\" CONTENT=\"Ann\">\r\n"
+                      "<META NAME=\"Reply-To\" CONTENT=\"ann@example.org\">\r\n"
+                      "<META NAME=\"Description\" CONTENT=\"  spaces  \">\r\n"
+                      "<META HTTP-EQUIV=\"Pragma\" CONTENT=\"No-Cache\">\r\n"
+                      "<TITLE> A &amp; B </TITLE>\r\n</HEAD>\r\n<body>")
+        << QByteArray(" A &amp; B ") << QByteArray("  spaces  ") << QByteArray("a, \"b\"")
+        << QByteArray("Ann") << QByteArray("ann@example.org") << QByteArray(" 30") << "forbidden";
+    QTest::newRow("an unclosed title runs to the page's end: no <body, no head")
+        << QByteArray("<title>Open title <b>\n<body>") << none << none << none << none << none
+        << none << "unknown";
+    QTest::newRow("the first of two titles and descriptions")
+        << QByteArray("<title>one</title><title>two</title><meta name=description content=1>"
+                      "<meta name=description content=2><body>")
+        << QByteArray("one") << QByteArray("1") << none << none << none << none << "unknown";
+    QTest::newRow("an empty description is a value")
+        << QByteArray("<meta name=description content=\"\"><body>") << none << QByteArray() << none
+        << none << none << none << "unknown";
+    QTest::newRow("the wizard's head without Pragma: caching allowed")
+        << QByteArray("<META NAME=\"Generator\" CONTENT=\"Tovrell 1.0\"><body>") << none << none
+        << none << none << none << none << "allowed";
+    QTest::newRow("another generator's head without Pragma says nothing")
+        << QByteArray("<meta name=generator content=\"WordPress 6\"><body>") << none << none << none
+        << none << none << none << "unknown";
+    QTest::newRow("Pragma that allows caching")
+        << QByteArray("<meta http-equiv=pragma content=cache><body>") << none << none << none
+        << none << none << none << "unknown";
+}
+
+void TestExistingHead::answers()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, title);
+    QFETCH(QByteArray, description);
+    QFETCH(QByteArray, keywords);
+    QFETCH(QByteArray, author);
+    QFETCH(QByteArray, replyTo);
+    QFETCH(QByteArray, refresh);
+    QFETCH(QString, caching);
+
+    const PageAnswers answers = readExistingHead(readerOf(page)).answers;
+    const QByteArray none = "<none>";
+    QCOMPARE(answers.title.value_or(none), title);
+    QCOMPARE(answers.description.value_or(none), description);
+    QCOMPARE(answers.keywords.value_or(none), keywords);
+    QCOMPARE(answers.author.value_or(none), author);
+    QCOMPARE(answers.replyTo.value_or(none), replyTo);
+    QCOMPARE(answers.refresh.value_or(none), refresh);
+    QCOMPARE(!answers.cachingForbidden   ? QStringLiteral("unknown")
+             : *answers.cachingForbidden ? QStringLiteral("forbidden")
+                                         : QStringLiteral("allowed"),
+             caching);
+}
+
+void TestExistingHead::robots_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("choice"); // "index, follow" ... or "none of the four"
+
+    QTest::newRow("index, follow") << QByteArray("index, follow") << "index, follow";
+    QTest::newRow("any order, case and spacing")
+        << QByteArray("  NOFOLLOW ,Index") << "index, nofollow";
+    QTest::newRow("no comma") << QByteArray("noindex follow") << "noindex, follow";
+    QTest::newRow("all") << QByteArray("All") << "index, follow";
+    QTest::newRow("none") << QByteArray("none") << "noindex, nofollow";
+    QTest::newRow("a directive the buttons cannot say")
+        << QByteArray("index, follow, noarchive") << "none of the four";
+    QTest::newRow("one half only") << QByteArray("noindex") << "none of the four";
+    QTest::newRow("contradiction") << QByteArray("index, noindex, follow") << "none of the four";
+    QTest::newRow("empty") << QByteArray() << "none of the four";
+}
+
+void TestExistingHead::robots()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, choice);
+
+    const QByteArray page = "<meta name=\"robots\" content=\"" + content + "\"><body>";
+    const std::optional<RobotsChoice> robots = readExistingHead(readerOf(page)).answers.robots;
+    const QString read = !robots
+                             ? QStringLiteral("none of the four")
+                             : QStringLiteral("%1, %2").arg(robots->index ? "index" : "noindex",
+                                                            robots->follow ? "follow" : "nofollow");
+    QCOMPARE(read, choice);
+}
+
+// A part in front of <body larger than any head is neither read nor kept; memory stays small.
+void TestExistingHead::tooLargeIsNotRead()
+{
+    const QByteArray page = "<head><script>" + QByteArray(5000, 'x') + "</script></head><body>";
+    const ExistingHead head = readExistingHead(readerOf(page), 4096);
+    QVERIFY(head.tooLarge);
+    QVERIFY(head.kept.isEmpty() && !head.answers.title);
+
+    const ExistingHead fits = readExistingHead(readerOf(page), page.size());
+    QVERIFY(!fits.tooLarge);
+    QCOMPARE(fits.kept.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestExistingHead)
+#include "tst_existinghead.moc"

@@ -1,0 +1,243 @@
+// An existing page's head in the real window: the answers it gives come back into the steps,
+// the preview shows what Apply keeps, and a page the wizard wrote comes back the same.
+#include "WizardFixture.h"
+#include "controls/MemoText.h"
+#include "encoding/TextEncoding.h"
+#include "head/ExistingHead.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace tovrell::gui;
+
+namespace {
+
+QByteArray pageFile(const QString &name)
+{
+    return readFile(QStringLiteral(PAGES_FOLDER "/") + name);
+}
+
+// A random answer of up to `length` characters, as a person may type it: letters of both
+// alphabets, digits, spaces, quotes, ampersands, angle brackets, and a character
+// Windows-1251 lacks.
+QString randomAnswer(QRandomGenerator &random, int length)
+{
+    static const QString pool = QStringLiteral("abcXYZ абвЁЖЯ 0123 \"'&<>;,.-✓");
+    QString text;
+    for (int i = random.bounded(length + 1); i > 0; --i)
+        text += pool[random.bounded(int(pool.size()))];
+    return text;
+}
+
+} // namespace
+
+class TestExistingPageHead : public QObject, public WizardFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareSuite(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void pageAnswersComeBack();
+    void fieldsThePageSaysNothingForKeepTheirAnswers();
+    void modernPageKeepsItsHead();
+    void keptLineDeletedInPreviewLeavesThePage();
+    void tooLargeHeadIsReplacedWhole();
+    void pageWrittenByTheWizardComesBackTheSame_data();
+    void pageWrittenByTheWizardComesBackTheSame();
+
+private:
+    // Sets every answer and walks from step 2 to the preview.
+    void answerAll(const QStringList &texts, int robots, bool caching);
+    // Done, then Apply, on step 9; the page's bytes afterwards.
+    QByteArray doneAndApply(const QString &page);
+};
+
+void TestExistingPageHead::pageAnswersComeBack()
+{
+    writeFile(workPath("page.htm"),
+              "<html><head><title>Old &amp; \xD0\xBD\xD0\xBE\xD0\xB2\xD1\x8B\xD0\xB9</title>"
+              "<meta charset=utf-8>"
+              "<meta name=\"description\" content=\"A &quot;quoted&quot; word\">"
+              "<meta name=keywords content=\"a, b\"><meta name=author content=Ann>"
+              "<meta name=reply-to content=ann@example.org>"
+              "<meta http-equiv=refresh content=\"15\">"
+              "<meta name=robots content=\"NOINDEX, follow\">"
+              "<meta http-equiv=pragma content=no-cache></head><body>x");
+    chooseTarget(workPath("page.htm"));
+    click(QStringLiteral("BitBtn2"));
+
+    QCOMPARE(visibleStep(), 2);
+    QCOMPARE(control<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("Old &amp; новый"));
+    QCOMPARE(control<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("A \"quoted\" word"));
+    QCOMPARE(control<QPlainTextEdit>("Memo2")->toPlainText(), QStringLiteral("a, b"));
+    QCOMPARE(control<QLineEdit>("LabeledEdit3")->text(), QStringLiteral("Ann"));
+    QCOMPARE(control<QLineEdit>("LabeledEdit4")->text(), QStringLiteral("ann@example.org"));
+    QCOMPARE(control<QLineEdit>("Edit1")->text(), QStringLiteral("15"));
+    QVERIFY(control<QRadioButton>("RadioButton4")->isChecked()); // noindex, follow
+    QVERIFY(control<QRadioButton>("RadioButton6")->isChecked()); // no caching
+}
+
+// What the page says nothing for keeps what the user gave on an earlier pass, as Part 2.3's
+// second pass does; a robots value no button says leaves the choice as it is.
+void TestExistingPageHead::fieldsThePageSaysNothingForKeepTheirAnswers()
+{
+    writeFile(workPath("page.htm"),
+              "<head><title>New title</title><meta name=robots content=noarchive></head><body>");
+    control<QLineEdit>("LabeledEdit3")->setText(QStringLiteral("Earlier author"));
+    control<QRadioButton>("RadioButton2")->setChecked(true);
+    chooseTarget(workPath("page.htm"));
+    click(QStringLiteral("BitBtn2"));
+
+    QCOMPARE(control<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("New title"));
+    QCOMPARE(control<QLineEdit>("LabeledEdit3")->text(), QStringLiteral("Earlier author"));
+    QVERIFY(control<QRadioButton>("RadioButton2")->isChecked());
+    QVERIFY(!control<QRadioButton>("RadioButton5")->isChecked() &&
+            !control<QRadioButton>("RadioButton6")->isChecked());
+}
+
+// A page of today: its document type, language, stylesheets, scripts and other META stay,
+// on screen in the preview and in the page; the wizard's own lines replace the rest.
+void TestExistingPageHead::modernPageKeepsItsHead()
+{
+    writeFile(workPath("page.htm"), pageFile("boilerplate.html"));
+    chooseTarget(workPath("page.htm"));
+    goToStep(11);
+
+    const QString preview = memoText(control<QPlainTextEdit>("Memo4"));
+    QVERIFY(preview.startsWith(
+        QStringLiteral("<!DOCTYPE html>\r\n<HTML lang=\"ru\" class=\"no-js\">\r\n")));
+    QVERIFY(preview.contains(
+        QStringLiteral("<meta name=\"theme-color\" content=\"#fafafa\">\r\n</HEAD>\r\n")));
+
+    click(QStringLiteral("BitBtn19"));
+
+    const tovrell::TextEncoding utf8 = tovrell::TextEncoding::utf8();
+    QByteArray head = utf8.encode(tovrell::TextEncoding::windows1251().decode(StandardHead));
+    head.replace("charset=windows-1251", "charset=utf-8");
+    head.replace("<HTML>", "<HTML lang=\"ru\" class=\"no-js\">");
+    head.replace("</HEAD>",
+                 "<meta http-equiv=\"x-ua-compatible\" content=\"ie=edge\">\r\n"
+                 "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
+                 "<link rel=\"manifest\" href=\"site.webmanifest\">\r\n"
+                 "<link rel=\"apple-touch-icon\" href=\"icon.png\">\r\n"
+                 "<link rel=\"stylesheet\" href=\"css/normalize.css\">\r\n"
+                 "<link rel=\"stylesheet\" href=\"css/main.css\">\r\n"
+                 "<meta name=\"theme-color\" content=\"#fafafa\">\r\n</HEAD>");
+    const QByteArray page = pageFile("boilerplate.html");
+    QByteArray body = page.mid(page.indexOf("<body>"));
+    body.replace("\n", "\r\n");
+    QCOMPARE(readFile(workPath("page.htm")), "<!DOCTYPE html>\r\n" + head + body);
+}
+
+// A kept line the user deletes in the preview is not written: it has been on screen.
+void TestExistingPageHead::keptLineDeletedInPreviewLeavesThePage()
+{
+    writeFile(workPath("page.htm"),
+              "<head><link rel=stylesheet href=a.css><script src=old.js></script></head><body>x");
+    chooseTarget(workPath("page.htm"));
+    goToStep(11);
+    auto *preview = control<QPlainTextEdit>("Memo4");
+    QString text = preview->toPlainText();
+    QVERIFY(text.contains(QStringLiteral("<script src=old.js></script>\n")));
+    preview->setPlainText(text.remove(QStringLiteral("<script src=old.js></script>\n")));
+
+    click(QStringLiteral("BitBtn19"));
+
+    const QByteArray written = readFile(workPath("page.htm"));
+    QVERIFY(written.contains("<link rel=stylesheet href=a.css>\r\n</HEAD>\r\n<body>x"));
+    QVERIFY(!written.contains("old.js"));
+}
+
+// Far more in front of <body than any head: the user is told before Apply that it will be
+// replaced whole, as it always was.
+void TestExistingPageHead::tooLargeHeadIsReplacedWhole()
+{
+    const QByteArray huge = "<head><script>" +
+                            QByteArray("var a = 1;\n").repeated(tovrell::MaxHeadSize / 11 + 1) +
+                            "</script></head>";
+    writeFile(workPath("page.htm"), huge + "<body>x");
+    chooseTarget(workPath("page.htm"));
+    goToStep(11);
+
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY(m_dialogs->messages.first().contains(QStringLiteral("заменена целиком")));
+    click(QStringLiteral("BitBtn19"));
+    QCOMPARE(readFile(workPath("page.htm")), StandardHead + "<body>x");
+}
+
+void TestExistingPageHead::answerAll(const QStringList &texts, int robots, bool caching)
+{
+    control<QLineEdit>("LabeledEdit2")->setText(texts[0]);
+    click(QStringLiteral("BitBtn3"));
+    control<QPlainTextEdit>("Memo1")->setPlainText(texts[1]);
+    click(QStringLiteral("BitBtn5"));
+    control<QPlainTextEdit>("Memo2")->setPlainText(texts[2]);
+    click(QStringLiteral("BitBtn7"));
+    click(QStringLiteral("RadioButton%1").arg(robots));
+    click(QStringLiteral("BitBtn9"));
+    control<QLineEdit>("LabeledEdit3")->setText(texts[3]);
+    control<QLineEdit>("LabeledEdit4")->setText(texts[4]);
+    click(QStringLiteral("BitBtn11"));
+    control<QLineEdit>("Edit1")->setText(texts[5]);
+    click(QStringLiteral("BitBtn13"));
+    click(caching ? QStringLiteral("RadioButton5") : QStringLiteral("RadioButton6"));
+    click(QStringLiteral("BitBtn15"));
+}
+
+QByteArray TestExistingPageHead::doneAndApply(const QString &page)
+{
+    click(QStringLiteral("BitBtn17"));
+    click(QStringLiteral("BitBtn19"));
+    click(QStringLiteral("BitBtn21"));
+    return readFile(page);
+}
+
+void TestExistingPageHead::pageWrittenByTheWizardComesBackTheSame_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("UTF-8 page") << QStringLiteral("boilerplate.html");
+    QTest::newRow("Windows-1251 page") << QStringLiteral("legacy-1251.html");
+}
+
+// A page the wizard wrote, chosen again in a fresh window and taken through every step with
+// Next alone, then Done and Apply, comes out byte for byte the same: over many random answer
+// sets. Everything the second pass writes comes from the page.
+void TestExistingPageHead::pageWrittenByTheWizardComesBackTheSame()
+{
+    QFETCH(QString, fixture);
+    const QString page = workPath("page.htm");
+    writeFile(page, pageFile(fixture));
+    QRandomGenerator random(20261214);
+    for (int round = 0; round < 12; ++round) {
+        QStringList texts;
+        for (const int length : {30, 200, 60, 30, 30, 0})
+            texts << randomAnswer(random, length);
+        texts[5] = random.bounded(2) ? QString::number(random.bounded(100)) : QString();
+        chooseTarget(page);
+        click(QStringLiteral("BitBtn2"));
+        answerAll(texts, 1 + random.bounded(4), random.bounded(2));
+        const QByteArray written = doneAndApply(page);
+
+        reopenWindow();
+        chooseTarget(page);
+        for (const char *next : {"BitBtn2", "BitBtn3", "BitBtn5", "BitBtn7", "BitBtn9", "BitBtn11",
+                                 "BitBtn13", "BitBtn15"})
+            click(QString::fromLatin1(next));
+        QCOMPARE(visibleStep(), 9);
+        const QByteArray again = doneAndApply(page);
+        QVERIFY2(again == written, qPrintable(QStringLiteral("round %1: %2\n---\n%3")
+                                                  .arg(round)
+                                                  .arg(QString::fromUtf8(written.left(1500)),
+                                                       QString::fromUtf8(again.left(1500)))));
+        QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+    }
+}
+
+QTEST_MAIN(TestExistingPageHead)
+#include "tst_existingpagehead.moc"
