@@ -1,4 +1,5 @@
 // The program's entry: the application, the wizard window, the hidden About window, the loop.
+#include "CommandLine.h"
 #include "Pictures.h"
 #include "QtUserDialogs.h"
 #include "Unit1.h"
@@ -17,6 +18,11 @@ using tovrell::gui::TForm1;
 
 int main(int argc, char *argv[])
 {
+    int status = tovrell::gui::handleCommandLine(argc, argv);
+    if (status < 0)
+        status = tovrell::gui::checkGraphicalSession();
+    if (status >= 0)
+        return status;
     tovrell::ensureHomeFolderKnown();
     QApplication application(argc, argv);
     const QString applicationTitle = QString::fromLatin1(tovrell::ProductTitle);

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "UserDialogs.h"
 #include "Version.h"
+#include "controls/ChoiceGroup.h"
 #include "controls/ChunkedTextFill.h"
 #include "controls/MemoText.h"
 #include "controls/StepInputGuard.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace tovrell::gui {
@@ -83,6 +85,7 @@ TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidge
     : QWidget(parent), m_dialogs(dialogs), m_errors(dialogs), m_answers(answers)
 {
     setObjectName(QStringLiteral("Form1"));
+    installAccessibleRoles();
     setWindowTitle(QString::fromLatin1(tovrell::ProductTitle));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -129,6 +132,19 @@ void TForm1::connectHandlers()
     };
     for (const auto &[button, handler] : clicks)
         onClick(button, handler);
+    // The keyboard: Ctrl+O browses on step 1, as the Browse button does; Enter in a one-line
+    // field presses its step's Next, as a default button would (a memo keeps Enter for a line).
+    auto *browse = new QShortcut(QKeySequence::Open, m_panels[0], nullptr, nullptr,
+                                 Qt::WidgetWithChildrenShortcut);
+    connect(browse, &QShortcut::activated, this,
+            [this] { m_errors.run([this] { SpeedButton1Click(); }); });
+    const QList<std::pair<QLineEdit *, QAbstractButton *>> enterPresses = {{LabeledEdit1, BitBtn2},
+                                                                           {LabeledEdit2, BitBtn3},
+                                                                           {LabeledEdit3, BitBtn11},
+                                                                           {LabeledEdit4, BitBtn11},
+                                                                           {Edit1, BitBtn13}};
+    for (const auto &[field, next] : enterPresses)
+        connect(field, &QLineEdit::returnPressed, next, &QAbstractButton::click);
     connect(m_applyJob, &ApplyJob::finished, this,
             [this] { m_errors.run([this] { applyFinished(); }); });
 }

@@ -1,6 +1,7 @@
 // The wizard window's steps and controls: places, sizes, texts and tab order.
 #include "Pictures.h"
 #include "Unit1.h"
+#include "controls/ChoiceGroup.h"
 #include "controls/ChunkedTextFill.h"
 #include "controls/OneLineField.h"
 #include "controls/StepInputGuard.h"
@@ -166,7 +167,7 @@ void TForm1::createStep1()
     SpeedButton1->setGeometry(504, 56, 23, 22);
     SpeedButton1->setIcon(Pictures::glyph(QStringLiteral("folder-open")));
     SpeedButton1->setIconSize(QSize(16, 16));
-    SpeedButton1->setToolTip(QStringLiteral("Обзор"));
+    SpeedButton1->setToolTip(QStringLiteral("Обзор (Ctrl+O)"));
     SpeedButton1->setAutoRaise(false);
     SpeedButton1->setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus
 
@@ -217,19 +218,21 @@ void TForm1::createAnswerSteps()
     makeAnswerStepPicture(step5, 5, 105);
     makeHeading(step5, QStringLiteral("Label9"), QStringLiteral("Шаг 5. Создание МЕТА-тэга robots"),
                 120);
-    makeLabel(step5, QStringLiteral("Label10"),
-              QStringLiteral("Выберите тип инструкций для роботов поисковых машин"), 120, 48);
-    RadioButton1 = makeRadio(step5, QStringLiteral("RadioButton1"),
-                             QStringLiteral("Рзрешить индксацию и следование по ссылкам"), 120, 80);
+    const QString robotsQuestion =
+        QStringLiteral("Выберите тип инструкций для роботов поисковых машин");
+    makeLabel(step5, QStringLiteral("Label10"), robotsQuestion, 120, 48);
+    // The buttons stand at 120, 80 to 152 on the step.
+    auto *robots = new ChoiceGroup(robotsQuestion, QRect(120, 80, 409, 89), step5);
+    RadioButton1 = makeRadio(robots, QStringLiteral("RadioButton1"),
+                             QStringLiteral("Рзрешить индксацию и следование по ссылкам"), 0, 0);
     RadioButton2 =
-        makeRadio(step5, QStringLiteral("RadioButton2"),
-                  QStringLiteral("Разрешить индексацию, запретить следовать по ссылкам"), 120, 104);
+        makeRadio(robots, QStringLiteral("RadioButton2"),
+                  QStringLiteral("Разрешить индексацию, запретить следовать по ссылкам"), 0, 24);
     RadioButton4 =
-        makeRadio(step5, QStringLiteral("RadioButton4"),
-                  QStringLiteral("Запретить индексацию, разрешить следовать по ссылкам"), 120, 128);
-    RadioButton3 =
-        makeRadio(step5, QStringLiteral("RadioButton3"),
-                  QStringLiteral("Запретить индексацию и следование по ссылкам"), 120, 152);
+        makeRadio(robots, QStringLiteral("RadioButton4"),
+                  QStringLiteral("Запретить индексацию, разрешить следовать по ссылкам"), 0, 48);
+    RadioButton3 = makeRadio(robots, QStringLiteral("RadioButton3"),
+                             QStringLiteral("Запретить индексацию и следование по ссылкам"), 0, 72);
     BitBtn9 = makeNextButton(step5, QStringLiteral("BitBtn9"));
     BitBtn10 = makeBackButton(step5, QStringLiteral("BitBtn10"));
 
@@ -271,12 +274,15 @@ void TForm1::createAnswerSteps()
     makeAnswerStepPicture(step8, 8, 105);
     makeHeading(step8, QStringLiteral("Label18"),
                 QStringLiteral("Шаг 8. Создание МЕТА-тэга Pragma"), 120);
-    makeLabel(step8, QStringLiteral("Label19"),
-              QStringLiteral("Укажите можно ли браузеру кэшировать Вашу страницу"), 120, 56);
+    const QString cachingQuestion =
+        QStringLiteral("Укажите можно ли браузеру кэшировать Вашу страницу");
+    makeLabel(step8, QStringLiteral("Label19"), cachingQuestion, 120, 56);
+    // The buttons stand at 232, 96 and 120 on the step.
+    auto *caching = new ChoiceGroup(cachingQuestion, QRect(232, 96, 297, 41), step8);
     RadioButton5 =
-        makeRadio(step8, QStringLiteral("RadioButton5"), QStringLiteral("Да, можно"), 232, 96);
+        makeRadio(caching, QStringLiteral("RadioButton5"), QStringLiteral("Да, можно"), 0, 0);
     RadioButton6 =
-        makeRadio(step8, QStringLiteral("RadioButton6"), QStringLiteral("Нет, нельзя"), 232, 120);
+        makeRadio(caching, QStringLiteral("RadioButton6"), QStringLiteral("Нет, нельзя"), 0, 24);
     BitBtn15 = makeNextButton(step8, QStringLiteral("BitBtn15"));
     BitBtn16 = makeBackButton(step8, QStringLiteral("BitBtn16"));
 }

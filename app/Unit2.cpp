@@ -69,20 +69,22 @@ void TAboutBox::createControls()
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(8, 8, 65, 57);
 
-    ProductName = createLabel(QStringLiteral("ProductName"), QString::fromLatin1(tovrell::ProductName),
-                              QPoint(88, 16), Panel1);
-    Version = createLabel(QStringLiteral("Version"), QStringLiteral("Version %1").arg(tovrell::FullVersion),
-                          QPoint(88, 40), Panel1);
+    ProductName = createLabel(QStringLiteral("ProductName"),
+                              QString::fromLatin1(tovrell::ProductName), QPoint(88, 16), Panel1);
+    Version =
+        createLabel(QStringLiteral("Version"),
+                    QStringLiteral("Version %1").arg(tovrell::FullVersion), QPoint(88, 40), Panel1);
     Copyright =
         createLabel(QStringLiteral("Copyright"),
                     QStringLiteral("Copyright (C) 2026 Tovrell Software"), QPoint(8, 80), Panel1);
 
-    // The address as a link without underline: blue text that the mouse opens, and that the
-    // keyboard reaches as Qt does for links in a label (Tab onto the label, Tab onto the link,
-    // Enter). A click does not take the focus from OK, so Enter still closes the window.
+    // The address as a link without underline, in the palette's link colour (blue on a light
+    // desktop, readable on a dark one): the mouse opens it, and the keyboard reaches it as Qt
+    // does for links in a label (Tab onto the label, Tab onto the link, Enter). A click does
+    // not take the focus from OK, so Enter still closes the window.
     Comments = createLabel(QStringLiteral("Comments"),
-                           QStringLiteral("<a href=\"mailto:%1\" style=\"color: #0000ff; "
-                                          "text-decoration: none\">%1</a>")
+                           QStringLiteral("<a href=\"mailto:%1\" style=\"text-decoration: "
+                                          "none\">%1</a>")
                                .arg(MakerAddress),
                            QPoint(8, 104), Panel1);
     Comments->setTextFormat(Qt::RichText);

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Installs what building, running, testing and packaging the wizard needs on Debian 12
-# (run as root).
+# Installs what the wizard needs on Debian 12 (run as root): `build` for building and running
+# the program, `all` (the default) for the tests, the benchmarks and the package too.
 set -euo pipefail
+group=${1:-all}
 
 packages=(
     cmake g++ make pkg-config
     libgumbo-dev # the HTML5 parser that reads a page's head
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     fonts-liberation fonts-dejavu-core # Arial-compatible metrics, Cyrillic glyphs
-    xvfb openbox x11-utils xdotool wmctrl # the real-window test: X server, manager, input
-    desktop-file-utils appstream           # validators for the desktop entry and AppStream file
-    dpkg-dev                               # dpkg-shlibdeps, which CPack asks for dependencies
-    acl attr # setfacl/getfacl and setfattr/getfattr: the tests check access lists and attributes
-    libxcb1-dev # the start-up benchmark watches windows appear in a real X server
-    clang libclang-rt-14-dev # the sanitizer build and libFuzzer
 )
+if [[ $group == all ]]; then
+    packages+=(
+        xvfb openbox x11-utils xdotool wmctrl # the real-window test: X server, manager, input
+        desktop-file-utils appstream           # validators for the desktop entry and AppStream
+        dpkg-dev fakeroot lintian              # the Debian package: build it, check it
+        acl attr # setfacl/getfacl and setfattr/getfattr: the tests check lists and attributes
+        libxcb1-dev # the start-up benchmark watches windows appear in a real X server
+        clang libclang-rt-14-dev # the sanitizer build and libFuzzer
+    )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -32,6 +33,9 @@ void StepInputGuard::watch(QWidget *area)
     const QList<QAbstractButton *> buttons = area->findChildren<QAbstractButton *>();
     for (QAbstractButton *button : buttons)
         button->installEventFilter(this);
+    const QList<QLineEdit *> fields = area->findChildren<QLineEdit *>();
+    for (QLineEdit *field : fields)
+        field->installEventFilter(this);
 }
 
 void StepInputGuard::watchWrites(QAbstractButton *button)
@@ -48,6 +52,15 @@ void StepInputGuard::shown(QWidget *area)
 
 bool StepInputGuard::eventFilter(QObject *watched, QEvent *event)
 {
+    if (qobject_cast<const QLineEdit *>(watched)) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool ignored = ignoresEnterInField(static_cast<const QWidget *>(watched), key);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            noteInput(key);
+        return ignored;
+    }
     const auto *button = static_cast<const QWidget *>(watched);
     bool ignored = false;
     switch (event->type()) {
@@ -104,6 +117,14 @@ bool StepInputGuard::ignoresKey(const QWidget *button, const QKeyEvent *key) con
         return true;
     return button == m_writeButton && isInShownArea(button) && m_shownAt != 0 && stamp != 0 &&
            stamp >= m_shownAt && qint64(stamp - m_shownAt) < doubleClickInterval();
+}
+
+// Enter in a one-line field presses its step's Next: held, or typed ahead, it presses nothing.
+bool StepInputGuard::ignoresEnterInField(const QWidget *field, const QKeyEvent *key) const
+{
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    return key->isAutoRepeat() || madeBeforeShown(field, key->timestamp());
 }
 
 // Input comes in the order it was made, so a press stamped before the input that showed the

@@ -29,7 +29,8 @@ class StepInputGuard : public QObject
 public:
     explicit StepInputGuard(QObject *parent = nullptr);
 
-    // Guards the buttons inside `area`.
+    // Guards the buttons inside `area`, and Enter in its one-line fields, which presses the
+    // step's Next.
     void watch(QWidget *area);
     // `button` writes the user's page.
     void watchWrites(QAbstractButton *button);
@@ -42,6 +43,7 @@ protected:
 private:
     bool ignoresPress(const QWidget *button, const QMouseEvent *press);
     bool ignoresKey(const QWidget *button, const QKeyEvent *key) const;
+    bool ignoresEnterInField(const QWidget *field, const QKeyEvent *key) const;
     bool madeBeforeShown(const QWidget *button, quint64 stamp) const;
     bool isInShownArea(const QWidget *widget) const;
     // Keeps the time stamp of input that reached a guarded button and when it arrived: from

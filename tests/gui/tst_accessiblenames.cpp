@@ -57,6 +57,8 @@ private slots:
     void aboutControls_data();
     void aboutControls();
     void everyAboutInputIsNamed();
+    void windowAndChoiceGroupsHaveTheirRoles_data();
+    void windowAndChoiceGroupsHaveTheirRoles();
 
 private:
     FakeUserDialogs m_dialogs;
@@ -185,6 +187,35 @@ void TestAccessibleNames::everyAboutInputIsNamed()
     QVERIFY(!inputs.isEmpty());
     for (QWidget *input : inputs)
         QVERIFY2(!accessibleName(input).trimmed().isEmpty(), qPrintable(input->objectName()));
+}
+
+void TestAccessibleNames::windowAndChoiceGroupsHaveTheirRoles_data()
+{
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("robots") << "RadioButton3"
+                            << "Выберите тип инструкций для роботов поисковых машин";
+    QTest::newRow("caching") << "RadioButton5"
+                             << "Укажите можно ли браузеру кэшировать Вашу страницу";
+}
+
+// The wizard presents itself as a window, and each step's radio buttons as a group that its
+// question names.
+void TestAccessibleNames::windowAndChoiceGroupsHaveTheirRoles()
+{
+    QFETCH(QString, radio);
+    QFETCH(QString, question);
+
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_form.get());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+
+    QAccessibleInterface *button =
+        QAccessible::queryAccessibleInterface(m_form->findChild<QWidget *>(radio));
+    QVERIFY(button && button->parent());
+    QCOMPARE(button->role(), QAccessible::RadioButton);
+    QCOMPARE(button->parent()->role(), QAccessible::Grouping);
+    QCOMPARE(button->parent()->text(QAccessible::Name), question);
 }
 
 QTEST_MAIN(TestAccessibleNames)

@@ -58,6 +58,10 @@ private slots:
     void radioFocusChainFollowsNumbers();
     void keyboardAlone_data();
     void keyboardAlone();
+    void enterInOneLineFieldPressesNext_data();
+    void enterInOneLineFieldPressesNext();
+    void heldEnterInFieldMovesOnce();
+    void ctrlOBrowsesOnStepOne();
     void closeDeletesAnswerFiles();
 };
 
@@ -79,7 +83,7 @@ void TestWizardWindow::windowFrame()
     for (int number = 1; number <= 6; ++number)
         QVERIFY(!control<QRadioButton>(QStringLiteral("RadioButton%1").arg(number))->isChecked());
     QCOMPARE(control<QToolButton>(QStringLiteral("SpeedButton1"))->toolTip(),
-             QStringLiteral("Обзор"));
+             QStringLiteral("Обзор (Ctrl+O)"));
     QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo3"))->isHidden());
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
 }
@@ -145,7 +149,8 @@ void TestWizardWindow::controlPlaces()
     QFETCH(QString, text);
 
     auto *widget = control<QWidget>(name);
-    QCOMPARE(widget->pos(), place.topLeft());
+    const QPoint onStep = widget->mapTo(m_form.get(), QPoint(0, 0)); // the steps fill the window
+    QCOMPARE(onStep, place.topLeft());
     if (place.width() > 0)
         QCOMPARE(widget->size(), place.size());
     else
@@ -162,7 +167,7 @@ void TestWizardWindow::controlPlaces()
         else
             QCOMPARE(label->text(), text);
     }
-    QVERIFY(widget->x() + widget->width() <= 537);
+    QVERIFY(onStep.x() + widget->width() <= 537);
 }
 
 void TestWizardWindow::tabOrder_data()
@@ -247,6 +252,67 @@ void TestWizardWindow::keyboardAlone()
 
     QCOMPARE(visibleStep(), step + 1);
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(firstControlAfter));
+}
+
+void TestWizardWindow::enterInOneLineFieldPressesNext_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("step 1, the path") << 1 << "LabeledEdit1";
+    QTest::newRow("step 2, the title") << 2 << "LabeledEdit2";
+    QTest::newRow("step 6, the author") << 6 << "LabeledEdit3";
+    QTest::newRow("step 6, the e-mail") << 6 << "LabeledEdit4";
+    QTest::newRow("step 7, the delay") << 7 << "Edit1";
+}
+
+// Enter in a one-line field presses its step's Next, as a default button does.
+void TestWizardWindow::enterInOneLineFieldPressesNext()
+{
+    QFETCH(int, step);
+    QFETCH(QString, field);
+
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(step);
+    control<QWidget>(field)->setFocus();
+    QTest::keyClick(control<QWidget>(field), Qt::Key_Return);
+
+    QCOMPARE(visibleStep(), step + 1);
+    QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
+}
+
+// A held Enter in a field presses Next once: its repeats press nothing.
+void TestWizardWindow::heldEnterInFieldMovesOnce()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(2);
+    auto *title = control<QWidget>(QStringLiteral("LabeledEdit2"));
+    title->setFocus();
+    QTest::keyPress(title, Qt::Key_Return);
+    for (int repeat = 0; repeat < 10; ++repeat) {
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                        true);
+        QApplication::sendEvent(QApplication::focusWidget(), &again);
+    }
+    QCOMPARE(visibleStep(), 3);
+}
+
+// Ctrl+O opens the file dialog Browse opens, on step 1 only.
+void TestWizardWindow::ctrlOBrowsesOnStepOne()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    m_dialogs->nextOpenNames << workPath("page.htm");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+
+    QCOMPARE(m_dialogs->openFilters.size(), 1);
+    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(),
+             QDir::toNativeSeparators(workPath("page.htm")));
+
+    goToStep(2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_dialogs->openFilters.size(), 1);
 }
 
 void TestWizardWindow::closeDeletesAnswerFiles()

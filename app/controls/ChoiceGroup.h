@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tovrell::gui {
+
+// The radio buttons of one question, held together: they exclude each other, and assistive
+// technology presents them as a group named by the question. It draws nothing itself.
+class ChoiceGroup : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ChoiceGroup(const QString &question, const QRect &place, QWidget *parent);
+};
+
+// Gives the window and the groups of choices the roles assistive technology expects: the
+// wizard's top-level widget is a window, a ChoiceGroup a grouping. Installed once.
+void installAccessibleRoles();
+
+} // namespace tovrell::gui
