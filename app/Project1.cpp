@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry: the application, the wizard window, the hidden About window, the loop.
 #include "CommandLine.h"
 #include "Pictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard window's steps and controls: places, sizes, texts and tab order.
 #include "Pictures.h"
 #include "Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times applying a head to large existing pages against a safe streamed copy of the same page
 // (256 KiB pieces to a new file in the same folder, fdatasync, rename over an older copy): the
 // floor for any safe write of that many bytes. Every measured operation runs in a child

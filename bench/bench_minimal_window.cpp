@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floors for the wizard's start-up, built with the same compiler flags: the least a Qt
 // Widgets program does to show a window of the same size and, with --text, the same window
 // showing one line in the wizard's font, which is what any window with text must pay for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walks the wizard window (headless) to the preview and presses Apply on large existing pages,
 // some with ordinary lines and some with one line of many megabytes, and prints how long the
 // event loop is held at most from the press of Apply until the written page is shown, how long

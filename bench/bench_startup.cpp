@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the wizard's start-up against a minimal Qt Widgets window in a real X server: starts its
 // own Xvfb with openbox, then starts each program in turn, taking turns to go first, and
 // measures from the start of the process until its window is mapped on screen, and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the wizard needs on Debian 12 (run as root): `build` for building and running
 # the program, `all` (the default) for the tests, the benchmarks and the package too.
 set -euo pipefail

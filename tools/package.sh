@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the wizard alone in ./build-package with Debian's hardening
 # flags and packs it as a Debian package into ./dist.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs each fuzz target from its seed corpus (tests/fuzz/corpus/<target>/) for the given number
 # of seconds (20 unless given). New inputs go to a scratch folder, never into the tree; a
 # finding is saved as ./fuzz-findings/<target>-crash-... and fails the run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds with the sanitizers (./build-sanitize) and runs every test there.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test (headless): the ordinary
 # build, then the same tests built with the sanitizers, then each fuzz target for a while.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the wizard alone (no tests, no benchmarks) into
 # ./build-run and starts it. The wizard is a window: it needs a graphical session.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, and the
 # fuzz targets with libFuzzer, into ./build-sanitize (clang).
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "encoding/Utf8Codec.h"
 
 #include "encoding/Utf8Validator.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's command line: --help and --version print their texts and exit 0 without a
 # window (and without a display); anything else is refused with status 2; without a display
 # and without arguments the program says it needs a graphical session.

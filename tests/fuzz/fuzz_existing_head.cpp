@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a page's head with the HTML5 parser: never a crash, every kept part is the page's
 // own bytes, and the outcome does not depend on the pieces the page is read in.
 #include "FuzzInput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The streamed merge against the plainest merge, for any page and any piece size.
 #include "FuzzInput.h"
 #include "MergeCases.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charset a META element's content names, and the prescan of the same bytes as a page.
 #include "FuzzInput.h"
 #include "encoding/CharsetPrescan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deciding a page's encoding: never a crash, and the same outcome whatever the pieces the page
 // is read in.
 #include "FuzzInput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader says for each control: the name it reads through Qt's accessibility
 // interface, which is the control's caption or the text the window shows beside it.
 #include "FakeUserDialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Step 1, driven as a person would: naming the page, Browse, Create new, Next and About.
 #include "ApplyJob.h"
 #include "Errors.h"

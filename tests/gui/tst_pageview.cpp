@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-only page view: what it shows and copies, how it wraps and scrolls, and that it
 // reads only around what is on screen.
 #include "pageview/PageSource.h"

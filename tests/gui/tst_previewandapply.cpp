@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steps 9 to 11, driven as a person would: Done composes the head into the preview, Apply
 // writes it into the page in the page's own encoding, Finish starts again; failures, large
 // pages and heads, and a write that was cut off.

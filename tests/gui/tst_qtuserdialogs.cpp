@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real file dialogs, answered from inside their running exec().
 #include "QtUserDialogs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's one catch: what the standard error box shows, and that an error ends the
 // handler that threw it.
 #include "Errors.h"

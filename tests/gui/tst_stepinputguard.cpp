@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guard that keeps input meant for one page from acting on the next, with real time stamps:
 // what it holds back, and that every other press acts.
 #include "controls/StepInputGuard.h"

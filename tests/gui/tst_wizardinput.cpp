@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input made at a person's pace, and input meant for one step, in the real window: every
 // press a person makes on purpose acts, a double click or a held key moves one step.
 #include "ApplyJob.h"

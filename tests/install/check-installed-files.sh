@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch root and checks what the desktop reads from it: the program,
 # the desktop entry, the icon it names and the AppStream file, each where the desktop looks for
 # it and each passing the desktop's own validators without a single remark.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a packager checks it: built by tools/package.sh, then lintian with
 # every tag shown (pedantic and informational included) must report nothing.
 # Skipped (status 77) where lintian is not installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into every program of the sanitizer build: leaks LeakSanitizer does not report. Only
 // memory the system's own libraries keep for the life of the process belongs here.
 extern "C" const char *__lsan_default_suppressions()

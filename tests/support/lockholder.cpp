@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another running copy, for the answer folder's tests: takes the lock file named on the command
 // line with QLockFile, says "locked", and holds it until its standard input closes or it is
 // killed.

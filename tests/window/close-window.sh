@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The wizard in a real X server with a window manager, closed the way the window's close box
 # closes it: the manager asks the window to close (WM_DELETE_WINDOW). Before closing, the test
 # types a page path and a title, so that an answer file exists; after closing, the program must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a page's encoding is decided: its byte order mark, the charset it declares as a browser
 // finds it, or its bytes.
 #include "encoding/CharsetPrescan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text in a page's encoding: Windows-1251 (the program's own), the other single-byte
 // encodings, UTF-8, the multi-byte ones, and the labels that name them.
 #include "encoding/EncodingLabels.h"

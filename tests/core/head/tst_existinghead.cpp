@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a page already has in front of its <body, read with an HTML5 parser: what the wizard
 // writes itself, what it keeps byte for byte, and the answers the page gives.
 #include "head/ExistingHead.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview Done shows for a page, and the bytes Apply writes from it: the page's own parts
 // go back as they stood unless the user edited them, and the charset declaration stays where
 // browsers look for it.

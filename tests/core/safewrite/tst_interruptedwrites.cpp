@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backups left by a write in place that never finished are found again, and only those: a
 // write still running, or one that never began or already ended, is not offered.
 #include "FaultyDiskWrites.h"
