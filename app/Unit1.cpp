@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit1.h"
 
-#include "ApplyJob.h"
+#include "PageJob.h"
 #include "Errors.h"
 #include "UserDialogs.h"
 #include "Version.h"
@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QThread>
 #include <QToolButton>
 
 namespace tovrell::gui {
@@ -100,7 +101,10 @@ TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidge
         move(screen->geometry().center() - rect().center());
 
     createSteps();
-    m_applyJob = new ApplyJob(this);
+    m_readJob = new PageJob(this);
+    m_readJob->setObjectName(QStringLiteral("ReadJob"));
+    m_applyJob = new PageJob(this);
+    m_applyJob->setObjectName(QStringLiteral("ApplyJob"));
     connectHandlers();
     FormCreate();
 }
@@ -146,7 +150,8 @@ void TForm1::connectHandlers()
                                                                            {Edit1, BitBtn13}};
     for (const auto &[field, next] : enterPresses)
         connect(field, &QLineEdit::returnPressed, next, &QAbstractButton::click);
-    connect(m_applyJob, &ApplyJob::finished, this,
+    connect(m_readJob, &PageJob::finished, this, [this] { m_errors.run([this] { pageRead(); }); });
+    connect(m_applyJob, &PageJob::finished, this,
             [this] { m_errors.run([this] { applyFinished(); }); });
 }
 
@@ -201,9 +206,10 @@ void TForm1::FormCreate()
 }
 
 // A page being written is written to its end first, and its outcome shown, so that closing
-// never leaves it cut short or a temporary copy beside it.
+// never leaves it cut short or a temporary copy beside it; a page being read is read to its end.
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    m_readJob->finishNow();
     m_applyJob->finishNow();
     FormClose();
     event->accept();
@@ -261,7 +267,12 @@ void TForm1::BitBtn2Click()
         refuse(tovrell::wideEncodingMessage());
     else {
         if (TargetKind == tovrell::TargetKind::Existing)
-            showPageAnswers(targetHead().answers, targetCharset().encoding);
+        {
+            // Only the head is read here, so its answers are read in the encoding the head
+            // itself shows: a page of any size is chosen at once.
+            const tovrell::ExistingHead head = tovrell::readExistingHead(TargetPath);
+            showPageAnswers(head.answers, head.charset.encoding);
+        }
         showStep(2);
     }
 }
@@ -421,49 +432,56 @@ void TForm1::BitBtn16Click()
 
 // Steps 9 to 11: compose, preview, apply, finish.
 
-// Step 10 is shown before the composition, so a composition error leaves the window there.
-// The preview also shows everything the page has in front of its <body that the wizard does
-// not write itself: Apply keeps it, and nothing leaves the page without having been on screen.
+// Step 10 is shown while the page is read on a worker thread (its encoding may take reading
+// it to its end) and the head is composed; it has no button, so nothing acts meanwhile, and a
+// composition error leaves the window there.
 void TForm1::BitBtn17Click()
 {
     showStep(10);
     Memo3->clear();
-    const tovrell::PageCharset charset = targetCharset();
-    m_headEncoding = charset.encoding;
+    auto page = std::make_shared<PageOnDisk>();
+    m_pageOnDisk = page;
+    if (TargetKind == tovrell::TargetKind::New) { // nothing to read
+        pageRead();
+        return;
+    }
+    const QString path = TargetPath;
+    m_readJob->start([page, path] {
+        try {
+            page->charset = tovrell::detectPageCharset(path);
+            // A page that has become UTF-16 or UTF-32 since it was chosen gets a Windows-1251
+            // head here: Apply reads it again and refuses it.
+            if (page->charset.wide)
+                page->charset = {};
+            page->head = tovrell::readExistingHead(path);
+        } catch (const std::exception &error) { // out of memory, say
+            page->error = QString::fromUtf8(error.what());
+        }
+    });
+}
+
+// The preview also shows everything the page has in front of its <body that the wizard does
+// not write itself: Apply keeps it, and nothing leaves the page without having been on screen.
+void TForm1::pageRead()
+{
+    const PageOnDisk &page = *m_pageOnDisk;
+    if (!page.error.isEmpty())
+        throw tovrell::Error(page.error);
+    m_headEncoding = page.charset.encoding;
     const tovrell::HeadBlock block = tovrell::composeHead(m_answers, m_headEncoding);
-    const tovrell::ExistingHead existing = targetHead();
-    if (existing.tooLarge)
+    if (page.head.tooLarge)
         m_dialogs.showMessage(
             QStringLiteral("Часть файла перед тегом <body> слишком велика для заголовка страницы "
-                           "(больше %1 МБ) "
-                           "и не будет разобрана: при записи она будет заменена целиком.")
+                           "(больше %1 МБ) и не будет разобрана: при записи она будет заменена "
+                           "целиком.")
                 .arg(tovrell::MaxHeadSize / (1024 * 1024)));
     const tovrell::HeadDraft draft =
-        tovrell::draftHead(block, existing, m_headEncoding, charset.byteOrderMark);
+        tovrell::draftHead(block, page.head, m_headEncoding, page.charset.byteOrderMark);
     Memo3->setPlainText(fromAnswers(draft.block.join("\r\n")));
     m_previewFill->setText(draft.preview);
     m_keptText = draft.kept;
     setPreviewFinished(false);
     showStep(11);
-}
-
-// A page that has become UTF-16 or UTF-32 since it was chosen gets a Windows-1251 head here:
-// Apply reads it again and refuses it.
-tovrell::PageCharset TForm1::targetCharset() const
-{
-    if (TargetKind == tovrell::TargetKind::New)
-        return {};
-    tovrell::PageCharset charset = tovrell::detectPageCharset(TargetPath);
-    if (charset.wide)
-        charset = {};
-    return charset;
-}
-
-tovrell::ExistingHead TForm1::targetHead() const
-{
-    if (TargetKind == tovrell::TargetKind::New)
-        return {};
-    return tovrell::readExistingHead(TargetPath);
 }
 
 void TForm1::BitBtn18Click()
@@ -483,7 +501,22 @@ void TForm1::BitBtn19Click()
     m_previewFill->finish();
     const QByteArray headText = tovrell::encodePreview(memoText(Memo4), m_headEncoding, m_keptText);
     setApplying(true);
-    m_applyJob->start(TargetPath, TargetKind, headText);
+    auto result = std::make_shared<tovrell::PageWriteResult>();
+    m_writeResult = result;
+    const QString path = TargetPath;
+    const tovrell::TargetKind kind = TargetKind;
+    QThread *owner = thread();
+    m_applyJob->start([result, path, kind, headText, owner] {
+        try {
+            *result = tovrell::applyHead(path, kind, headText);
+        } catch (const std::exception &error) { // out of memory, say
+            *result = tovrell::PageWriteResult::of(tovrell::PageWriteResult::Outcome::Failed, path);
+            result->error = QString::fromUtf8(error.what());
+        }
+        // Made here without a parent, the file belongs to this worker until handed over.
+        if (result->written)
+            result->written->moveToThread(owner);
+    });
 }
 
 void TForm1::setApplying(bool applying)
@@ -498,7 +531,7 @@ void TForm1::setApplying(bool applying)
 void TForm1::applyFinished()
 {
     setApplying(false);
-    tovrell::PageWriteResult result = m_applyJob->takeResult();
+    tovrell::PageWriteResult result = std::move(*m_writeResult);
     if (!result.succeeded()) {
         showWriteFailure(result);
         return;

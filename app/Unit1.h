@@ -8,6 +8,7 @@
 #include "head/HeadDraft.h"
 
 #include <QWidget>
+#include <memory>
 
 class QAbstractButton;
 class QDialog;
@@ -20,7 +21,7 @@ class QToolButton;
 
 namespace tovrell::gui {
 
-class ApplyJob;
+class PageJob;
 class ChunkedTextFill;
 class PageView;
 class StepInputGuard;
@@ -97,9 +98,8 @@ private:
     void setApplying(bool applying);
     // Apply's second half, once the page has been written or the write has failed.
     void applyFinished();
-    // What the chosen page says about itself: nothing for a new page.
-    tovrell::PageCharset targetCharset() const;
-    tovrell::ExistingHead targetHead() const;
+    // Done's second half, once the page has been read: composes the head and shows it.
+    void pageRead();
     // Puts the answers an existing page already gives into steps 2 to 8; the others stay.
     void showPageAnswers(const tovrell::PageAnswers &answers,
                          const tovrell::TextEncoding &encoding);
@@ -170,7 +170,17 @@ private:
     ChunkedTextFill *m_previewFill = nullptr; // fills Memo4
     PageView *m_pageView = nullptr;           // in Memo4's place once an existing page is written
     StepInputGuard *m_inputGuard = nullptr;   // input meant for one step never acts on the next
-    ApplyJob *m_applyJob = nullptr;           // writes the page while the window keeps answering
+    // What Done reads of the page, on a worker thread: the page may be of any size.
+    struct PageOnDisk
+    {
+        tovrell::PageCharset charset;
+        tovrell::ExistingHead head;
+        QString error; // what went wrong, if anything did
+    };
+    PageJob *m_readJob = nullptr;  // reads the page at Done while the window keeps answering
+    PageJob *m_applyJob = nullptr; // writes the page while the window keeps answering
+    std::shared_ptr<PageOnDisk> m_pageOnDisk;
+    std::shared_ptr<tovrell::PageWriteResult> m_writeResult;
 };
 
 } // namespace tovrell::gui

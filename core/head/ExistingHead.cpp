@@ -7,6 +7,7 @@
 #include "posix/PosixFile.h"
 #include "posix/UniqueFd.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <gumbo.h>
 #include <memory>
@@ -318,7 +319,13 @@ ExistingHead readExistingHead(const ReadAt &read, qint64 limit)
     });
     if (!whole && bytes.size() < size)
         return head; // a read failed
-    return HeadParse(bytes).sort();
+    head = HeadParse(bytes).sort();
+    head.charset = detectCharset([&bytes](qint64 offset, char *buffer, qint64 capacity) -> qint64 {
+        const qint64 got = qBound<qint64>(0, capacity, bytes.size() - offset);
+        std::memcpy(buffer, bytes.constData() + offset, size_t(got));
+        return got;
+    });
+    return head;
 }
 
 ExistingHead readExistingHead(const QString &path)
@@ -332,9 +339,13 @@ ExistingHead readExistingHead(const QString &path)
         QByteArrayView(startBytes, readUpTo(page, 0, startBytes, 3)).startsWith(Utf8ByteOrderMark)
             ? Utf8ByteOrderMark.size()
             : 0;
-    return readExistingHead([&page, skipped](qint64 offset, char *buffer, qint64 capacity) {
-        return page(offset + skipped, buffer, capacity);
-    });
+    ExistingHead head =
+        readExistingHead([&page, skipped](qint64 offset, char *buffer, qint64 capacity) {
+            return page(offset + skipped, buffer, capacity);
+        });
+    if (skipped > 0)
+        head.charset = {TextEncoding::utf8(), true};
+    return head;
 }
 
 } // namespace tovrell

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "encoding/PageCharset.h"
 #include "posix/PieceIo.h"
 
 #include <QByteArray>
@@ -49,6 +50,9 @@ struct ExistingHead
     // other element or text.
     QList<QByteArray> kept;
     PageAnswers answers;
+    // The encoding its bytes show (a byte order mark, a declaration, UTF-8 text): enough to read
+    // the answers, without reading the rest of the page.
+    PageCharset charset;
 };
 
 // The part in front of the first <body is larger than this: it is no head.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Steps 2 to 8, driven as a person would: each answer stored in its file as typed, the
 // choice checks, the description's counter, and failures to store an answer.
-#include "ApplyJob.h"
+#include "PageJob.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
 #include "FaultyDiskWrites.h"

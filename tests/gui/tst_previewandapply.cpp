@@ -2,7 +2,7 @@
 // Steps 9 to 11, driven as a person would: Done composes the head into the preview, Apply
 // writes it into the page in the page's own encoding, Finish starts again; failures, large
 // pages and heads, and a write that was cut off.
-#include "ApplyJob.h"
+#include "PageJob.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
 #include "FaultyDiskWrites.h"
@@ -86,6 +86,7 @@ private slots:
     void applyRightAfterDoneWritesWholeHead();
     void undoAfterShortTextReplacesUnfinishedFill();
     void windowAnswersWhileApplying();
+    void doneReadsThePageWhileTheWindowAnswers();
     void closeWaitsForApply_data();
     void closeWaitsForApply();
     void pageEncodingDecidesHeadBytes_data();
@@ -401,6 +402,7 @@ void TestPreviewAndApply::workingStepAnswersNoKey()
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     control<QWidget>(QStringLiteral("BitBtn17"))->setFocus();
     QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
+    waitForPageWork();
     QCOMPARE(visibleStep(), 10);
     QCOMPARE(m_dialogs->errors.size(), 1);
 
@@ -448,6 +450,33 @@ void TestPreviewAndApply::applyRightAfterDoneWritesWholeHead()
 }
 
 // A fill that had not ended, replaced by a short text: the preview can be undone again.
+// Done reads the page on a worker thread: the working step is on screen meanwhile, the window
+// answers, a key pressed then presses nothing, and the preview follows once the page is read.
+void TestPreviewAndApply::doneReadsThePageWhileTheWindowAnswers()
+{
+    // Undeclared UTF-8 text, which must be read to its end to tell its encoding.
+    const QByteArray line = "<p>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 text</p>\n";
+    writeFile(workPath("page.htm"), "<html><head></head><body>\n" + line.repeated(400000));
+    chooseTarget(workPath("page.htm"));
+    goToStep(9);
+    const auto *reading = control<PageJob>(QStringLiteral("ReadJob"));
+
+    m_clock.now();
+    QTest::mouseClick(control<QWidget>(QStringLiteral("BitBtn17")), Qt::LeftButton);
+
+    QVERIFY(reading->isRunning());
+    QCOMPARE(visibleStep(), 10);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0"));
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
+    bool answered = false;
+    QTimer::singleShot(0, m_form.get(), [&answered] { answered = true; });
+    QTRY_VERIFY(answered);
+
+    waitForPageWork();
+    QCOMPARE(visibleStep(), 11);
+    QVERIFY(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4"))).contains("charset=utf-8"));
+}
+
 void TestPreviewAndApply::undoAfterShortTextReplacesUnfinishedFill()
 {
     writeFile(workPath("page.htm"), FixturePage);
@@ -496,8 +525,8 @@ void TestPreviewAndApply::windowAnswersWhileApplying()
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
     auto *apply = control<QPushButton>(QStringLiteral("BitBtn19"));
     auto *back = control<QPushButton>(QStringLiteral("BitBtn20"));
-    const auto *job = m_form->findChild<ApplyJob *>();
-    QSignalSpy finished(job, &ApplyJob::finished);
+    const auto *job = m_form->findChild<PageJob *>(QStringLiteral("ApplyJob"));
+    QSignalSpy finished(job, &PageJob::finished);
 
     struct
     {
@@ -524,7 +553,7 @@ void TestPreviewAndApply::windowAnswersWhileApplying()
     QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
     QVERIFY(job->isRunning());
     QVERIFY(!apply->isEnabled() && !back->isEnabled() && preview->isReadOnly());
-    waitForApply();
+    waitForPageWork();
 
     QVERIFY(during.answered && during.running && !during.finishShown && during.focusShown);
     QCOMPARE(tovrell::TextEncoding::windows1251().encode(during.preview), StandardHead);

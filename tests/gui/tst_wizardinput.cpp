@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Input made at a person's pace, and input meant for one step, in the real window: every
 // press a person makes on purpose acts, a double click or a held key moves one step.
-#include "ApplyJob.h"
+#include "PageJob.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
 #include "FaultyDiskWrites.h"
@@ -95,6 +95,7 @@ void TestWizardInput::doubleClickActsOnOneStep()
 
     m_clock.now();
     QTest::mouseDClick(m_form->windowHandle(), Qt::LeftButton, {}, centre);
+    waitForPageWork();
 
     QCOMPARE(visibleStep(), stepAfter);
     QVERIFY(second->isVisible());
@@ -107,7 +108,7 @@ void TestWizardInput::doubleClickActsOnOneStep()
 
     m_clock.now();
     QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {}, centre);
-    waitForApply();
+    waitForPageWork();
     QVERIFY(visibleStep() != stepAfter || readFile(workPath("page.htm")) != FixturePage);
 }
 

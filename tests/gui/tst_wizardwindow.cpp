@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard window itself, driven as a person would: its frame, the places and texts of
 // its controls, the tab order, walking it by keyboard alone, and closing it.
-#include "ApplyJob.h"
+#include "PageJob.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
 #include "FaultyDiskWrites.h"

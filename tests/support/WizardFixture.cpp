@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WizardFixture.h"
 
-#include "ApplyJob.h"
+#include "PageJob.h"
 #include "FaultyDiskWrites.h"
 #include "encoding/TextEncoding.h"
 #include "pageview/PageView.h"
@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
@@ -103,15 +104,23 @@ void WizardFixture::click(const QString &name)
     QVERIFY2(button->isVisible(), qPrintable(name + QStringLiteral(" is not on screen")));
     m_clock.now();
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    waitForApply();
+    waitForPageWork();
 }
 
 // Apply writes the page on a worker thread; the window shows the outcome when it is done.
-void WizardFixture::waitForApply()
+// Returns as soon as the work has ended and the window has taken its outcome, handling no
+// more events than that takes: what the window does next (a preview still filling) is still
+// to come.
+void WizardFixture::waitForPageWork()
 {
-    const auto *job = m_form->findChild<ApplyJob *>();
-    QVERIFY(job);
-    QTRY_VERIFY_WITH_TIMEOUT(!job->isRunning(), 60000);
+    const QList<PageJob *> jobs = m_form->findChildren<PageJob *>();
+    QCOMPARE(jobs.size(), 2);
+    for (PageJob *job : jobs) {
+        if (!job->isRunning())
+            continue;
+        QSignalSpy finished(job, &PageJob::finished);
+        QVERIFY(finished.wait(60000));
+    }
 }
 
 // Types any text, Cyrillic included, one key at a time; "\n" is the Enter key.
@@ -185,7 +194,7 @@ void WizardFixture::pressReturnAt(int timestamp, bool autoRepeat)
                       autoRepeat);
     release.setTimestamp(ulong(timestamp + 1));
     QApplication::sendEvent(m_form->focusWidget(), &release);
-    waitForApply();
+    waitForPageWork();
 }
 
 // The left button pressed at `position` in the window at `timestamp` and released `held` ms
@@ -200,7 +209,7 @@ void WizardFixture::clickAt(const QPoint &position, int timestamp, int held)
     m_clock.waitUntil(timestamp + held);
     qt_handleMouseEvent(window, position, global, Qt::NoButton, Qt::LeftButton,
                         QEvent::MouseButtonRelease, {}, timestamp + held);
-    waitForApply();
+    waitForPageWork();
 }
 
 // Next on the current step, typing the standard answer over what it holds first when asked to.

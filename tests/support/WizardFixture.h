@@ -104,7 +104,8 @@ protected:
     // The step whose panel is shown, or 0 when not exactly one is.
     int visibleStep() const;
     void click(const QString &name);
-    void waitForApply();
+    // Waits for the page to be read (Done) or written (Apply) on its worker thread.
+    void waitForPageWork();
     void typeText(const QString &name, const QString &text);
     // Selects what the field holds and types `text` over it, as a person replaces an answer.
     void typeOver(const QString &name, const QString &text);
