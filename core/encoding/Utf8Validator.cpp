@@ -1,12 +1,100 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "encoding/Utf8Validator.h"
 
-#include <cstdint>
+#include "encoding/Utf8Blocks.h"
+
+#include <array>
 #include <cstring>
 
 namespace tovrell {
 
 namespace {
+
+using State = Utf8Validator::State;
+
+// The kinds of byte the rules of UTF-8 tell apart.
+enum ByteKind : std::uint8_t
+{
+    Ascii,       // 00..7F
+    Cont80,      // 80..8F
+    Cont90,      // 90..9F
+    ContA0,      // A0..BF
+    Never,       // C0, C1 (overlong), F5..FF (beyond U+10FFFF)
+    Lead2,       // C2..DF
+    LeadE0,      // E0
+    Lead3,       // E1..EC, EE, EF
+    LeadED,      // ED
+    LeadF0,      // F0
+    Lead4,       // F1..F3
+    LeadF4,      // F4
+    KindCount,
+};
+
+constexpr std::array<std::uint8_t, 256> makeKinds()
+{
+    std::array<std::uint8_t, 256> kinds{};
+    for (int byte = 0; byte < 256; ++byte) {
+        ByteKind kind = Never;
+        if (byte < 0x80)
+            kind = Ascii;
+        else if (byte < 0x90)
+            kind = Cont80;
+        else if (byte < 0xA0)
+            kind = Cont90;
+        else if (byte < 0xC0)
+            kind = ContA0;
+        else if (byte >= 0xC2 && byte <= 0xDF)
+            kind = Lead2;
+        else if (byte == 0xE0)
+            kind = LeadE0;
+        else if (byte == 0xED)
+            kind = LeadED;
+        else if (byte >= 0xE1 && byte <= 0xEF)
+            kind = Lead3;
+        else if (byte == 0xF0)
+            kind = LeadF0;
+        else if (byte >= 0xF1 && byte <= 0xF3)
+            kind = Lead4;
+        else if (byte == 0xF4)
+            kind = LeadF4;
+        kinds[byte] = kind;
+    }
+    return kinds;
+}
+
+using Transitions = std::array<std::array<State, KindCount>, Utf8Validator::StateCount>;
+
+constexpr Transitions makeTransitions()
+{
+    Transitions next{};
+    for (std::size_t state = 0; state < next.size(); ++state) {
+        for (std::size_t kind = 0; kind < KindCount; ++kind)
+            next[state][kind] = Utf8Validator::Rejected;
+    }
+    const auto continuation = [&next](State from, std::initializer_list<ByteKind> kinds, State to) {
+        for (const ByteKind kind : kinds)
+            next[from][kind] = to;
+    };
+    next[Utf8Validator::Accepted][Ascii] = Utf8Validator::Accepted;
+    next[Utf8Validator::Accepted][Lead2] = Utf8Validator::OneMore;
+    next[Utf8Validator::Accepted][LeadE0] = Utf8Validator::AfterE0;
+    next[Utf8Validator::Accepted][Lead3] = Utf8Validator::TwoMore;
+    next[Utf8Validator::Accepted][LeadED] = Utf8Validator::AfterED;
+    next[Utf8Validator::Accepted][LeadF0] = Utf8Validator::AfterF0;
+    next[Utf8Validator::Accepted][Lead4] = Utf8Validator::ThreeMore;
+    next[Utf8Validator::Accepted][LeadF4] = Utf8Validator::AfterF4;
+    continuation(Utf8Validator::OneMore, {Cont80, Cont90, ContA0}, Utf8Validator::Accepted);
+    continuation(Utf8Validator::TwoMore, {Cont80, Cont90, ContA0}, Utf8Validator::OneMore);
+    continuation(Utf8Validator::ThreeMore, {Cont80, Cont90, ContA0}, Utf8Validator::TwoMore);
+    continuation(Utf8Validator::AfterE0, {ContA0}, Utf8Validator::OneMore);
+    continuation(Utf8Validator::AfterED, {Cont80, Cont90}, Utf8Validator::OneMore);
+    continuation(Utf8Validator::AfterF0, {Cont90, ContA0}, Utf8Validator::TwoMore);
+    continuation(Utf8Validator::AfterF4, {Cont80}, Utf8Validator::TwoMore);
+    return next;
+}
+
+constexpr std::array<std::uint8_t, 256> Kinds = makeKinds();
+constexpr Transitions Next = makeTransitions();
 
 // Runs of plain ASCII are skipped eight bytes at a time.
 const char *skipAscii(const char *p, const char *end)
@@ -23,71 +111,39 @@ const char *skipAscii(const char *p, const char *end)
     return p;
 }
 
-// The form of a UTF-8 sequence by its first byte: its length in bytes (1 for ASCII, 0 when no
-// sequence starts with that byte) and the range its second byte must fall in. E0 needs A0..BF
-// (no overlong form), ED needs 80..9F (no surrogate), F0 needs 90..BF, F4 needs 80..8F
-// (nothing above U+10FFFF); every later byte is a continuation byte, 80..BF.
-struct Utf8Lead
-{
-    int length;
-    unsigned char low;
-    unsigned char high;
-};
-
-Utf8Lead utf8LeadOf(unsigned char lead)
-{
-    Utf8Lead form{0, 0x80, 0xBF};
-    if (lead < 0x80) {
-        form.length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        form.length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        form.length = 3;
-        if (lead == 0xE0)
-            form.low = 0xA0;
-        else if (lead == 0xED)
-            form.high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        form.length = 4;
-        if (lead == 0xF0)
-            form.low = 0x90;
-        else if (lead == 0xF4)
-            form.high = 0x8F;
-    }
-    return form;
-}
-
 } // namespace
+
 
 void Utf8Validator::feed(const char *data, qsizetype size)
 {
     const char *p = data;
     const char *const end = data + size;
-    while (m_valid && p < end) {
-        if (m_pending == 0) {
+    State state = m_state;
+    // A character the piece before left open is finished first.
+    while (state > Rejected && p < end)
+        state = Next[state][Kinds[static_cast<unsigned char>(*p++)]];
+    if (state == Accepted) {
+        const Utf8BlocksResult blocks = checkUtf8Blocks(p, end);
+        if (!blocks.rest) {
+            m_state = Rejected;
+            return;
+        }
+        m_sawNonAscii = m_sawNonAscii || blocks.sawNonAscii;
+        p = blocks.rest;
+    }
+    while (state != Rejected && p < end) {
+        if (state == Accepted) {
             p = skipAscii(p, end);
             if (p == end)
                 break;
-        }
-        const unsigned char byte = static_cast<unsigned char>(*p++);
-        if (byte >= 0x80)
             m_sawNonAscii = true;
-        if (m_pending > 0) {
-            if (byte < m_low || byte > m_high) {
-                m_valid = false;
-                break;
-            }
-            --m_pending;
-            m_low = 0x80;
-            m_high = 0xBF;
-            continue;
         }
-        const Utf8Lead form = utf8LeadOf(byte);
-        m_valid = form.length > 0;
-        m_pending = form.length - 1;
-        m_low = form.low;
-        m_high = form.high;
+        // Through the rest of a character, one table step a byte.
+        do
+            state = Next[state][Kinds[static_cast<unsigned char>(*p++)]];
+        while (state > Rejected && p < end);
     }
+    m_state = state;
 }
 
 qsizetype Utf8Validator::sequenceLengthAt(QByteArrayView bytes, qsizetype position)
