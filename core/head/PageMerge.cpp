@@ -4,8 +4,10 @@
 #include "head/BodyTag.h"
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
-#include <vector>
 
 namespace tovrell {
 
@@ -79,10 +81,30 @@ bool onlyCrLfBreaks(const char *begin, const char *end)
     return wrong == 0;
 }
 
-// Copies a text that has no CR to `out` with a CR put in front of every LF.
-char *copyWithCrBeforeLf(const char *begin, const char *end, char *out)
+// Copies a text that has no CR to `out` with a CR put in front of every LF. Sixteen bytes are
+// looked at, and stored, at a time: a store that runs past an LF is overwritten by what follows
+// it, so `out` needs 16 bytes of room beyond the copy.
+char *copyWithCrBeforeLf(const char *p, const char *end, char *out)
 {
-    for (const char *p = begin;;) {
+#ifdef __SSE2__
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const unsigned lineFeeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), bytes);
+        if (lineFeeds == 0) {
+            p += 16;
+            out += 16;
+            continue;
+        }
+        const int before = __builtin_ctz(lineFeeds);
+        out += before;
+        *out++ = '\r';
+        *out++ = '\n';
+        p += before + 1;
+    }
+#endif
+    for (;;) {
         const char *lf = findByte(p, end, '\n');
         out = std::copy(p, lf, out);
         if (lf == end)
@@ -97,20 +119,20 @@ char *copyWithCrBeforeLf(const char *begin, const char *end, char *out)
 
 bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write, qint64 pieceSize)
 {
-    std::vector<char> piece(static_cast<size_t>(pieceSize));
-    std::vector<char> out(
-        static_cast<size_t>(2 * pieceSize + 2)); // every byte a lone break, at worst
+    const PieceBuffer piece(pieceSize);
+    // Every byte a lone break, at worst, and room for the last 16-byte store.
+    const PieceBuffer out(2 * pieceSize + 2 + 16);
     bool pendingCr = false; // the last piece ended with a CR whose LF may start this one
     for (;;) {
-        const qint64 got = read(offset, piece.data(), pieceSize);
+        const qint64 got = read(offset, piece.get(), pieceSize);
         if (got < 0)
             return false;
         if (got == 0)
             return !pendingCr || write("\r\n", 2);
         offset += got;
-        const char *begin = piece.data();
+        const char *begin = piece.get();
         const char *end = begin + got;
-        char *to = out.data();
+        char *to = out.get();
         if (pendingCr) {
             *to++ = '\r';
             *to++ = '\n';
@@ -123,7 +145,7 @@ bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write,
         // Most pages have one kind of break throughout: a piece of CR LF text goes out as it
         // is, and LF text needs no search for CRs.
         if (onlyCrLfBreaks(begin, end)) {
-            if (!write(out.data(), to - out.data()) || !write(begin, end - begin))
+            if (!write(out.get(), to - out.get()) || !write(begin, end - begin))
                 return false;
             continue;
         }
@@ -131,7 +153,7 @@ bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write,
             to = copyWithCrBeforeLf(begin, end, to);
         else
             to = copyNormalised(begin, end, to);
-        if (!write(out.data(), to - out.data()))
+        if (!write(out.get(), to - out.get()))
             return false;
     }
 }

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <cerrno>
 #include <unistd.h>
-#include <vector>
 
 namespace tovrell {
 
@@ -31,14 +30,14 @@ qint64 readUpTo(const ReadAt &read, qint64 offset, char *buffer, qint64 size)
 
 bool copyPieces(const ReadAt &read, qint64 offset, const WritePiece &write, qint64 pieceSize)
 {
-    std::vector<char> piece(static_cast<size_t>(pieceSize));
+    const PieceBuffer piece(pieceSize);
     for (;;) {
-        const qint64 got = read(offset, piece.data(), pieceSize);
+        const qint64 got = read(offset, piece.get(), pieceSize);
         if (got < 0)
             return false;
         if (got == 0)
             return true;
-        if (!write(piece.data(), got))
+        if (!write(piece.get(), got))
             return false;
         offset += got;
     }

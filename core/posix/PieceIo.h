@@ -22,6 +22,17 @@ using ReadAt = std::function<qint64(qint64 offset, char *buffer, qint64 capacity
 // Writes all `size` bytes after those written before; false with errno set when it fails.
 using WritePiece = std::function<bool(const char *data, qint64 size)>;
 
+// A buffer for one piece, not zero-filled: a small page touches only the memory it uses.
+class PieceBuffer
+{
+public:
+    explicit PieceBuffer(qint64 size) : m_bytes(new char[size_t(size)]) {}
+    char *get() const { return m_bytes.get(); }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+};
+
 // Reads the file behind `fd` by offset, retrying interrupted calls.
 ReadAt readerAt(int fd);
 

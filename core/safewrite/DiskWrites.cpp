@@ -13,9 +13,11 @@ bool DiskWrites::write(int fd, const char *data, qint64 size)
     return posix::writeFully(fd, data, size);
 }
 
+// The file's owner, mode and attributes are set before its bytes are written, and the sync of
+// the folder after the rename commits them with everything before it; the data needs no more.
 bool DiskWrites::sync(int fd)
 {
-    return ::fsync(fd) == 0;
+    return ::fdatasync(fd) == 0;
 }
 
 bool DiskWrites::close(UniqueFd &fd)
