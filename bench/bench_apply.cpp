@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Times applying a head to large existing pages against a safe streamed copy of the same page
-// (256 KiB pieces to a new file in the same folder, fdatasync, rename over an older copy): the
-// floor for any safe write of that many bytes. Every measured operation runs in a child
-// process of its own, which resets its peak memory (VmHWM) just before the operation, so the
-// peak above that point is the operation's own.
+// Times applying a head to existing pages of 1 KB to 1 GB against a safe streamed copy of the
+// same page (256 KiB pieces to a new file in the same folder, fdatasync, rename over an older
+// copy, fsync of the folder): the floor for any safe write of that many bytes. Every measured
+// operation runs in a child process of its own, which first applies a head to a small page of
+// its own, so that loading and first use of the libraries is the program's start and not the
+// call measured, then resets its peak memory (VmHWM), so the peak above that point is the
+// operation's own. Copy and Apply take turns on the same freshly written page.
 //
-//   bench_apply [folder]     the pages are written to `folder`, else to a temporary folder
+//   bench_apply [folder [runs]]   the pages are written to `folder`, else to a temporary
+//                                 folder; 7 runs of each unless given
 
 #include "Version.h"
 #include "answers/AnswerFiles.h"
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -57,7 +61,9 @@ void resetPeak()
 
 QByteArray headText()
 {
-    return "<HTML>\r\n<HEAD>\r\n<META NAME=\"Generator\" CONTENT=\"" + QByteArray(tovrell::ProductTitle) + "\">\r\n"
+    return "<HTML>\r\n<HEAD>\r\n<META NAME=\"Generator\" CONTENT=\"" +
+           QByteArray(tovrell::ProductTitle) +
+           "\">\r\n"
            "<META NAME=\"Robots\" CONTENT=\"index, follow\">\r\n"
            "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">\r\n"
            "<TITLE>Benchmark</TITLE>\r\n</HEAD>\r\n";
@@ -107,13 +113,26 @@ bool safeCopy(const QString &from, const QString &to)
     copied = copied && ::fdatasync(copy) == 0;
     copied = ::close(copy) == 0 && copied;
     ::close(source);
-    return copied && ::rename(temporary.constData(), QFile::encodeName(to).constData()) == 0;
+    const QByteArray folder = QFile::encodeName(QFileInfo(to).absolutePath());
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    copied = copied && ::rename(temporary.constData(), QFile::encodeName(to).constData()) == 0 &&
+             folderFd >= 0 && ::fsync(folderFd) == 0;
+    if (folderFd >= 0)
+        ::close(folderFd);
+    return copied;
 }
 
 // The child's side: one operation, then its time and its peak memory above the level just
 // before it, on standard output.
 int runChild(const QString &operation, const QString &path)
 {
+    const QString warmUp = path + ".warm-up";
+    writePage(warmUp, 4096, "\n");
+    if (!applyHead(warmUp, TargetKind::Existing, headText()).succeeded() ||
+        !safeCopy(warmUp, warmUp + ".copy"))
+        return 1;
+    QFile::remove(warmUp);
+    QFile::remove(warmUp + ".copy");
     resetPeak();
     const qint64 before = statusField("VmHWM:");
     QElapsedTimer timer;
@@ -143,31 +162,46 @@ Measure runInChild(const QString &operation, const QString &path)
     return {fields.value(0).toDouble(), fields.value(1).toLongLong()};
 }
 
-Measure median(QList<Measure> runs)
+// The median of the runs, their spread, and the largest peak among them.
+struct Summary
+{
+    double median = 0;
+    double lowest = 0;
+    double highest = 0;
+    qint64 peakKiB = 0;
+};
+
+Summary summarise(QList<Measure> runs)
 {
     std::sort(runs.begin(), runs.end(),
               [](const Measure &a, const Measure &b) { return a.seconds < b.seconds; });
-    Measure result = runs[runs.size() / 2];
+    Summary summary{runs[runs.size() / 2].seconds, runs.first().seconds, runs.last().seconds, 0};
     for (const Measure &run : runs)
-        result.peakKiB = std::max(result.peakKiB, run.peakKiB);
-    return result;
+        summary.peakKiB = std::max(summary.peakKiB, run.peakKiB);
+    return summary;
 }
 
 // The copy and Apply run by turns on the same freshly written page (Apply changes an LF
 // page's breaks), so a disk shared with other work slows both alike. The median time of
 // each, with the largest peak among its runs.
-std::pair<Measure, Measure> measure(const QString &path, qint64 size, const QByteArray &lineBreak)
+// Runs and their ratios: each Apply against the copy just before it.
+struct Result
 {
-    // Small pages are measured more often: their times are short and vary more.
-    const int repeats = size > (qint64(256) << 20) ? 3 : 7;
-    QList<Measure> copies;
-    QList<Measure> applies;
+    Summary copy;
+    Summary apply;
+    Summary ratio;
+};
+
+Result measure(const QString &path, qint64 size, const QByteArray &lineBreak, int repeats)
+{
+    QList<Measure> copies, applies, ratios;
     for (int run = 0; run < repeats; ++run) {
         writePage(path, size, lineBreak);
         copies.append(runInChild("copy", path));
         applies.append(runInChild("apply", path));
+        ratios.append({applies.last().seconds / copies.last().seconds, 0});
     }
-    return {median(copies), median(applies)};
+    return {summarise(copies), summarise(applies), summarise(ratios)};
 }
 
 void benchCompose(const QString &folder)
@@ -206,12 +240,15 @@ int main(int argc, char *argv[])
     QDir().mkpath(folder);
     const QString page = QDir(folder).filePath("bench-page.htm");
 
-    std::printf("Folder: %s; each time is the median of 7 runs (3 for 1 GB), each run a child "
-                "process.\n",
-                qPrintable(folder));
-    std::printf("Safe copy: 256 KiB pieces to a new file, fdatasync, rename over a copy.\n");
+    const int repeats = args.size() > 2 ? args[2].toInt() : 7;
+    std::printf("Folder: %s; each figure is the median of %d runs [lowest-highest], each run a "
+                "child process.\n",
+                qPrintable(folder), repeats);
+    std::printf("Safe copy: 256 KiB pieces to a new file, fdatasync, rename over a copy, fsync "
+                "of the folder.\n");
+    std::printf("Ratio: each Apply against the copy of the same page just before it.\n");
     std::printf("Peak: the most memory a run took above its level just before it.\n\n");
-    std::printf("%-12s %11s %10s %7s %10s\n", "page", "safe copy s", "apply s", "ratio",
+    std::printf("%-12s %-28s %-28s %-20s %10s\n", "page", "safe copy ms", "apply ms", "ratio",
                 "apply peak");
 
     struct Case
@@ -220,15 +257,29 @@ int main(int argc, char *argv[])
         qint64 size;
         QByteArray lineBreak;
     };
-    const QList<Case> cases = {
-        {"1 MB LF", 1 << 20, "\n"},         {"1 MB CRLF", 1 << 20, "\r\n"},
-        {"100 MB LF", 100 << 20, "\n"},     {"100 MB CRLF", 100 << 20, "\r\n"},
-        {"1 GB LF", qint64(1) << 30, "\n"}, {"1 GB CRLF", qint64(1) << 30, "\r\n"},
+    QList<Case> cases;
+    for (const auto &[name, size] :
+         QList<std::pair<QByteArray, qint64>>{{"1 KB", 1 << 10},
+                                              {"100 KB", 100 << 10},
+                                              {"1 MB", 1 << 20},
+                                              {"10 MB", 10 << 20},
+                                              {"100 MB", 100 << 20},
+                                              {"1 GB", qint64(1) << 30}}) {
+        cases.append({qstrdup(name + " LF"), size, "\n"});
+        cases.append({qstrdup(name + " CRLF"), size, "\r\n"});
+    }
+    const auto range = [](const Summary &s, double scale, int precision) {
+        return QStringLiteral("%1 [%2-%3]")
+            .arg(s.median * scale, 0, 'f', precision)
+            .arg(s.lowest * scale, 0, 'f', precision)
+            .arg(s.highest * scale, 0, 'f', precision);
     };
     for (const Case &c : cases) {
-        const auto [copy, apply] = measure(page, c.size, c.lineBreak);
-        std::printf("%-12s %11.4f %10.4f %7.2f %6.2f MiB\n", c.name, copy.seconds, apply.seconds,
-                    apply.seconds / copy.seconds, apply.peakKiB / 1024.0);
+        const Result result = measure(page, c.size, c.lineBreak, repeats);
+        std::printf("%-12s %-28s %-28s %-20s %6.2f MiB\n", c.name,
+                    qPrintable(range(result.copy, 1000, 2)),
+                    qPrintable(range(result.apply, 1000, 2)), qPrintable(range(result.ratio, 1, 2)),
+                    result.apply.peakKiB / 1024.0);
         std::fflush(stdout);
     }
     QFile::remove(page);

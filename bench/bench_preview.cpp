@@ -9,7 +9,7 @@
 //
 //   bench_preview [folder]     the pages are written to `folder`, else to a temporary folder
 
-#include "ApplyJob.h"
+#include "PageJob.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
 #include "answers/AnswerFiles.h"
@@ -180,7 +180,7 @@ int runWizard(const QString &path)
     // A plain event loop, as the program runs: Qt Test's waits sleep between their turns.
     QEventLoop loop;
     // Connected after the window's own handler, so this runs once the window has shown the page.
-    QObject::connect(form.findChild<ApplyJob *>(), &ApplyJob::finished, &form, [&] {
+    QObject::connect(form.findChild<PageJob *>(QStringLiteral("ApplyJob")), &PageJob::finished, &form, [&] {
         view->viewport()->repaint();
         shownMs = msSince(timer);
         blockedDuringMs = probe.stop();
