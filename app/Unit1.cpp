@@ -6,7 +6,7 @@
 #include "UserDialogs.h"
 #include "Version.h"
 #include "controls/ChoiceGroup.h"
-#include "controls/ChunkedTextFill.h"
+#include "controls/LongLineMemo.h"
 #include "controls/MemoText.h"
 #include "controls/StepInputGuard.h"
 #include "encoding/PageCharset.h"
@@ -71,8 +71,10 @@ QByteArray answer(const QLineEdit *edit)
     return tovrell::TextEncoding::windows1251().encode(edit->text());
 }
 
-QByteArray answer(const QPlainTextEdit *memo)
+// A memo still being filled is filled to its end first.
+QByteArray answer(LongLineMemo *memo)
 {
+    memo->finishFill();
     return tovrell::TextEncoding::windows1251().encode(memoText(memo));
 }
 
@@ -291,9 +293,9 @@ void TForm1::showPageAnswers(const tovrell::PageAnswers &answers,
     show(answers.replyTo, LabeledEdit4);
     show(answers.refresh, Edit1);
     if (answers.description)
-        Memo1->setPlainText(encoding.decode(*answers.description));
+        Memo1->setText(encoding.decode(*answers.description));
     if (answers.keywords)
-        Memo2->setPlainText(encoding.decode(*answers.keywords));
+        Memo2->setText(encoding.decode(*answers.keywords));
     if (const auto robots = answers.robots) {
         QRadioButton *const choice[2][2] = {{RadioButton3, RadioButton4},  // noindex
                                             {RadioButton2, RadioButton1}}; // index
@@ -432,30 +434,33 @@ void TForm1::BitBtn16Click()
 
 // Steps 9 to 11: compose, preview, apply, finish.
 
-// Step 10 is shown while the page is read on a worker thread (its encoding may take reading
-// it to its end) and the head is composed; it has no button, so nothing acts meanwhile, and a
-// composition error leaves the window there.
+// Step 10 is shown while the page is read and the head composed on a worker thread (the
+// page's encoding may take reading it to its end, and long answers take a while to compose);
+// it has no button, so nothing acts meanwhile, and an error leaves the window there.
 void TForm1::BitBtn17Click()
 {
     showStep(10);
     Memo3->clear();
     auto page = std::make_shared<PageOnDisk>();
     m_pageOnDisk = page;
-    if (TargetKind == tovrell::TargetKind::New) { // nothing to read
-        pageRead();
-        return;
-    }
     const QString path = TargetPath;
-    m_readJob->start([page, path] {
+    const tovrell::TargetKind kind = TargetKind;
+    const tovrell::AnswerFiles &answers = m_answers; // nothing writes answers on this step
+    m_readJob->start([page, path, kind, &answers] {
         try {
-            page->charset = tovrell::detectPageCharset(path);
-            // A page that has become UTF-16 or UTF-32 since it was chosen gets a Windows-1251
-            // head here: Apply reads it again and refuses it.
-            if (page->charset.wide)
-                page->charset = {};
-            page->head = tovrell::readExistingHead(path);
-        } catch (const std::exception &error) { // out of memory, say
-            page->error = QString::fromUtf8(error.what());
+            if (kind == tovrell::TargetKind::Existing) {
+                page->charset = tovrell::detectPageCharset(path);
+                // A page that has become UTF-16 or UTF-32 since it was chosen gets a
+                // Windows-1251 head here: Apply reads it again and refuses it.
+                if (page->charset.wide)
+                    page->charset = {};
+                page->head = tovrell::readExistingHead(path);
+            }
+            const tovrell::TextEncoding &encoding = page->charset.encoding;
+            page->draft = tovrell::draftHead(tovrell::composeHead(answers, encoding), page->head,
+                                             encoding, page->charset.byteOrderMark);
+        } catch (...) {
+            page->error = std::current_exception();
         }
     });
 }
@@ -465,21 +470,18 @@ void TForm1::BitBtn17Click()
 void TForm1::pageRead()
 {
     const PageOnDisk &page = *m_pageOnDisk;
-    if (!page.error.isEmpty())
-        throw tovrell::Error(page.error);
+    if (page.error)
+        std::rethrow_exception(page.error);
     m_headEncoding = page.charset.encoding;
-    const tovrell::HeadBlock block = tovrell::composeHead(m_answers, m_headEncoding);
     if (page.head.tooLarge)
         m_dialogs.showMessage(
             QStringLiteral("Часть файла перед тегом <body> слишком велика для заголовка страницы "
                            "(больше %1 МБ) и не будет разобрана: при записи она будет заменена "
                            "целиком.")
                 .arg(tovrell::MaxHeadSize / (1024 * 1024)));
-    const tovrell::HeadDraft draft =
-        tovrell::draftHead(block, page.head, m_headEncoding, page.charset.byteOrderMark);
-    Memo3->setPlainText(fromAnswers(draft.block.join("\r\n")));
-    m_previewFill->setText(draft.preview);
-    m_keptText = draft.kept;
+    Memo3->setText(fromAnswers(page.draft.block.join("\r\n")));
+    Memo4->setText(page.draft.preview);
+    m_keptText = page.draft.kept;
     setPreviewFinished(false);
     showStep(11);
 }
@@ -498,7 +500,7 @@ void TForm1::BitBtn19Click()
     if (!offerInterruptedWrites(TargetPath))
         return;
     // A large head may still be reaching the preview; what is written is the whole of it.
-    m_previewFill->finish();
+    Memo4->finishFill();
     const QByteArray headText = tovrell::encodePreview(memoText(Memo4), m_headEncoding, m_keptText);
     setApplying(true);
     auto result = std::make_shared<tovrell::PageWriteResult>();

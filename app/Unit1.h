@@ -8,13 +8,13 @@
 #include "head/HeadDraft.h"
 
 #include <QWidget>
+#include <exception>
 #include <memory>
 
 class QAbstractButton;
 class QDialog;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -22,7 +22,7 @@ class QToolButton;
 namespace tovrell::gui {
 
 class PageJob;
-class ChunkedTextFill;
+class LongLineMemo;
 class PageView;
 class StepInputGuard;
 class UserDialogs;
@@ -135,11 +135,11 @@ private:
     QLineEdit *LabeledEdit2 = nullptr;
     QPushButton *BitBtn3 = nullptr;
     QPushButton *BitBtn4 = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
+    LongLineMemo *Memo1 = nullptr;
     QLabel *Label6 = nullptr;
     QPushButton *BitBtn5 = nullptr;
     QPushButton *BitBtn6 = nullptr;
-    QPlainTextEdit *Memo2 = nullptr;
+    LongLineMemo *Memo2 = nullptr;
     QPushButton *BitBtn7 = nullptr;
     QPushButton *BitBtn8 = nullptr;
     QRadioButton *RadioButton1 = nullptr;
@@ -162,20 +162,21 @@ private:
 
     QPushButton *BitBtn17 = nullptr;
     QPushButton *BitBtn18 = nullptr;
-    QPlainTextEdit *Memo3 = nullptr;
-    QPlainTextEdit *Memo4 = nullptr;
+    LongLineMemo *Memo3 = nullptr;
+    LongLineMemo *Memo4 = nullptr;
     QPushButton *BitBtn19 = nullptr;
     QPushButton *BitBtn20 = nullptr;
     QPushButton *BitBtn21 = nullptr;
-    ChunkedTextFill *m_previewFill = nullptr; // fills Memo4
     PageView *m_pageView = nullptr;           // in Memo4's place once an existing page is written
     StepInputGuard *m_inputGuard = nullptr;   // input meant for one step never acts on the next
     // What Done reads of the page, on a worker thread: the page may be of any size.
+    // What Done makes of the page and the answers, on the worker thread.
     struct PageOnDisk
     {
         tovrell::PageCharset charset;
         tovrell::ExistingHead head;
-        QString error; // what went wrong, if anything did
+        tovrell::HeadDraft draft;
+        std::exception_ptr error; // what went wrong, if anything did
     };
     PageJob *m_readJob = nullptr;  // reads the page at Done while the window keeps answering
     PageJob *m_applyJob = nullptr; // writes the page while the window keeps answering

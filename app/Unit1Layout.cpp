@@ -3,7 +3,7 @@
 #include "Pictures.h"
 #include "Unit1.h"
 #include "controls/ChoiceGroup.h"
-#include "controls/ChunkedTextFill.h"
+#include "controls/LongLineMemo.h"
 #include "controls/OneLineField.h"
 #include "controls/StepInputGuard.h"
 #include "pageview/PageView.h"
@@ -99,9 +99,9 @@ QLineEdit *makeLabeledEdit(QWidget *panel, const QString &name, const QString &c
     return edit;
 }
 
-QPlainTextEdit *makeMemo(QWidget *panel, const QString &name, const QRect &place)
+LongLineMemo *makeMemo(QWidget *panel, const QString &name, const QRect &place)
 {
-    auto *memo = new QPlainTextEdit(panel);
+    auto *memo = new LongLineMemo(panel);
     memo->setObjectName(name);
     memo->setGeometry(place);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -315,7 +315,6 @@ void TForm1::createFinalSteps()
 
     QWidget *step11 = m_panels[10];
     Memo4 = makeMemo(step11, QStringLiteral("Memo4"), QRect(1, 1, 535, 200));
-    m_previewFill = new ChunkedTextFill(Memo4);
     m_pageView = new PageView(step11);
     m_pageView->setObjectName(QStringLiteral("PageView"));
     m_pageView->setGeometry(Memo4->geometry());

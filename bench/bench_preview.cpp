@@ -7,11 +7,16 @@
 // apply alone and a plain read-and-write copy of the same page. Every run is a child process of its
 // own, so each peak (VmHWM) belongs to that run alone. It prints figures and checks no goal itself.
 //
-//   bench_preview [folder]     the pages are written to `folder`, else to a temporary folder
+// Then it walks the wizard with very long answers and a page of 1 GB, and prints the longest
+// time the window is held at each step.
+//
+//   bench_preview [folder [apply|holds]]   the pages are written to `folder`, else to a
+//                                           temporary folder; both parts unless one is named
 
 #include "PageJob.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
+#include "controls/LongLineMemo.h"
 #include "answers/AnswerFiles.h"
 #include "head/ApplyHead.h"
 #include "pageview/PageView.h"
@@ -28,8 +33,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <unistd.h>
 
@@ -154,24 +161,148 @@ private:
     double m_longest = 0;
 };
 
-// The wizard's side: page 1 to the preview, then Apply through the event loop.
-int runWizard(const QString &path)
-{
+// The wizard shown with `path` chosen and a title given: on the description's step.
+struct WizardOnPage {
+    explicit WizardOnPage(const QString &path) : form(dialogs, tovrell::AnswerFiles(QFileInfo(path).absolutePath()))
+    {
+        form.show();
+        control<QLineEdit>(form, "LabeledEdit1")->setText(path);
+        click(form, "BitBtn2");
+        control<QLineEdit>(form, "LabeledEdit2")->setText(QStringLiteral("Benchmark"));
+        click(form, "BitBtn3");
+    }
+
     SilentDialogs dialogs;
-    TForm1 form(dialogs, tovrell::AnswerFiles(QFileInfo(path).absolutePath()));
-    form.show();
-    control<QLineEdit>(form, "LabeledEdit1")->setText(path);
-    click(form, "BitBtn2");
-    control<QLineEdit>(form, "LabeledEdit2")->setText(QStringLiteral("Benchmark"));
-    for (const char *next : {"BitBtn3", "BitBtn5", "BitBtn7"})
+    TForm1 form;
+};
+
+// From the description's page to the one with Done.
+void walkToDone(QWidget &form)
+{
+    for (const char *next : {"BitBtn5", "BitBtn7"})
         click(form, next);
     click(form, "RadioButton1");
     for (const char *next : {"BitBtn9", "BitBtn11", "BitBtn13"})
         click(form, next);
     click(form, "RadioButton5");
     click(form, "BitBtn15");
+}
+
+// Runs the event loop until `done` holds, checking every millisecond.
+void runUntil(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(1);
+    loop.exec();
+}
+
+void waitForPreview(QWidget &form)
+{
+    auto *preview = control<LongLineMemo>(form, "Memo4");
+    runUntil([preview] { return preview->isVisible() && !preview->isFilling(); });
+}
+
+// The longest the window is held from `action` (run from the event loop) until `done` holds
+// and a little after, with the window painting as it goes.
+double holdDuring(const std::function<void()> &action, const std::function<bool()> &done = [] { return true; })
+{
+    BlockProbe probe;
+    probe.start();
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        action();
+        acted = true;
+    });
+    runUntil([&] { return acted && done(); });
+    QTest::qWait(0);
+    QEventLoop settle;
+    QTimer::singleShot(30, &settle, &QEventLoop::quit);
+    settle.exec();
+    return probe.stop();
+}
+
+// Types `count` letters, one from the event loop at a time: the longest hold among them.
+double holdWhileTyping(QWidget *memo, int count)
+{
+    double longest = 0;
+    for (int i = 0; i < count; ++i)
+        longest = std::max(longest, holdDuring([memo] { QTest::keyClick(memo, Qt::Key_X); }));
+    return longest;
+}
+
+// One answer of `length` characters in one line, pasted as the description of a small page, then
+// taken through the wizard and written: the longest hold at each step.
+int runLongAnswer(const QString &kind, const QString &path)
+{
+    const qsizetype length = 1000000;
+    const QString text = kind == QLatin1String("word")
+                             ? QString(length, QLatin1Char('w'))
+                             : QStringLiteral("слово word ").repeated(length / 11);
+    WizardOnPage wizard(path);
+    TForm1 &form = wizard.form;
+    auto *description = control<LongLineMemo>(form, "Memo1");
+    description->setFocus();
+    QApplication::clipboard()->setText(text);
+    const double paste = holdDuring([description] { QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier); });
+    const double typeAtEnd = holdWhileTyping(description, 20);
+    QTextCursor middle = description->textCursor();
+    middle.setPosition(description->document()->characterCount() / 2);
+    description->setTextCursor(middle);
+    const double typeInMiddle = holdWhileTyping(description, 20);
+    const double scroll = holdDuring([description] {
+        QTest::keyClick(description, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(description, Qt::Key_PageDown);
+    });
+
+    walkToDone(form);
+    auto *preview = control<LongLineMemo>(form, "Memo4");
+    const double done = holdDuring([&form] { click(form, "BitBtn17"); },
+                                   [preview] { return preview->isVisible() && !preview->isFilling(); });
+    preview->setFocus();
+    const double previewScroll = holdDuring([preview] { QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier); });
+    const double previewTyping = holdWhileTyping(preview, 20);
+    bool written = false;
+    QObject::connect(form.findChild<PageJob *>(QStringLiteral("ApplyJob")), &PageJob::finished, &form,
+                     [&written] { written = true; });
+    const double apply = holdDuring([&form] { click(form, "BitBtn19"); }, [&written] { return written; });
+    QFile page(path);
+    if (!page.open(QIODevice::ReadOnly) || page.size() < length)
+        qFatal("the description was not written");
+
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", paste, typeAtEnd, typeInMiddle, scroll,
+                done, previewScroll, previewTyping, apply);
+    return 0;
+}
+
+// Done on a large page whose encoding only its bytes tell: the longest hold until the preview.
+int runDone(const QString &path)
+{
+    WizardOnPage wizard(path);
+    TForm1 &form = wizard.form;
+    walkToDone(form);
+    auto *preview = control<LongLineMemo>(form, "Memo4");
+    QElapsedTimer timer;
+    timer.start();
+    const double hold = holdDuring([&form] { click(form, "BitBtn17"); },
+                                   [preview] { return preview->isVisible() && !preview->isFilling(); });
+    std::printf("%.1f %.1f\n", hold, msSince(timer));
+    return 0;
+}
+
+// The wizard's side: page 1 to the preview, then Apply through the event loop.
+int runWizard(const QString &path)
+{
+    WizardOnPage wizard(path);
+    TForm1 &form = wizard.form;
+    walkToDone(form);
     click(form, "BitBtn17");
-    QTest::qWait(100);
+    waitForPreview(form);
 
     auto *view = control<PageView>(form, "PageView");
     BlockProbe probe;
@@ -291,27 +422,52 @@ QList<double> measure(const QString &operation, const QString &original, const Q
     return result;
 }
 
-} // namespace
 
-int main(int argc, char *argv[])
+
+// A page of `size` bytes of UTF-8 that declares no encoding: Done reads all of it to tell.
+void writeUndeclaredUtf8Page(const QString &path, qint64 size)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const QStringList args = application.arguments();
-    if (args.size() == 4 && args[1] == QLatin1String("--child"))
-        return args[2] == QLatin1String("wizard") ? runWizard(args[3]) : runFloor(args[2], args[3]);
+    QFile page(path);
+    if (!page.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    page.write("<html><head><title>Old</title></head>\n<body>\n");
+    const QByteArray lines = QByteArray("<p>Строка страницы: немного текста и ещё.</p>\n").repeated(20000);
+    while (page.size() + lines.size() <= size - 32)
+        page.write(lines);
+    page.write(lines.left(size - page.size() - 32));
+    page.write("\n</body></html>\n");
+    page.close();
+    ::sync();
+}
 
-    QTemporaryDir temporary;
-    const QString folder = args.size() > 1 ? args[1] : temporary.path();
-    QDir().mkpath(folder);
-    const QString original = QDir(folder).filePath(QStringLiteral("original.htm"));
-    const QString target = QDir(folder).filePath(QStringLiteral("page.htm"));
+// Each figure of `Repeats` runs of `operation` on a fresh copy of `original`: median and largest.
+void printHolds(const char *name, const QString &operation, const QString &original, const QString &target)
+{
+    QList<QList<double>> runs;
+    for (int run = 0; run < Repeats; ++run) {
+        QFile::remove(target);
+        if (!QFile::copy(original, target))
+            qFatal("cannot copy %s", qPrintable(original));
+        runs.append(runInChild(operation, target));
+    }
+    std::printf("%-30s", name);
+    for (qsizetype figure = 0; figure < runs.first().size(); ++figure) {
+        QList<double> values;
+        for (const QList<double> &run : runs)
+            values.append(run[figure]);
+        std::sort(values.begin(), values.end());
+        std::printf(" %7.1f [%6.1f]", values[Repeats / 2], values.last());
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
 
+void measureApply(const QString &original, const QString &target)
+{
     std::printf(
-        "Median of %d runs, each a child process; times in ms, peak memory (VmHWM) in MB.\n"
-        "copy: plain read-and-write copy; apply: the core's apply alone; then the wizard:\n"
-        "Apply: the click's own handler; held: the longest the event loop was held (a 1 ms\n"
+        "Apply on large pages. Median of %d runs, each a child process; times in ms, peak memory\n"
+        "(VmHWM) in MB. copy: plain read-and-write copy; apply: the core's apply alone; then the\n"
+        "wizard: Apply: the click's own handler; held: the longest the event loop was held (a 1 ms\n"
         "timer's lateness) from the press of Apply until the page was shown; shown: the press\n"
         "until the top of the written page is painted; after: the longest the window did not\n"
         "answer in the second after that; view: the page view's share (open the page, paint its\n"
@@ -343,6 +499,63 @@ int main(int argc, char *argv[])
                     wizard[8] / 1024, wizard[9] / 1024);
         std::fflush(stdout);
     }
+}
+
+void measureHolds(const QString &original, const QString &target)
+{
+    std::printf(
+        "\nThe window's longest hold (a 1 ms timer's lateness, with painting) in ms, median [largest]\n"
+        "of %d runs, each a child process.\n\n"
+        "Done on a 1 GB page of UTF-8 that declares no encoding: hold, and the time until the\n"
+        "preview is shown and filled.\n",
+        Repeats);
+    writeUndeclaredUtf8Page(original, qint64(1) << 30);
+    printHolds("1 GB undeclared UTF-8", QStringLiteral("done"), original, target);
+
+    std::printf(
+        "\nA description of 1,000,000 characters in one line on a small page: pasted, 20 letters\n"
+        "typed at its end and in its middle, Ctrl+Home and 10 Page Down; Done until the preview is\n"
+        "filled; in the preview Ctrl+End, 20 letters typed; Apply until written.\n"
+        "%-30s %16s %16s %16s %16s %16s %16s %16s %16s\n",
+        "description", "paste", "type at end", "type in middle", "scroll", "Done", "preview end",
+        "preview typing", "Apply");
+    QFile page(original);
+    if (!page.open(QIODevice::WriteOnly) ||
+        page.write("<html><head><title>Old</title></head>\n<body>\n<p>Text.</p>\n</body></html>\n") <= 0)
+        qFatal("cannot write %s", qPrintable(original));
+    page.close();
+    printHolds("one word", QStringLiteral("word"), original, target);
+    printHolds("words with spaces", QStringLiteral("words"), original, target);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--child")) {
+        if (args[2] == QLatin1String("wizard"))
+            return runWizard(args[3]);
+        if (args[2] == QLatin1String("done"))
+            return runDone(args[3]);
+        if (args[2] == QLatin1String("word") || args[2] == QLatin1String("words"))
+            return runLongAnswer(args[2], args[3]);
+        return runFloor(args[2], args[3]);
+    }
+
+    QTemporaryDir temporary;
+    const QString folder = args.size() > 1 ? args[1] : temporary.path();
+    const QString part = args.size() > 2 ? args[2] : QString();
+    QDir().mkpath(folder);
+    const QString original = QDir(folder).filePath(QStringLiteral("original.htm"));
+    const QString target = QDir(folder).filePath(QStringLiteral("page.htm"));
+    if (part.isEmpty() || part == QLatin1String("apply"))
+        measureApply(original, target);
+    if (part.isEmpty() || part == QLatin1String("holds"))
+        measureHolds(original, target);
     for (const QString &path : {original, target, target + QStringLiteral(".copy")})
         QFile::remove(path);
     return 0;

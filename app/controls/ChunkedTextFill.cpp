@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/ChunkedTextFill.h"
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
+#include "controls/LongLineMemo.h"
+
 #include <QTextDocument>
 
 namespace tovrell::gui {
@@ -11,12 +11,13 @@ namespace {
 
 // Large enough that the first piece fills the memo, small enough to set in a few milliseconds.
 constexpr qsizetype FirstPieceSize = 64 * 1024;
-// One piece from the event loop: a few tens of milliseconds of the memo's work.
-constexpr qsizetype LaterPieceSize = 256 * 1024;
+// One piece from the event loop: some ten milliseconds of the memo's work, the window
+// answering in between.
+constexpr qsizetype LaterPieceSize = 128 * 1024;
 
 } // namespace
 
-ChunkedTextFill::ChunkedTextFill(QPlainTextEdit *memo) : QObject(memo), m_memo(memo)
+ChunkedTextFill::ChunkedTextFill(LongLineMemo *memo) : QObject(memo), m_memo(memo)
 {
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, [this] { appendPiece(LaterPieceSize); });
@@ -27,14 +28,13 @@ void ChunkedTextFill::setText(const QString &text)
     m_timer.stop();
     m_text = text;
     m_next = 0;
-    m_memo->setPlainText(nextPiece(FirstPieceSize).toString());
-    if (isFilling()) {
-        // Appending must not become a step the user can undo; undo starts afresh at the end.
-        m_memo->document()->setUndoRedoEnabled(false);
+    // Neither the old text nor the pieces become steps the user can undo: undo starts afresh
+    // once the whole text is in.
+    m_memo->document()->setUndoRedoEnabled(false);
+    m_memo->clear();
+    appendPiece(FirstPieceSize);
+    if (isFilling())
         m_timer.start();
-    } else {
-        endFill();
-    }
 }
 
 void ChunkedTextFill::finish()
@@ -48,9 +48,13 @@ QStringView ChunkedTextFill::nextPiece(qsizetype size)
     const qsizetype start = m_next;
     qsizetype end = m_text.size();
     if (end - start > size) {
+        // Within a long line, a piece may end anywhere but inside a character.
         const qsizetype lineEnd = m_text.indexOf(QLatin1Char('\n'), start + size);
-        if (lineEnd >= 0)
-            end = lineEnd + 1;
+        end = lineEnd >= 0 && lineEnd - start < 2 * size ? lineEnd + 1 : start + size;
+        if (m_text[end - 1].isHighSurrogate())
+            --end;
+        else if (m_text[end - 1] == QLatin1Char('\r') && m_text[end] == QLatin1Char('\n'))
+            ++end; // one line break, not two
     }
     m_next = end;
     return QStringView(m_text).sliced(start, end - start);
@@ -58,9 +62,7 @@ QStringView ChunkedTextFill::nextPiece(qsizetype size)
 
 void ChunkedTextFill::appendPiece(qsizetype size)
 {
-    QTextCursor end(m_memo->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(nextPiece(size).toString());
+    m_memo->appendText(nextPiece(size));
     if (!isFilling())
         endFill();
 }

@@ -5,20 +5,21 @@
 #include <QString>
 #include <QTimer>
 
-class QPlainTextEdit;
-
 namespace tovrell::gui {
 
-// Puts a text into a plain-text memo a piece at a time: the first piece at once, the rest from
-// the event loop, each piece ending at a line break. A plain-text memo builds one text block
-// per line, which for a page of many megabytes takes most of a second; this way the top of
-// the text shows at once and the window stays responsive while the rest arrives.
+class LongLineMemo;
+
+// Puts a text into a memo a piece at a time: the first piece at once, the rest from the event
+// loop, each piece ending at a line break where one is near. A memo builds its blocks and lays
+// out what shows for every piece, which for a text of many megabytes takes most of a second;
+// this way the top of the text shows at once and the window stays responsive while the rest
+// arrives.
 class ChunkedTextFill : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ChunkedTextFill(QPlainTextEdit *memo);
+    explicit ChunkedTextFill(LongLineMemo *memo);
 
     // Replaces the memo's text with `text`, abandoning what is left of an earlier fill.
     void setText(const QString &text);
@@ -38,7 +39,7 @@ private:
     // Ends the fill: the memo holds the whole text and can be undone again from here on.
     void endFill();
 
-    QPlainTextEdit *m_memo;
+    LongLineMemo *m_memo;
     QTimer m_timer;
     QString m_text;
     qsizetype m_next = 0;

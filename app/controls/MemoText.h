@@ -2,10 +2,20 @@
 #pragma once
 
 #include <QString>
+#include <QTextFormat>
 
 class QPlainTextEdit;
+class QTextBlock;
 
 namespace tovrell::gui {
+
+// A memo cuts a long line into blocks of its own, so that it never lays out more than a short
+// stretch at a time; every block after such a cut carries this property. The cut is no line
+// break: the text reads on from the end of the block before.
+inline constexpr int ContinuesLineProperty = QTextFormat::UserProperty + 1;
+
+// Whether `block` continues the line of the block before it.
+bool continuesLine(const QTextBlock &block);
 
 // A memo's whole text as the user typed it: lines separated by CR LF, a final line break only
 // when there is one, every other character (a no-break space too) kept as it is.

@@ -32,7 +32,9 @@ void placeCharsetDeclaration(HeadBlock &block, const TextEncoding &encoding, qin
     const TextEncoding answers = TextEncoding::windows1251();
     qint64 end = before;
     for (qsizetype i = 1; i < block.size(); ++i) {
-        end += encoding.encode(answers.decode(block[i])).size() + 2;
+        // Every character takes a byte at least: a line's first bytes tell whether it reaches
+        // past the bytes looked at, however long the line.
+        end += encoding.encode(answers.decode(block[i].left(CharsetScanLength + 1))).size() + 2;
         if (block[i].startsWith(ContentTypeStart)) {
             if (end > CharsetScanLength && i > 2)
                 block.move(i, 2);

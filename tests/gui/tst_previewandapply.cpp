@@ -13,6 +13,7 @@
 #include "answers/AnswerFiles.h"
 #include "answers/AnswerFolder.h"
 #include "controls/ChunkedTextFill.h"
+#include "controls/LongLineMemo.h"
 #include "controls/MemoText.h"
 #include "encoding/TextEncoding.h"
 #include "pageview/PageView.h"
@@ -84,6 +85,8 @@ private slots:
     void workingStepAnswersNoKey_data();
     void workingStepAnswersNoKey();
     void applyRightAfterDoneWritesWholeHead();
+    void longOneLineAnswerIsWrittenWhole_data();
+    void longOneLineAnswerIsWrittenWhole();
     void undoAfterShortTextReplacesUnfinishedFill();
     void windowAnswersWhileApplying();
     void doneReadsThePageWhileTheWindowAnswers();
@@ -424,11 +427,11 @@ void TestPreviewAndApply::applyRightAfterDoneWritesWholeHead()
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
     goToStep(3);
-    control<QPlainTextEdit>(QStringLiteral("Memo1"))
-        ->setPlainText(tovrell::TextEncoding::windows1251().decode(description));
+    control<LongLineMemo>(QStringLiteral("Memo1"))
+        ->setText(tovrell::TextEncoding::windows1251().decode(description));
     click(QStringLiteral("BitBtn5"));
-    control<QPlainTextEdit>(QStringLiteral("Memo2"))
-        ->setPlainText(tovrell::TextEncoding::windows1251().decode(keywords));
+    control<LongLineMemo>(QStringLiteral("Memo2"))
+        ->setText(tovrell::TextEncoding::windows1251().decode(keywords));
     click(QStringLiteral("BitBtn7"));
     goToStep(11);
     const auto *fill =
@@ -447,6 +450,34 @@ void TestPreviewAndApply::applyRightAfterDoneWritesWholeHead()
     QCOMPARE(readFile(workPath("page.htm")).size(), head.size() + FixtureKept.size());
     QVERIFY(readFile(workPath("page.htm")) == head + FixtureKept);
     QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+}
+
+void TestPreviewAndApply::longOneLineAnswerIsWrittenWhole_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::newRow("one word") << QString(600000, QChar(0x0436));
+    QTest::newRow("words") << QStringLiteral("слово word ").repeated(60000);
+}
+
+// A description of hundreds of thousands of characters in one line, pasted, a letter typed
+// after it: counted, shown and written to the last character, as one line.
+void TestPreviewAndApply::longOneLineAnswerIsWrittenWhole()
+{
+    QFETCH(QString, description);
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(3);
+    paste(QStringLiteral("Memo1"), description);
+    typeText(QStringLiteral("Memo1"), QStringLiteral("!"));
+    QCOMPARE(control<QLabel>(QStringLiteral("Label6"))->text(),
+             QStringLiteral("Использовано %1 символов").arg(description.size() + 1));
+    click(QStringLiteral("BitBtn5"));
+    goToStep(11);
+    click(QStringLiteral("BitBtn19"));
+    waitForPageWork();
+
+    const QByteArray written = tovrell::TextEncoding::windows1251().encode(description + "!");
+    QVERIFY(readFile(workPath("page.htm")).contains("CONTENT=\"" + written + "\">\r\n"));
 }
 
 // A fill that had not ended, replaced by a short text: the preview can be undone again.
@@ -482,11 +513,11 @@ void TestPreviewAndApply::undoAfterShortTextReplacesUnfinishedFill()
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
     goToStep(3);
-    auto *description = control<QPlainTextEdit>(QStringLiteral("Memo1"));
+    auto *description = control<LongLineMemo>(QStringLiteral("Memo1"));
     QString longLine;
     while (longLine.size() < 70 * 1024)
         longLine += QStringLiteral("word ");
-    description->setPlainText(longLine);
+    description->setText(longLine);
     click(QStringLiteral("BitBtn5"));
     goToStep(11);
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
@@ -496,7 +527,7 @@ void TestPreviewAndApply::undoAfterShortTextReplacesUnfinishedFill()
     for (const char *back : {"BitBtn20", "BitBtn16", "BitBtn14", "BitBtn12", "BitBtn10", "BitBtn8"})
         click(QLatin1String(back));
     QCOMPARE(visibleStep(), 3);
-    description->setPlainText(QStringLiteral("short"));
+    description->setText(QStringLiteral("short"));
     click(QStringLiteral("BitBtn5"));
     goToStep(9);
     QVERIFY(fill->isFilling());
