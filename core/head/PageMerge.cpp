@@ -13,6 +13,11 @@ namespace tovrell {
 
 namespace {
 
+// Text that needs its breaks changed is converted a block at a time into a buffer small enough
+// to stay in the cache and to be paged in once; a buffer twice the size of a piece cost more in
+// page faults than a small page's whole conversion.
+const qint64 ConvertedBlock = 64 * 1024;
+
 const char *findByte(const char *from, const char *end, char byte)
 {
     const void *found = std::memchr(from, byte, size_t(end - from));
@@ -76,8 +81,13 @@ bool onlyCrLfBreaks(const char *begin, const char *end)
     if (size == 0)
         return true;
     unsigned char wrong = (begin[0] == '\n') | (begin[size - 1] == '\r');
-    for (std::size_t i = 1; i < size; ++i)
-        wrong |= static_cast<unsigned char>((begin[i] == '\n') ^ (begin[i - 1] == '\r'));
+    // A stride at a time, so that other text is told after its first lines, not the piece's end.
+    const std::size_t stride = 4096;
+    for (std::size_t from = 1; from < size && wrong == 0; from += stride) {
+        const std::size_t to = std::min(size, from + stride);
+        for (std::size_t i = from; i < to; ++i)
+            wrong |= static_cast<unsigned char>((begin[i] == '\n') ^ (begin[i - 1] == '\r'));
+    }
     return wrong == 0;
 }
 
@@ -120,8 +130,9 @@ char *copyWithCrBeforeLf(const char *p, const char *end, char *out)
 bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write, qint64 pieceSize)
 {
     const PieceBuffer piece(pieceSize);
-    // Every byte a lone break, at worst, and room for the last 16-byte store.
-    const PieceBuffer out(2 * pieceSize + 2 + 16);
+    // A block with every byte a lone break, at worst; a CR LF carried from the piece before;
+    // room for the last 16-byte store.
+    const PieceBuffer out(2 * ConvertedBlock + 2 + 16);
     bool pendingCr = false; // the last piece ended with a CR whose LF may start this one
     for (;;) {
         const qint64 got = read(offset, piece.get(), pieceSize);
@@ -149,12 +160,17 @@ bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write,
                 return false;
             continue;
         }
-        if (findByte(begin, end, '\r') == end)
-            to = copyWithCrBeforeLf(begin, end, to);
-        else
-            to = copyNormalised(begin, end, to);
-        if (!write(out.get(), to - out.get()))
-            return false;
+        const bool onlyLf = findByte(begin, end, '\r') == end;
+        for (const char *block = begin; block < end;) {
+            const char *blockEnd = block + std::min(ConvertedBlock, qint64(end - block));
+            if (blockEnd < end && blockEnd[-1] == '\r')
+                --blockEnd; // the CR goes with the next block, where its LF may be
+            to = onlyLf ? copyWithCrBeforeLf(block, blockEnd, to) : copyNormalised(block, blockEnd, to);
+            if (!write(out.get(), to - out.get()))
+                return false;
+            to = out.get();
+            block = blockEnd;
+        }
     }
 }
 

@@ -122,17 +122,22 @@ void TestStreamedMerge::lineBreakAcrossPieces()
 {
     QFETCH(QByteArray, breaks);
 
-    for (const qint64 pieceSize : {1, 2, 3, 4, 7}) {
-        for (int shift = 0; shift <= 2 * pieceSize + 2; ++shift) {
-            const QByteArray page = "<body>" + QByteArray(shift, 'a') + breaks + "b" + breaks;
-            const QByteArray ending = "<body>" + QByteArray(shift, 'a') + breaks;
-            for (const QByteArray &text : {page, ending}) {
-                QVERIFY2(
-                    streamedMerge(Head, text, pieceSize) == referenceMerge(Head, text),
-                    qPrintable(
-                        QStringLiteral("pieces of %1, break at %2").arg(pieceSize).arg(shift + 6)));
-            }
+    const auto check = [&breaks](qint64 pieceSize, int shift) {
+        const QByteArray page = "<body>" + QByteArray(shift, 'a') + breaks + "b" + breaks;
+        const QByteArray ending = "<body>" + QByteArray(shift, 'a') + breaks;
+        for (const QByteArray &text : {page, ending}) {
+            QVERIFY2(streamedMerge(Head, text, pieceSize) == referenceMerge(Head, text),
+                     qPrintable(QStringLiteral("pieces of %1, break at %2").arg(pieceSize).arg(shift + 6)));
         }
+    };
+    for (const qint64 pieceSize : {1, 2, 3, 4, 7}) {
+        for (int shift = 0; shift <= 2 * pieceSize + 2; ++shift)
+            check(pieceSize, shift);
+    }
+    // A whole piece is converted in blocks of 64 KiB: breaks across the blocks' borders.
+    for (const int border : {64 * 1024, 128 * 1024}) {
+        for (int shift = border - 10; shift <= border; ++shift)
+            check(DefaultPieceSize, shift);
     }
 }
 
