@@ -7,8 +7,9 @@ namespace tovrell::gui {
 
 namespace {
 
-// Copying a selection reads this much at a time.
-constexpr qint64 TextPieceSize = 1024 * 1024;
+// Copying a selection reads this much at a time: small enough that each piece and its text
+// reuse memory already paged in, which is most of the cost of copying a large page.
+constexpr qint64 TextPieceSize = 64 * 1024;
 // Blocks kept from earlier reads: enough for a few screens of short lines.
 constexpr qsizetype KeptBlocks = 16;
 // The longest UTF-8 character less one: what characterStartFrom() may look past a place.

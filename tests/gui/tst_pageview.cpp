@@ -338,7 +338,7 @@ void TestPageView::mouseSelects()
 }
 
 // A character whose bytes lie on both sides of a place where the page is cut into pieces,
-// for laying out (every 8 KB of a line) or for copying (every megabyte).
+// for laying out (every 8 KB of a line) or for copying (every 64 KB).
 void TestPageView::characterAcrossReadPiece_data()
 {
     QTest::addColumn<QByteArray>("character");
@@ -350,7 +350,8 @@ void TestPageView::characterAcrossReadPiece_data()
     QTest::newRow("3 bytes from 8190") << euro << qint64(8190);
     QTest::newRow("4 bytes from 8189") << smile << qint64(8189);
     QTest::newRow("4 bytes from 8191") << smile << qint64(8191);
-    QTest::newRow("4 bytes from 1 MB - 2") << smile << qint64((1 << 20) - 2);
+    QTest::newRow("4 bytes from 64 KB - 2") << smile << qint64((1 << 16) - 2);
+    QTest::newRow("3 bytes from 128 KB - 1") << euro << qint64((1 << 17) - 1);
 }
 
 void TestPageView::characterAcrossReadPiece()
