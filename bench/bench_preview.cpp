@@ -259,6 +259,17 @@ int runLongAnswer(const QString &kind, const QString &path)
         for (int i = 0; i < 10; ++i)
             QTest::keyClick(description, Qt::Key_PageDown);
     });
+    // Word keys from the middle of the line, each deletion taken back with Ctrl+Z.
+    description->setTextCursor(middle);
+    double wordKeys = 0;
+    for (const QKeyCombination keys :
+         {Qt::ControlModifier | Qt::Key_Left, Qt::ControlModifier | Qt::Key_Right,
+          Qt::ControlModifier | Qt::Key_Delete, Qt::ControlModifier | Qt::Key_Z,
+          Qt::ControlModifier | Qt::Key_Backspace, Qt::ControlModifier | Qt::Key_Z}) {
+        wordKeys = std::max(wordKeys, holdDuring([description, keys] {
+                                QTest::keyClick(description, keys.key(), keys.keyboardModifiers());
+                            }));
+    }
 
     walkToDone(form);
     auto *preview = control<LongLineMemo>(form, "Memo4");
@@ -275,8 +286,8 @@ int runLongAnswer(const QString &kind, const QString &path)
     if (!page.open(QIODevice::ReadOnly) || page.size() < length)
         qFatal("the description was not written");
 
-    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", paste, typeAtEnd, typeInMiddle, scroll,
-                done, previewScroll, previewTyping, apply);
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", paste, typeAtEnd, typeInMiddle, scroll,
+                wordKeys, done, previewScroll, previewTyping, apply);
     return 0;
 }
 
@@ -514,11 +525,12 @@ void measureHolds(const QString &original, const QString &target)
 
     std::printf(
         "\nA description of 1,000,000 characters in one line on a small page: pasted, 20 letters\n"
-        "typed at its end and in its middle, Ctrl+Home and 10 Page Down; Done until the preview is\n"
+        "typed at its end and in its middle, Ctrl+Home and 10 Page Down, Ctrl with Left, Right,\n"
+        "Delete and Backspace in its middle (each deletion undone); Done until the preview is\n"
         "filled; in the preview Ctrl+End, 20 letters typed; Apply until written.\n"
-        "%-30s %16s %16s %16s %16s %16s %16s %16s %16s\n",
-        "description", "paste", "type at end", "type in middle", "scroll", "Done", "preview end",
-        "preview typing", "Apply");
+        "%-30s %16s %16s %16s %16s %16s %16s %16s %16s %16s\n",
+        "description", "paste", "type at end", "type in middle", "scroll", "word keys", "Done",
+        "preview end", "preview typing", "Apply");
     QFile page(original);
     if (!page.open(QIODevice::WriteOnly) ||
         page.write("<html><head><title>Old</title></head>\n<body>\n<p>Text.</p>\n</body></html>\n") <= 0)

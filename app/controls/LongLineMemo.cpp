@@ -94,6 +94,39 @@ bool atCutInWord(const QTextCursor &cursor)
            text.front().isLetterOrNumber();
 }
 
+// From a cut inside a word, on over every block the word fills whole, to the cut in front of
+// the block where the word ends (forward) or starts (backward). The text edit's own word step
+// lays out each block it passes, and so does every move of a cursor; for a word of hundreds of
+// thousands of characters that held the window for a quarter of a second. This reads only the
+// blocks' text and moves the cursor once.
+void crossBlocksInsideWord(QTextCursor &cursor, bool forward, QTextCursor::MoveMode mode)
+{
+    if (!atCutInWord(cursor))
+        return;
+    const auto isWordCharacter = [](QChar character) { return character.isLetterOrNumber(); };
+    QTextBlock into = forward ? (cursor.atBlockStart() ? cursor.block() : cursor.block().next())
+                              : (cursor.atBlockStart() ? cursor.block().previous() : cursor.block());
+    QTextBlock crossed;
+    for (;;) {
+        const QString text = into.text();
+        if (text.isEmpty() || !std::all_of(text.cbegin(), text.cend(), isWordCharacter))
+            break;
+        // The word goes on past the cut on the far side of `into` when the line does, into a
+        // letter or digit.
+        const QTextBlock beyond = forward ? into.next() : into.previous();
+        const QString beyondText = beyond.text();
+        const bool wordGoesOn =
+            continuesLine(forward ? beyond : into) && !beyondText.isEmpty() &&
+            (forward ? beyondText.front() : beyondText.back()).isLetterOrNumber();
+        if (!wordGoesOn)
+            break;
+        crossed = into;
+        into = beyond;
+    }
+    if (crossed.isValid())
+        cursor.setPosition(forward ? crossed.position() + crossed.length() - 1 : crossed.position(), mode);
+}
+
 bool isWordKey(const QKeyEvent *event)
 {
     for (const QKeySequence::StandardKey key :
@@ -323,6 +356,7 @@ void LongLineMemo::moveByWord(QKeyEvent *event)
         QTextCursor cursor = textCursor();
         for (int before = -1;
              !cursor.hasSelection() || (atCutInWord(cursor) && cursor.position() != before);) {
+            crossBlocksInsideWord(cursor, !deletesBack, QTextCursor::KeepAnchor);
             before = cursor.position();
             if (!cursor.movePosition(deletesBack ? QTextCursor::PreviousWord : QTextCursor::NextWord,
                                      QTextCursor::KeepAnchor))
@@ -332,8 +366,15 @@ void LongLineMemo::moveByWord(QKeyEvent *event)
         setTextCursor(cursor);
         return;
     }
+    const bool forward =
+        event->matches(QKeySequence::MoveToNextWord) || event->matches(QKeySequence::SelectNextWord);
+    const bool selects =
+        event->matches(QKeySequence::SelectNextWord) || event->matches(QKeySequence::SelectPreviousWord);
     for (int before = -1;
          textCursor().position() != before && (before < 0 || atCutInWord(textCursor()));) {
+        QTextCursor cursor = textCursor();
+        crossBlocksInsideWord(cursor, forward, selects ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        setTextCursor(cursor);
         before = textCursor().position();
         QPlainTextEdit::keyPressEvent(event);
     }

@@ -108,6 +108,8 @@ private slots:
     void longLinesKeepTheirText();
     void keysAtACutActOnTheText_data();
     void keysAtACutActOnTheText();
+    void wordKeysTakeALongWordWhole_data();
+    void wordKeysTakeALongWordWhole();
     void copyLeavesTheCutsOut();
     void cutFromALineStartKeepsTheLineBreak();
     void randomEditingMatchesThePlainText();
@@ -211,6 +213,53 @@ void TestLongLineMemo::keysAtACutActOnTheText()
     }
 }
 
+void TestLongLineMemo::wordKeysTakeALongWordWhole_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("from"); // in the long word, or at its end
+
+    const int control = int(Qt::ControlModifier);
+    const int selecting = int(Qt::ControlModifier | Qt::ShiftModifier);
+    for (const int from : {3003, 3500, 5506}) {
+        const QByteArray at = " from " + QByteArray::number(from);
+        QTest::newRow("word on" + at) << int(Qt::Key_Right) << control << from;
+        QTest::newRow("word back" + at) << int(Qt::Key_Left) << control << from;
+        QTest::newRow("word selected on" + at) << int(Qt::Key_Right) << selecting << from;
+        QTest::newRow("word selected back" + at) << int(Qt::Key_Left) << selecting << from;
+        QTest::newRow("word deleted on" + at) << int(Qt::Key_Delete) << control << from;
+        QTest::newRow("word deleted back" + at) << int(Qt::Key_Backspace) << control << from;
+    }
+}
+
+// A word of 5500 letters runs through five cuts: each word key does to it what it does in a
+// plain text edit, and moves the cursor to the same place.
+void TestLongLineMemo::wordKeysTakeALongWordWhole()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, from);
+
+    const QString text = "start " + QString(5500, QLatin1Char('w')) + " end\nnext";
+    LongLineMemo memo;
+    memo.setText(text);
+    QVERIFY(memo.document()->blockCount() >= 7);
+    placeCursor(&memo, from);
+    QPlainTextEdit plain(text);
+    QTextCursor plainCursor = plain.textCursor();
+    plainCursor.setPosition(from);
+    plain.setTextCursor(plainCursor);
+
+    for (QWidget *edit : {static_cast<QWidget *>(&memo), static_cast<QWidget *>(&plain)})
+        QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(textOf(&memo), plain.toPlainText());
+    QCOMPARE(textPosition(&memo), plain.textCursor().position());
+    QCOMPARE(memo.textCursor().selectedText().remove(QChar::ParagraphSeparator),
+             plain.textCursor().selectedText());
+    QVERIFY(isSettled(&memo));
+}
+
 void TestLongLineMemo::copyLeavesTheCutsOut()
 {
     LongLineMemo memo;
@@ -253,7 +302,7 @@ void TestLongLineMemo::cutFromALineStartKeepsTheLineBreak()
                 menu->findChild<QAction *>(QStringLiteral("edit-cut"))->trigger();
                 menu->close();
             });
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5));
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), memo.viewport()->mapToGlobal(QPoint(5, 5)));
             QApplication::sendEvent(memo.viewport(), &event);
         } else {
             QTest::keyClick(&memo, Qt::Key_X, Qt::ControlModifier);
