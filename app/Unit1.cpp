@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit1.h"
 
-#include "PageJob.h"
 #include "Errors.h"
+#include "PageJob.h"
 #include "UserDialogs.h"
 #include "Version.h"
 #include "controls/ChoiceGroup.h"
@@ -268,8 +268,7 @@ void TForm1::BitBtn2Click()
     else if (tovrell::isWidePage(TargetPath))
         refuse(tovrell::wideEncodingMessage());
     else {
-        if (TargetKind == tovrell::TargetKind::Existing)
-        {
+        if (TargetKind == tovrell::TargetKind::Existing) {
             // Only the head is read here, so its answers are read in the encoding the head
             // itself shows: a page of any size is chosen at once.
             const tovrell::ExistingHead head = tovrell::readExistingHead(TargetPath);

@@ -167,8 +167,8 @@ private:
     QPushButton *BitBtn19 = nullptr;
     QPushButton *BitBtn20 = nullptr;
     QPushButton *BitBtn21 = nullptr;
-    PageView *m_pageView = nullptr;           // in Memo4's place once an existing page is written
-    StepInputGuard *m_inputGuard = nullptr;   // input meant for one step never acts on the next
+    PageView *m_pageView = nullptr;         // in Memo4's place once an existing page is written
+    StepInputGuard *m_inputGuard = nullptr; // input meant for one step never acts on the next
     // What Done reads of the page, on a worker thread: the page may be of any size.
     // What Done makes of the page and the answers, on the worker thread.
     struct PageOnDisk

@@ -16,8 +16,8 @@
 #include "PageJob.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
-#include "controls/LongLineMemo.h"
 #include "answers/AnswerFiles.h"
+#include "controls/LongLineMemo.h"
 #include "head/ApplyHead.h"
 #include "pageview/PageView.h"
 
@@ -36,8 +36,8 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 using namespace tovrell::gui;
@@ -162,8 +162,10 @@ private:
 };
 
 // The wizard shown with `path` chosen and a title given: on the description's step.
-struct WizardOnPage {
-    explicit WizardOnPage(const QString &path) : form(dialogs, tovrell::AnswerFiles(QFileInfo(path).absolutePath()))
+struct WizardOnPage
+{
+    explicit WizardOnPage(const QString &path)
+        : form(dialogs, tovrell::AnswerFiles(QFileInfo(path).absolutePath()))
     {
         form.show();
         control<QLineEdit>(form, "LabeledEdit1")->setText(path);
@@ -209,7 +211,8 @@ void waitForPreview(QWidget &form)
 
 // The longest the window is held from `action` (run from the event loop) until `done` holds
 // and a little after, with the window painting as it goes.
-double holdDuring(const std::function<void()> &action, const std::function<bool()> &done = [] { return true; })
+double holdDuring(
+    const std::function<void()> &action, const std::function<bool()> &done = [] { return true; })
 {
     BlockProbe probe;
     probe.start();
@@ -248,7 +251,8 @@ int runLongAnswer(const QString &kind, const QString &path)
     auto *description = control<LongLineMemo>(form, "Memo1");
     description->setFocus();
     QApplication::clipboard()->setText(text);
-    const double paste = holdDuring([description] { QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier); });
+    const double paste =
+        holdDuring([description] { QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier); });
     const double typeAtEnd = holdWhileTyping(description, 20);
     QTextCursor middle = description->textCursor();
     middle.setPosition(description->document()->characterCount() / 2);
@@ -273,21 +277,24 @@ int runLongAnswer(const QString &kind, const QString &path)
 
     walkToDone(form);
     auto *preview = control<LongLineMemo>(form, "Memo4");
-    const double done = holdDuring([&form] { click(form, "BitBtn17"); },
-                                   [preview] { return preview->isVisible() && !preview->isFilling(); });
+    const double done =
+        holdDuring([&form] { click(form, "BitBtn17"); },
+                   [preview] { return preview->isVisible() && !preview->isFilling(); });
     preview->setFocus();
-    const double previewScroll = holdDuring([preview] { QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier); });
+    const double previewScroll =
+        holdDuring([preview] { QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier); });
     const double previewTyping = holdWhileTyping(preview, 20);
     bool written = false;
-    QObject::connect(form.findChild<PageJob *>(QStringLiteral("ApplyJob")), &PageJob::finished, &form,
-                     [&written] { written = true; });
-    const double apply = holdDuring([&form] { click(form, "BitBtn19"); }, [&written] { return written; });
+    QObject::connect(form.findChild<PageJob *>(QStringLiteral("ApplyJob")), &PageJob::finished,
+                     &form, [&written] { written = true; });
+    const double apply =
+        holdDuring([&form] { click(form, "BitBtn19"); }, [&written] { return written; });
     QFile page(path);
     if (!page.open(QIODevice::ReadOnly) || page.size() < length)
         qFatal("the description was not written");
 
-    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", paste, typeAtEnd, typeInMiddle, scroll,
-                wordKeys, done, previewScroll, previewTyping, apply);
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", paste, typeAtEnd, typeInMiddle,
+                scroll, wordKeys, done, previewScroll, previewTyping, apply);
     return 0;
 }
 
@@ -300,8 +307,9 @@ int runDone(const QString &path)
     auto *preview = control<LongLineMemo>(form, "Memo4");
     QElapsedTimer timer;
     timer.start();
-    const double hold = holdDuring([&form] { click(form, "BitBtn17"); },
-                                   [preview] { return preview->isVisible() && !preview->isFilling(); });
+    const double hold =
+        holdDuring([&form] { click(form, "BitBtn17"); },
+                   [preview] { return preview->isVisible() && !preview->isFilling(); });
     std::printf("%.1f %.1f\n", hold, msSince(timer));
     return 0;
 }
@@ -322,13 +330,14 @@ int runWizard(const QString &path)
     // A plain event loop, as the program runs: Qt Test's waits sleep between their turns.
     QEventLoop loop;
     // Connected after the window's own handler, so this runs once the window has shown the page.
-    QObject::connect(form.findChild<PageJob *>(QStringLiteral("ApplyJob")), &PageJob::finished, &form, [&] {
-        view->viewport()->repaint();
-        shownMs = msSince(timer);
-        blockedDuringMs = probe.stop();
-        probe.start();
-        QTimer::singleShot(1000, &loop, &QEventLoop::quit); // the window left to itself
-    });
+    QObject::connect(
+        form.findChild<PageJob *>(QStringLiteral("ApplyJob")), &PageJob::finished, &form, [&] {
+            view->viewport()->repaint();
+            shownMs = msSince(timer);
+            blockedDuringMs = probe.stop();
+            probe.start();
+            QTimer::singleShot(1000, &loop, &QEventLoop::quit); // the window left to itself
+        });
     QTimer::singleShot(20, &form, [&] {
         probe.start();
         timer.start();
@@ -433,8 +442,6 @@ QList<double> measure(const QString &operation, const QString &original, const Q
     return result;
 }
 
-
-
 // A page of `size` bytes of UTF-8 that declares no encoding: Done reads all of it to tell.
 void writeUndeclaredUtf8Page(const QString &path, qint64 size)
 {
@@ -442,7 +449,8 @@ void writeUndeclaredUtf8Page(const QString &path, qint64 size)
     if (!page.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
     page.write("<html><head><title>Old</title></head>\n<body>\n");
-    const QByteArray lines = QByteArray("<p>Строка страницы: немного текста и ещё.</p>\n").repeated(20000);
+    const QByteArray lines =
+        QByteArray("<p>Строка страницы: немного текста и ещё.</p>\n").repeated(20000);
     while (page.size() + lines.size() <= size - 32)
         page.write(lines);
     page.write(lines.left(size - page.size() - 32));
@@ -452,7 +460,8 @@ void writeUndeclaredUtf8Page(const QString &path, qint64 size)
 }
 
 // Each figure of `Repeats` runs of `operation` on a fresh copy of `original`: median and largest.
-void printHolds(const char *name, const QString &operation, const QString &original, const QString &target)
+void printHolds(const char *name, const QString &operation, const QString &original,
+                const QString &target)
 {
     QList<QList<double>> runs;
     for (int run = 0; run < Repeats; ++run) {
@@ -478,7 +487,8 @@ void measureApply(const QString &original, const QString &target)
     std::printf(
         "Apply on large pages. Median of %d runs, each a child process; times in ms, peak memory\n"
         "(VmHWM) in MB. copy: plain read-and-write copy; apply: the core's apply alone; then the\n"
-        "wizard: Apply: the click's own handler; held: the longest the event loop was held (a 1 ms\n"
+        "wizard: Apply: the click's own handler; held: the longest the event loop was held (a 1 "
+        "ms\n"
         "timer's lateness) from the press of Apply until the page was shown; shown: the press\n"
         "until the top of the written page is painted; after: the longest the window did not\n"
         "answer in the second after that; view: the page view's share (open the page, paint its\n"
@@ -515,7 +525,8 @@ void measureApply(const QString &original, const QString &target)
 void measureHolds(const QString &original, const QString &target)
 {
     std::printf(
-        "\nThe window's longest hold (a 1 ms timer's lateness, with painting) in ms, median [largest]\n"
+        "\nThe window's longest hold (a 1 ms timer's lateness, with painting) in ms, median "
+        "[largest]\n"
         "of %d runs, each a child process.\n\n"
         "Done on a 1 GB page of UTF-8 that declares no encoding: hold, and the time until the\n"
         "preview is shown and filled.\n",
@@ -533,7 +544,8 @@ void measureHolds(const QString &original, const QString &target)
         "preview end", "preview typing", "Apply");
     QFile page(original);
     if (!page.open(QIODevice::WriteOnly) ||
-        page.write("<html><head><title>Old</title></head>\n<body>\n<p>Text.</p>\n</body></html>\n") <= 0)
+        page.write(
+            "<html><head><title>Old</title></head>\n<body>\n<p>Text.</p>\n</body></html>\n") <= 0)
         qFatal("cannot write %s", qPrintable(original));
     page.close();
     printHolds("one word", QStringLiteral("word"), original, target);

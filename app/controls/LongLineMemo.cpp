@@ -52,7 +52,8 @@ QList<QStringView> linesOf(QStringView text)
         if (!isLineBreak(text[at]))
             continue;
         lines.append(text.sliced(start, at - start));
-        if (text[at] == QLatin1Char('\r') && at + 1 < text.size() && text[at + 1] == QLatin1Char('\n'))
+        if (text[at] == QLatin1Char('\r') && at + 1 < text.size() &&
+            text[at + 1] == QLatin1Char('\n'))
             ++at;
         start = at + 1;
     }
@@ -73,7 +74,8 @@ QString selectedText(const QTextCursor &selection)
             text += QLatin1Char('\n');
         const int start = qMax(from - block.position(), 0);
         const int end = qMin(to - block.position(), block.length() - 1);
-        text += block.text().mid(start, end - start).replace(QChar::LineSeparator, QLatin1Char('\n'));
+        text +=
+            block.text().mid(start, end - start).replace(QChar::LineSeparator, QLatin1Char('\n'));
     }
     return text;
 }
@@ -104,8 +106,9 @@ void crossBlocksInsideWord(QTextCursor &cursor, bool forward, QTextCursor::MoveM
     if (!atCutInWord(cursor))
         return;
     const auto isWordCharacter = [](QChar character) { return character.isLetterOrNumber(); };
-    QTextBlock into = forward ? (cursor.atBlockStart() ? cursor.block() : cursor.block().next())
-                              : (cursor.atBlockStart() ? cursor.block().previous() : cursor.block());
+    QTextBlock into = forward
+                          ? (cursor.atBlockStart() ? cursor.block() : cursor.block().next())
+                          : (cursor.atBlockStart() ? cursor.block().previous() : cursor.block());
     QTextBlock crossed;
     for (;;) {
         const QString text = into.text();
@@ -124,15 +127,16 @@ void crossBlocksInsideWord(QTextCursor &cursor, bool forward, QTextCursor::MoveM
         into = beyond;
     }
     if (crossed.isValid())
-        cursor.setPosition(forward ? crossed.position() + crossed.length() - 1 : crossed.position(), mode);
+        cursor.setPosition(forward ? crossed.position() + crossed.length() - 1 : crossed.position(),
+                           mode);
 }
 
 bool isWordKey(const QKeyEvent *event)
 {
     for (const QKeySequence::StandardKey key :
-         {QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord, QKeySequence::SelectNextWord,
-          QKeySequence::SelectPreviousWord, QKeySequence::DeleteEndOfWord,
-          QKeySequence::DeleteStartOfWord}) {
+         {QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
+          QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord,
+          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord}) {
         if (event->matches(key))
             return true;
     }
@@ -175,7 +179,8 @@ private:
 
 } // namespace
 
-LongLineMemo::LongLineMemo(QWidget *parent) : QPlainTextEdit(parent), m_fill(new ChunkedTextFill(this))
+LongLineMemo::LongLineMemo(QWidget *parent)
+    : QPlainTextEdit(parent), m_fill(new ChunkedTextFill(this))
 {
 }
 
@@ -261,9 +266,10 @@ void LongLineMemo::settle(int from, int to)
 void LongLineMemo::settleAroundCursor()
 {
     const QTextBlock block = textCursor().block();
-    const bool needed = block.length() - 1 > SegmentLength ||
-                        (continuesLine(block) && (block.length() == 1 || block.previous().length() == 1)) ||
-                        (continuesLine(block.next()) && block.length() == 1);
+    const bool needed =
+        block.length() - 1 > SegmentLength ||
+        (continuesLine(block) && (block.length() == 1 || block.previous().length() == 1)) ||
+        (continuesLine(block.next()) && block.length() == 1);
     if (!needed)
         return;
     QTextCursor edit(document());
@@ -287,7 +293,8 @@ bool LongLineMemo::deleteAcrossCut(QKeyEvent *event)
     if (cursor.hasSelection())
         return false;
     const QTextBlock block = cursor.block();
-    if (event->matches(QKeySequence::Delete) && cursor.atBlockEnd() && continuesLine(block.next())) {
+    if (event->matches(QKeySequence::Delete) && cursor.atBlockEnd() &&
+        continuesLine(block.next())) {
         cursor.movePosition(QTextCursor::NextCharacter);
         cursor.deleteChar();
     } else if (event->key() == Qt::Key_Backspace &&
@@ -358,7 +365,8 @@ void LongLineMemo::moveByWord(QKeyEvent *event)
              !cursor.hasSelection() || (atCutInWord(cursor) && cursor.position() != before);) {
             crossBlocksInsideWord(cursor, !deletesBack, QTextCursor::KeepAnchor);
             before = cursor.position();
-            if (!cursor.movePosition(deletesBack ? QTextCursor::PreviousWord : QTextCursor::NextWord,
+            if (!cursor.movePosition(deletesBack ? QTextCursor::PreviousWord
+                                                 : QTextCursor::NextWord,
                                      QTextCursor::KeepAnchor))
                 break;
         }
@@ -366,14 +374,15 @@ void LongLineMemo::moveByWord(QKeyEvent *event)
         setTextCursor(cursor);
         return;
     }
-    const bool forward =
-        event->matches(QKeySequence::MoveToNextWord) || event->matches(QKeySequence::SelectNextWord);
-    const bool selects =
-        event->matches(QKeySequence::SelectNextWord) || event->matches(QKeySequence::SelectPreviousWord);
+    const bool forward = event->matches(QKeySequence::MoveToNextWord) ||
+                         event->matches(QKeySequence::SelectNextWord);
+    const bool selects = event->matches(QKeySequence::SelectNextWord) ||
+                         event->matches(QKeySequence::SelectPreviousWord);
     for (int before = -1;
          textCursor().position() != before && (before < 0 || atCutInWord(textCursor()));) {
         QTextCursor cursor = textCursor();
-        crossBlocksInsideWord(cursor, forward, selects ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        crossBlocksInsideWord(cursor, forward,
+                              selects ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
         setTextCursor(cursor);
         before = textCursor().position();
         QPlainTextEdit::keyPressEvent(event);

@@ -165,7 +165,8 @@ bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write,
             const char *blockEnd = block + std::min(ConvertedBlock, qint64(end - block));
             if (blockEnd < end && blockEnd[-1] == '\r')
                 --blockEnd; // the CR goes with the next block, where its LF may be
-            to = onlyLf ? copyWithCrBeforeLf(block, blockEnd, to) : copyNormalised(block, blockEnd, to);
+            to = onlyLf ? copyWithCrBeforeLf(block, blockEnd, to)
+                        : copyNormalised(block, blockEnd, to);
             if (!write(out.get(), to - out.get()))
                 return false;
             to = out.get();

@@ -6,14 +6,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 using namespace tovrell::gui;
 
@@ -32,8 +32,8 @@ int textPosition(const QPlainTextEdit *memo)
 {
     const int position = memo->textCursor().position();
     int cuts = 0;
-    for (QTextBlock block = memo->document()->begin(); block.isValid() && block.position() <= position;
-         block = block.next())
+    for (QTextBlock block = memo->document()->begin();
+         block.isValid() && block.position() <= position; block = block.next())
         cuts += continuesLine(block) ? 1 : 0;
     return position - cuts;
 }
@@ -89,8 +89,8 @@ void typeText(QWidget *memo, const QString &text)
 QString randomText(QRandomGenerator &random, int size)
 {
     const QString pieces[] = {QStringLiteral("слово "), QStringLiteral("word "),
-                              QStringLiteral("Ж"), QStringLiteral("x"), QStringLiteral("\n"),
-                              QString(700, QLatin1Char('y'))};
+                              QStringLiteral("Ж"),      QStringLiteral("x"),
+                              QStringLiteral("\n"),     QString(700, QLatin1Char('y'))};
     QString text;
     while (text.size() < size)
         text += pieces[random.bounded(int(std::size(pieces)))];
@@ -124,7 +124,8 @@ void TestLongLineMemo::longLinesKeepTheirText_data()
     QTest::newRow("Cyrillic words, CR LF lines")
         << QStringLiteral("описание страницы ").repeated(20000) + QStringLiteral("\r\n\r\nконец");
     // A cut never falls between the two halves of a character beyond the first plane.
-    QTest::newRow("emoji") << QStringLiteral("a") + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(3000);
+    QTest::newRow("emoji") << QStringLiteral("a") +
+                                  QString::fromUtf8("\xF0\x9F\x98\x80").repeated(3000);
 }
 
 void TestLongLineMemo::longLinesKeepTheirText()
@@ -134,7 +135,8 @@ void TestLongLineMemo::longLinesKeepTheirText()
     memo.setText(text);
     memo.finishFill();
 
-    QCOMPARE(memoText(&memo), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+    QCOMPARE(memoText(&memo), QString(text)
+                                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                                   .replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     QVERIFY(isSettled(&memo));
     QVERIFY(memo.document()->blockCount() >= text.size() / Segment);
@@ -158,10 +160,10 @@ void TestLongLineMemo::keysAtACutActOnTheText_data()
     const QString line = as + bs + "\nend";
     const int none = 0;
     const int control = int(Qt::ControlModifier);
-    QTest::newRow("Backspace after the cut")
-        << int(Qt::Key_Backspace) << none << 0 << true << as.left(Segment - 1) + bs + "\nend" << Segment - 1;
-    QTest::newRow("Backspace before the cut")
-        << int(Qt::Key_Backspace) << none << 0 << false << as.left(Segment - 1) + bs + "\nend" << Segment - 1;
+    QTest::newRow("Backspace after the cut") << int(Qt::Key_Backspace) << none << 0 << true
+                                             << as.left(Segment - 1) + bs + "\nend" << Segment - 1;
+    QTest::newRow("Backspace before the cut") << int(Qt::Key_Backspace) << none << 0 << false
+                                              << as.left(Segment - 1) + bs + "\nend" << Segment - 1;
     QTest::newRow("Delete before the cut")
         << int(Qt::Key_Delete) << none << 0 << false << as + bs.mid(1) + "\nend" << Segment;
     QTest::newRow("Delete after the cut")
@@ -170,19 +172,24 @@ void TestLongLineMemo::keysAtACutActOnTheText_data()
         << int(Qt::Key_Return) << none << 0 << false << as + "\n" + bs + "\nend" << Segment + 1;
     QTest::newRow("Enter after the cut")
         << int(Qt::Key_Return) << none << 0 << true << as + "\n" + bs + "\nend" << Segment + 1;
-    QTest::newRow("Right before the cut") << int(Qt::Key_Right) << none << 0 << false << line << Segment + 1;
-    QTest::newRow("Right after the cut") << int(Qt::Key_Right) << none << 0 << true << line << Segment + 1;
-    QTest::newRow("Left before the cut") << int(Qt::Key_Left) << none << 0 << false << line << Segment - 1;
-    QTest::newRow("Left after the cut") << int(Qt::Key_Left) << none << 0 << true << line << Segment - 1;
-    QTest::newRow("Left into the cut") << int(Qt::Key_Left) << none << 1 << false << line << Segment;
+    QTest::newRow("Right before the cut")
+        << int(Qt::Key_Right) << none << 0 << false << line << Segment + 1;
+    QTest::newRow("Right after the cut")
+        << int(Qt::Key_Right) << none << 0 << true << line << Segment + 1;
+    QTest::newRow("Left before the cut")
+        << int(Qt::Key_Left) << none << 0 << false << line << Segment - 1;
+    QTest::newRow("Left after the cut")
+        << int(Qt::Key_Left) << none << 0 << true << line << Segment - 1;
+    QTest::newRow("Left into the cut")
+        << int(Qt::Key_Left) << none << 1 << false << line << Segment;
     QTest::newRow("Backspace at a line start")
         << int(Qt::Key_Backspace) << none << 501 << false << as + bs + "end" << Segment + 500;
     QTest::newRow("Delete at a line end")
         << int(Qt::Key_Delete) << none << 500 << false << as + bs + "end" << Segment + 500;
     QTest::newRow("word deleted back over the cut")
         << int(Qt::Key_Backspace) << control << 1 << false << bs.mid(1) + "\nend" << 0;
-    QTest::newRow("word deleted on over the cut")
-        << int(Qt::Key_Delete) << control << -1 << false << as.left(Segment - 1) + "\nend" << Segment - 1;
+    QTest::newRow("word deleted on over the cut") << int(Qt::Key_Delete) << control << -1 << false
+                                                  << as.left(Segment - 1) + "\nend" << Segment - 1;
     QTest::newRow("word passed back over the cut")
         << int(Qt::Key_Left) << control << 1 << false << line << 0;
 }
@@ -197,7 +204,8 @@ void TestLongLineMemo::keysAtACutActOnTheText()
     QFETCH(int, position);
 
     LongLineMemo memo;
-    const QString text = QString(Segment, QLatin1Char('a')) + QString(500, QLatin1Char('b')) + "\nend";
+    const QString text =
+        QString(Segment, QLatin1Char('a')) + QString(500, QLatin1Char('b')) + "\nend";
     memo.setText(text);
     QCOMPARE(memo.document()->blockCount(), 3); // the cut after the a's, and the line break
     placeCursor(&memo, Segment + offset, afterCut ? Side::AfterCut : Side::BeforeCut);
@@ -279,8 +287,8 @@ void TestLongLineMemo::copyLeavesTheCutsOut()
     // Pasted back, a long line is cut again and reads as it did.
     QApplication::clipboard()->setText(QString(3 * Segment, QLatin1Char('z')));
     memo.paste();
-    QCOMPARE(textOf(&memo), QString(Segment - 1, QLatin1Char('a')) + QString(3 * Segment, QLatin1Char('z')) +
-                                "c\nde");
+    QCOMPARE(textOf(&memo), QString(Segment - 1, QLatin1Char('a')) +
+                                QString(3 * Segment, QLatin1Char('z')) + "c\nde");
     QVERIFY(isSettled(&memo));
 }
 
@@ -290,7 +298,8 @@ void TestLongLineMemo::cutFromALineStartKeepsTheLineBreak()
 {
     for (const bool withMenu : {false, true}) {
         LongLineMemo memo;
-        memo.setText(QStringLiteral("first\n") + QString(Segment, QLatin1Char('a')) + QStringLiteral("bc"));
+        memo.setText(QStringLiteral("first\n") + QString(Segment, QLatin1Char('a')) +
+                     QStringLiteral("bc"));
         placeCursor(&memo, 6);
         QTextCursor cursor = memo.textCursor();
         cursor.setPosition(memo.document()->lastBlock().position() + 1, QTextCursor::KeepAnchor);
@@ -302,7 +311,8 @@ void TestLongLineMemo::cutFromALineStartKeepsTheLineBreak()
                 menu->findChild<QAction *>(QStringLiteral("edit-cut"))->trigger();
                 menu->close();
             });
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), memo.viewport()->mapToGlobal(QPoint(5, 5)));
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                    memo.viewport()->mapToGlobal(QPoint(5, 5)));
             QApplication::sendEvent(memo.viewport(), &event);
         } else {
             QTest::keyClick(&memo, Qt::Key_X, Qt::ControlModifier);
@@ -310,7 +320,8 @@ void TestLongLineMemo::cutFromALineStartKeepsTheLineBreak()
         QCOMPARE(QApplication::clipboard()->text(), QString(Segment, QLatin1Char('a')) + "b");
         QCOMPARE(textOf(&memo), QStringLiteral("first\nc"));
         memo.undo();
-        QCOMPARE(textOf(&memo), QStringLiteral("first\n") + QString(Segment, QLatin1Char('a')) + "bc");
+        QCOMPARE(textOf(&memo),
+                 QStringLiteral("first\n") + QString(Segment, QLatin1Char('a')) + "bc");
     }
 }
 
@@ -333,19 +344,22 @@ void TestLongLineMemo::randomEditingMatchesThePlainText()
             if (random.bounded(2) == 0) {
                 QList<int> edges;
                 int at = 0;
-                for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next()) {
+                for (QTextBlock block = memo.document()->begin(); block.isValid();
+                     block = block.next()) {
                     if (block != memo.document()->begin())
                         at += continuesLine(block) ? 0 : 1;
                     edges.append(at);
                     at += block.length() - 1;
                 }
-                position = qBound(0, edges[random.bounded(int(edges.size()))] + random.bounded(-1, 2),
-                                  int(model.size()));
+                position =
+                    qBound(0, edges[random.bounded(int(edges.size()))] + random.bounded(-1, 2),
+                           int(model.size()));
             }
             placeCursor(&memo, position, random.bounded(2) ? Side::AfterCut : Side::BeforeCut);
             switch (random.bounded(7)) {
             case 0: {
-                const QString typed = random.bounded(2) ? QStringLiteral("Жx") : QStringLiteral("a b");
+                const QString typed =
+                    random.bounded(2) ? QStringLiteral("Жx") : QStringLiteral("a b");
                 typeText(&memo, typed);
                 model.insert(position, typed);
                 position += int(typed.size());

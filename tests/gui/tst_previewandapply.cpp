@@ -2,11 +2,11 @@
 // Steps 9 to 11, driven as a person would: Done composes the head into the preview, Apply
 // writes it into the page in the page's own encoding, Finish starts again; failures, large
 // pages and heads, and a write that was cut off.
-#include "PageJob.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
 #include "FaultyDiskWrites.h"
 #include "InputClock.h"
+#include "PageJob.h"
 #include "StandardErrorHandler.h"
 #include "Unit1.h"
 #include "WizardFixture.h"

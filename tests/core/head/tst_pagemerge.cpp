@@ -126,8 +126,10 @@ void TestStreamedMerge::lineBreakAcrossPieces()
         const QByteArray page = "<body>" + QByteArray(shift, 'a') + breaks + "b" + breaks;
         const QByteArray ending = "<body>" + QByteArray(shift, 'a') + breaks;
         for (const QByteArray &text : {page, ending}) {
-            QVERIFY2(streamedMerge(Head, text, pieceSize) == referenceMerge(Head, text),
-                     qPrintable(QStringLiteral("pieces of %1, break at %2").arg(pieceSize).arg(shift + 6)));
+            QVERIFY2(
+                streamedMerge(Head, text, pieceSize) == referenceMerge(Head, text),
+                qPrintable(
+                    QStringLiteral("pieces of %1, break at %2").arg(pieceSize).arg(shift + 6)));
         }
     };
     for (const qint64 pieceSize : {1, 2, 3, 4, 7}) {
