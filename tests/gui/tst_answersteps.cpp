@@ -101,9 +101,7 @@ void TestAnswerSteps::fullPassWritesAllAnswerFiles()
 // Back from every step, stopping nowhere and writing nothing.
 void TestAnswerSteps::backButtonsMoveWithoutWriting()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(9);
+    openFixturePageAt(9);
     for (const QString &name : AnswerFileNames)
         QVERIFY(QFile::remove(answerPath(name)));
 
@@ -140,9 +138,7 @@ void TestAnswerSteps::choiceChecksRefuseAndStay()
     QFETCH(QString, message);
     QFETCH(QString, answerFile);
 
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(step);
+    openFixturePageAt(step);
     if (step == 8) // step 5's choice must not count for step 8
         QVERIFY(control<QRadioButton>(QStringLiteral("RadioButton2"))->isChecked());
     click(next);
@@ -172,9 +168,7 @@ void TestAnswerSteps::robotsButtons()
     QFETCH(QString, button);
     QFETCH(QByteArray, stored);
 
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(5);
+    openFixturePageAt(5);
     click(button == QLatin1String("RadioButton1") ? QStringLiteral("RadioButton3")
                                                   : QStringLiteral("RadioButton1"));
     click(button);
@@ -203,9 +197,7 @@ void TestAnswerSteps::refreshField()
     QFETCH(QString, typed);
     QFETCH(QByteArray, stored);
 
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(7);
+    openFixturePageAt(7);
     typeText(QStringLiteral("Edit1"), typed);
     click(QStringLiteral("BitBtn13"));
 
@@ -215,9 +207,7 @@ void TestAnswerSteps::refreshField()
 
 void TestAnswerSteps::descriptionCounterBeepsAtThresholds()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(3);
+    openFixturePageAt(3);
     auto *counter = control<QLabel>(QStringLiteral("Label6"));
 
     typeText(QStringLiteral("Memo1"), QString(149, QLatin1Char('x')));
@@ -247,9 +237,7 @@ void TestAnswerSteps::descriptionCounterBeepsAtThresholds()
 
 void TestAnswerSteps::descriptionCounterCountsLineBreakAsTwo()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(3);
+    openFixturePageAt(3);
     auto *counter = control<QLabel>(QStringLiteral("Label6"));
 
     typeText(QStringLiteral("Memo1"), QString(146, QLatin1Char('x')) + QStringLiteral("\nab"));
@@ -265,9 +253,7 @@ void TestAnswerSteps::descriptionCounterCountsLineBreakAsTwo()
 // and stored as CR LF.
 void TestAnswerSteps::lineSeparatorInMemoIsLineBreak()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(3);
+    openFixturePageAt(3);
     typeText(QStringLiteral("Memo1"), QStringLiteral("ab"));
     pressKey(QStringLiteral("Memo1"), Qt::Key_Return, Qt::ShiftModifier);
     typeText(QStringLiteral("Memo1"), QStringLiteral("cd"));
@@ -356,9 +342,7 @@ void TestAnswerSteps::oneLineFieldsJoinLines()
 // A pasted line break no longer splits an answer over two lines of its answer file.
 void TestAnswerSteps::pastedLineBreaksKeepAnswersInTheirLines()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(2);
+    openFixturePageAt(2);
     paste(QStringLiteral("LabeledEdit2"), QStringLiteral("Line1\r\nLine2"));
     click(QStringLiteral("BitBtn3"));
     goToStep(6);
@@ -373,9 +357,7 @@ void TestAnswerSteps::pastedLineBreaksKeepAnswersInTheirLines()
 // No length limit cuts an answer short: 100,000 characters arrive whole.
 void TestAnswerSteps::longTitleStoredWhole()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(2);
+    openFixturePageAt(2);
     const QString title = QString(99999, QChar(0x0416)) + QLatin1Char('!');
     paste(QStringLiteral("LabeledEdit2"), title);
     QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit2"))->text().size(), 100000);
@@ -439,9 +421,7 @@ void TestAnswerSteps::writeFailureShowsErrorBoxAndStays()
     QFETCH(bool, replaceByFile);
     QFETCH(QString, error);
 
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(2);
+    openFixturePageAt(2);
     QVERIFY(m_answerDir->remove());
     if (replaceByFile)
         writeFile(m_answerDir->path(), "not a folder");
@@ -457,9 +437,7 @@ void TestAnswerSteps::writeFailureShowsErrorBoxAndStays()
 
 void TestAnswerSteps::characterOutsideCp1251ArrivesAsReference()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(2);
+    openFixturePageAt(2);
     typeText(QStringLiteral("LabeledEdit2"), QStringLiteral("\u2713 Да"));
     click(QStringLiteral("BitBtn3"));
 
@@ -470,9 +448,7 @@ void TestAnswerSteps::characterOutsideCp1251ArrivesAsReference()
 // written into the page as that same byte.
 void TestAnswerSteps::undefinedByteSurvivesPreview()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(2);
+    openFixturePageAt(2);
     control<QLineEdit>(QStringLiteral("LabeledEdit2"))->setText(QStringLiteral("a\u0098b"));
     click(QStringLiteral("BitBtn3"));
     QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("a\x98"

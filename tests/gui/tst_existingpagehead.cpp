@@ -84,8 +84,8 @@ void TestExistingPageHead::pageAnswersComeBack()
     QVERIFY(control<QRadioButton>("RadioButton6")->isChecked()); // no caching
 }
 
-// What the page says nothing for keeps what the user gave on an earlier pass, as Part 2.3's
-// second pass does; a robots value no button says leaves the choice as it is.
+// What the page says nothing for keeps what the user gave on an earlier pass through the
+// steps; a robots value no button says leaves the choice as it is.
 void TestExistingPageHead::fieldsThePageSaysNothingForKeepTheirAnswers()
 {
     writeFile(workPath("page.htm"),

@@ -130,9 +130,7 @@ void TestPreviewAndApply::existingPageGetsNewHeadAndOldBody()
 // After Apply the keyboard goes from Finish to the page view and back, as it went to the memo.
 void TestPreviewAndApply::pageViewTakesTabAfterApply()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(11);
+    openFixturePageAt(11);
     click(QStringLiteral("BitBtn19"));
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
@@ -166,9 +164,7 @@ void TestPreviewAndApply::largePageArrivesWholeInPreview()
 // stands there whole, and the preview can be edited and undone as before.
 void TestPreviewAndApply::largeHeadArrivesWholeInPreview()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(3);
+    openFixturePageAt(3);
     QString description;
     for (int word = 0; description.size() < 300 * 1024; ++word)
         description += QStringLiteral("слово%1 ").arg(word);
@@ -208,9 +204,7 @@ void TestPreviewAndApply::newPageGetsHeadAlone()
 
 void TestPreviewAndApply::doneBackDoneGivesOneBlock()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(11);
+    openFixturePageAt(11);
     click(QStringLiteral("BitBtn20"));
     QCOMPARE(visibleStep(), 8);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 8"));
@@ -243,9 +237,7 @@ void TestPreviewAndApply::editedPreviewIsWritten()
     QFETCH(QString, edit);
     QFETCH(QByteArray, written);
 
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(11);
+    openFixturePageAt(11);
     auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
     preview->setFocus();
     if (edit == QLatin1String("generator")) {
@@ -270,9 +262,7 @@ void TestPreviewAndApply::editedPreviewIsWritten()
 
 void TestPreviewAndApply::readOnlyTargetKeepsApply()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(11);
+    openFixturePageAt(11);
     QVERIFY(QFile::setPermissions(workPath("page.htm"),
                                   QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     click(QStringLiteral("BitBtn19"));
@@ -370,9 +360,7 @@ void TestPreviewAndApply::secondPassAfterFinish()
 
 void TestPreviewAndApply::compositionFailureStaysOnWorkingStep()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(9);
+    openFixturePageAt(9);
     QVERIFY(QFile::remove(answerPath("robots.tmp")));
     click(QStringLiteral("BitBtn17"));
 
@@ -397,9 +385,7 @@ void TestPreviewAndApply::workingStepAnswersNoKey()
 {
     QFETCH(Qt::Key, key);
 
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(9);
+    openFixturePageAt(9);
     QVERIFY(QFile::remove(answerPath("robots.tmp")));
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
@@ -424,9 +410,7 @@ void TestPreviewAndApply::applyRightAfterDoneWritesWholeHead()
     const QByteArray description =
         QByteArray("\xEE\xEF\xE8\xF1\xE0\xED\xE8\xE5 ").repeated(600000 / 9);
     const QByteArray keywords = QByteArray("k\xEB, ").repeated(70000 / 4);
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(3);
+    openFixturePageAt(3);
     control<LongLineMemo>(QStringLiteral("Memo1"))
         ->setText(tovrell::TextEncoding::windows1251().decode(description));
     click(QStringLiteral("BitBtn5"));
@@ -464,9 +448,7 @@ void TestPreviewAndApply::longOneLineAnswerIsWrittenWhole_data()
 void TestPreviewAndApply::longOneLineAnswerIsWrittenWhole()
 {
     QFETCH(QString, description);
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(3);
+    openFixturePageAt(3);
     paste(QStringLiteral("Memo1"), description);
     typeText(QStringLiteral("Memo1"), QStringLiteral("!"));
     QCOMPARE(control<QLabel>(QStringLiteral("Label6"))->text(),
@@ -510,9 +492,7 @@ void TestPreviewAndApply::doneReadsThePageWhileTheWindowAnswers()
 
 void TestPreviewAndApply::undoAfterShortTextReplacesUnfinishedFill()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(3);
+    openFixturePageAt(3);
     auto *description = control<LongLineMemo>(QStringLiteral("Memo1"));
     QString longLine;
     while (longLine.size() < 70 * 1024)
@@ -752,9 +732,7 @@ void TestPreviewAndApply::widePageRefusedByNext()
 
 void TestPreviewAndApply::pageBecomingWideRefusedByApply()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(11);
+    openFixturePageAt(11);
     const QByteArray wide("\xFF\xFE<\0b\0o\0d\0y\0>\0", 14);
     writeFile(workPath("page.htm"), wide);
     m_dialogs->clear();

@@ -85,9 +85,7 @@ void TestWizardInput::doubleClickActsOnOneStep()
     QFETCH(QString, underPointerAfter);
     QFETCH(int, stepAfter);
 
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(step);
+    openFixturePageAt(step);
     auto *first = control<QWidget>(button);
     auto *second = control<QWidget>(underPointerAfter);
     const QPoint centre = first->mapTo(m_form.get(), first->rect().center());
@@ -131,9 +129,7 @@ void TestWizardInput::clicksAtAPersonsPaceEachAct()
 // Enter on Next, then Enter again 250 ms later on the Next that took the focus: two pages.
 void TestWizardInput::enterAtAPersonsPaceEachActs()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(3);
+    openFixturePageAt(3);
     control<QWidget>(QStringLiteral("BitBtn5"))->setFocus();
     const int start = m_clock.now() + 10;
     pressReturnAt(start);
@@ -148,9 +144,7 @@ void TestWizardInput::enterAtAPersonsPaceEachActs()
 // A held Enter moves one page: its repeats press nothing.
 void TestWizardInput::heldEnterActsOnce()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(3);
+    openFixturePageAt(3);
     control<QWidget>(QStringLiteral("BitBtn5"))->setFocus();
     const int start = m_clock.now() + 10;
     pressReturnAt(start);
@@ -164,9 +158,7 @@ void TestWizardInput::heldEnterActsOnce()
 // once the double-click interval has passed writes it.
 void TestWizardInput::quickEnterOnApplyWritesNothing()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(9);
+    openFixturePageAt(9);
     control<QWidget>(QStringLiteral("BitBtn17"))->setFocus();
     const int start = m_clock.now() + 10;
     pressReturnAt(start);

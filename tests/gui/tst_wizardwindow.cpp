@@ -192,9 +192,7 @@ void TestWizardWindow::tabOrder()
     QFETCH(int, step);
     QFETCH(QStringList, order);
 
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(step);
+    openFixturePageAt(step);
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     control<QWidget>(order.first())->setFocus(Qt::TabFocusReason);
@@ -240,9 +238,7 @@ void TestWizardWindow::keyboardAlone()
     QFETCH(int, tabsToNext);
     QFETCH(QString, firstControlAfter);
 
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(step);
+    openFixturePageAt(step);
     if (step == 1)
         control<QWidget>(QStringLiteral("LabeledEdit1"))->setFocus();
 
@@ -273,9 +269,7 @@ void TestWizardWindow::enterInOneLineFieldPressesNext()
     QFETCH(int, step);
     QFETCH(QString, field);
 
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(step);
+    openFixturePageAt(step);
     control<QWidget>(field)->setFocus();
     QTest::keyClick(control<QWidget>(field), Qt::Key_Return);
 
@@ -286,9 +280,7 @@ void TestWizardWindow::enterInOneLineFieldPressesNext()
 // A held Enter in a field presses Next once: its repeats press nothing.
 void TestWizardWindow::heldEnterInFieldMovesOnce()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(2);
+    openFixturePageAt(2);
     auto *title = control<QWidget>(QStringLiteral("LabeledEdit2"));
     title->setFocus();
     QTest::keyPress(title, Qt::Key_Return);
@@ -318,9 +310,7 @@ void TestWizardWindow::ctrlOBrowsesOnStepOne()
 
 void TestWizardWindow::closeDeletesAnswerFiles()
 {
-    writeFile(workPath("page.htm"), FixturePage);
-    chooseTarget(workPath("page.htm"));
-    goToStep(9);
+    openFixturePageAt(9);
     writeFile(answerPath("other.txt"), "kept");
     m_dialogs->clear();
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WizardFixture.h"
 
-#include "PageJob.h"
 #include "FaultyDiskWrites.h"
+#include "PageJob.h"
 #include "encoding/TextEncoding.h"
 #include "pageview/PageView.h"
 #include "safewrite/SafeFileWriter.h"
@@ -262,6 +262,13 @@ void WizardFixture::pressNext(bool typeAnswers)
     default:
         QFAIL("no Next on this step");
     }
+}
+
+void WizardFixture::openFixturePageAt(int step)
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    chooseTarget(workPath("page.htm"));
+    goToStep(step);
 }
 
 void WizardFixture::goToStep(int step, bool typeAnswers)

@@ -119,6 +119,8 @@ protected:
     void interruptWriteOf(const QString &path);
     void pressNext(bool typeAnswers);
     void goToStep(int step, bool typeAnswers = true);
+    // Writes FixturePage as page.htm in the work folder, chooses it and goes on to `step`.
+    void openFixturePageAt(int step);
     QString workPath(const QString &name) const { return m_workDir->filePath(name); }
     QString answerPath(const QString &name) const { return m_answerDir->filePath(name); }
 
