@@ -88,7 +88,9 @@ PageWriteResult mergeIntoPage(const QString &path, const QByteArray &head)
         SafeFileWriter(path).write([&head, &wide](const ReadAt &original, const WritePiece &out) {
             return writeHeadInto(head, original, out, wide);
         });
-    if (wide)
+    // A wide page is refused, unless putting back its original failed: then the user must be
+    // told where it is.
+    if (wide && outcome.kind == WriteOutcome::Kind::BrokeOff)
         return PageWriteResult::of(Outcome::WidePage, path);
     return resultOf(std::move(outcome), path, false);
 }
