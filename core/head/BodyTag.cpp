@@ -352,7 +352,15 @@ bool Tokeniser::scriptData()
 
 BodyTagSearch findBodyTag(const ReadAt &read, qint64 limit, qint64 pieceSize)
 {
-    return Tokeniser(read, limit, pieceSize).run();
+    if (limit < 0)
+        return Tokeniser(read, limit, pieceSize).run();
+    // A comment, a script or a title left open would otherwise be read to the page's end: the
+    // page is cut short just past the limit, with room for a "<body" that starts at it.
+    const qint64 readable = limit + 5;
+    const ReadAt upToLimit = [&read, readable](qint64 offset, char *buffer, qint64 capacity) {
+        return offset >= readable ? 0 : read(offset, buffer, qMin(capacity, readable - offset));
+    };
+    return Tokeniser(upToLimit, limit, pieceSize).run();
 }
 
 } // namespace tovrell

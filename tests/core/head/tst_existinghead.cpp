@@ -44,6 +44,8 @@ private slots:
     void robots_data();
     void robots();
     void tooLargeIsNotRead();
+    void openConstructStopsAtTheLimit_data();
+    void openConstructStopsAtTheLimit();
 };
 
 void TestExistingHead::sortsHead_data()
@@ -260,6 +262,34 @@ void TestExistingHead::tooLargeIsNotRead()
     const ExistingHead fits = readExistingHead(readerOf(page), page.size());
     QVERIFY(!fits.tooLarge);
     QCOMPARE(fits.kept.size(), 1);
+}
+
+// A comment, script or title left open near the start is read no further than the limit: the
+// page is chosen at once, however large.
+void TestExistingHead::openConstructStopsAtTheLimit_data()
+{
+    QTest::addColumn<QByteArray>("start");
+
+    QTest::newRow("comment") << QByteArray("<head><!-- ");
+    QTest::newRow("script") << QByteArray("<head><script>");
+    QTest::newRow("title") << QByteArray("<head><title>");
+}
+
+void TestExistingHead::openConstructStopsAtTheLimit()
+{
+    QFETCH(QByteArray, start);
+
+    const QByteArray page = start + QByteArray(1 << 20, 'x');
+    qint64 furthest = 0;
+    const ReadAt read = [&page, &furthest](qint64 offset, char *buffer, qint64 capacity) {
+        const qint64 got = qBound<qint64>(0, page.size() - offset, capacity);
+        std::memcpy(buffer, page.constData() + offset, size_t(got));
+        furthest = qMax(furthest, offset + got);
+        return got;
+    };
+    const ExistingHead head = readExistingHead(read, 4096);
+    QVERIFY(head.tooLarge);
+    QVERIFY2(furthest <= 4096 + 5, qPrintable(QString::number(furthest)));
 }
 
 QTEST_GUILESS_MAIN(TestExistingHead)
