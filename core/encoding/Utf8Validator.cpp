@@ -148,12 +148,13 @@ void Utf8Validator::feed(const char *data, qsizetype size)
 
 qsizetype Utf8Validator::sequenceLengthAt(QByteArrayView bytes, qsizetype position)
 {
-    Utf8Validator validator;
+    // One table step a byte: this runs for every character decoded.
+    State state = Accepted;
     for (qsizetype end = position; end < bytes.size();) {
-        validator.feed(bytes.constData() + end++, 1);
-        if (!validator.isValidSoFar())
+        state = Next[state][Kinds[static_cast<unsigned char>(bytes[end++])]];
+        if (state == Rejected)
             return 0;
-        if (validator.isValidAtEnd())
+        if (state == Accepted)
             return end - position;
     }
     return 0;
