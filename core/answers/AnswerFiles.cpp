@@ -106,11 +106,7 @@ QList<QByteArray> AnswerFiles::readLines(const QString &fileName, int count) con
     // Answer files are a few lines long; the file is read whole, but never past the size it
     // had when opened, so a file that keeps growing cannot keep the read going.
     QByteArray text;
-    const bool read = copyPieces(readerAt(fd.get()), 0, [&](const char *data, qint64 size) {
-        text.append(data, qMin(size, qint64(status.st_size) - text.size()));
-        return text.size() < status.st_size;
-    });
-    if (!read && text.size() < status.st_size)
+    if (!readPrefix(readerAt(fd.get()), status.st_size, text))
         throw InOutError::fromErrno(errno);
     if (!fd.close())
         throw InOutError::fromErrno(errno);

@@ -313,11 +313,7 @@ ExistingHead readExistingHead(const ReadAt &read, qint64 limit)
         return head;
     }
     QByteArray bytes;
-    const bool whole = copyPieces(read, 0, [&bytes, size](const char *data, qint64 length) {
-        bytes.append(data, qMin(length, size - bytes.size()));
-        return bytes.size() < size;
-    });
-    if (!whole && bytes.size() < size)
+    if (!readPrefix(read, size, bytes))
         return head; // a read failed
     head = HeadParse(bytes).sort();
     head.charset = detectCharset([&bytes](qint64 offset, char *buffer, qint64 capacity) -> qint64 {

@@ -28,6 +28,16 @@ qint64 readUpTo(const ReadAt &read, qint64 offset, char *buffer, qint64 size)
     return got;
 }
 
+bool readPrefix(const ReadAt &read, qint64 size, QByteArray &into)
+{
+    into.clear();
+    const bool whole = copyPieces(read, 0, [&into, size](const char *data, qint64 length) {
+        into.append(data, qMin(length, size - into.size()));
+        return into.size() < size;
+    });
+    return whole || into.size() == size;
+}
+
 bool copyPieces(const ReadAt &read, qint64 offset, const WritePiece &write, qint64 pieceSize)
 {
     const PieceBuffer piece(pieceSize);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -39,6 +40,10 @@ ReadAt readerAt(int fd);
 // Reads up to `size` bytes from `offset` on into `buffer`, fewer only at the end or where a
 // read fails; returns how many.
 qint64 readUpTo(const ReadAt &read, qint64 offset, char *buffer, qint64 size);
+
+// Reads the text's first `size` bytes (all of it when it is shorter) into `into`, a piece at a
+// time. False with errno set when a read fails.
+bool readPrefix(const ReadAt &read, qint64 size, QByteArray &into);
 
 // Copies everything `read` gives from `offset` on to `write`, a piece at a time.
 bool copyPieces(const ReadAt &read, qint64 offset, const WritePiece &write,
