@@ -61,25 +61,6 @@ QList<QStringView> linesOf(QStringView text)
     return lines;
 }
 
-// The selection's text with the memo's cuts taken out and its line breaks as LF.
-QString selectedText(const QTextCursor &selection)
-{
-    QTextDocument *document = selection.document();
-    const int from = selection.selectionStart();
-    const int to = selection.selectionEnd();
-    QString text;
-    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() <= to;
-         block = block.next()) {
-        if (block.position() > from && !continuesLine(block))
-            text += QLatin1Char('\n');
-        const int start = qMax(from - block.position(), 0);
-        const int end = qMin(to - block.position(), block.length() - 1);
-        text +=
-            block.text().mid(start, end - start).replace(QChar::LineSeparator, QLatin1Char('\n'));
-    }
-    return text;
-}
-
 // Whether the cursor stands at a cut inside a word, on either side of it.
 bool atCutInWord(const QTextCursor &cursor)
 {
@@ -415,7 +396,9 @@ void LongLineMemo::insertFromMimeData(const QMimeData *source)
 QMimeData *LongLineMemo::createMimeDataFromSelection() const
 {
     auto *data = new QMimeData;
-    data->setText(selectedText(textCursor()));
+    const QTextCursor selection = textCursor();
+    data->setText(memoTextBetween(document(), selection.selectionStart(), selection.selectionEnd(),
+                                  QStringLiteral("\n")));
     return data;
 }
 

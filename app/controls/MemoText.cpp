@@ -11,13 +11,6 @@ namespace {
 
 const QString LineBreak = QStringLiteral("\r\n");
 
-// A block's text, a line separator (Shift+Enter) in it being a line break of the text.
-QString blockText(const QTextBlock &block)
-{
-    // A block's own text, unlike the document's plain text, keeps no-break spaces.
-    return block.text().replace(QChar::LineSeparator, LineBreak);
-}
-
 } // namespace
 
 bool continuesLine(const QTextBlock &block)
@@ -25,15 +18,26 @@ bool continuesLine(const QTextBlock &block)
     return block.blockFormat().boolProperty(ContinuesLineProperty);
 }
 
-QString memoText(const QPlainTextEdit *memo)
+QString memoTextBetween(const QTextDocument *document, int from, int to, const QString &lineBreak)
 {
     QString text;
-    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
-        if (block != memo->document()->begin() && !continuesLine(block))
-            text += LineBreak;
-        text += blockText(block);
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        if (block.position() > from && !continuesLine(block))
+            text += lineBreak;
+        const int start = qMax(from - block.position(), 0);
+        const int end = qMin(to - block.position(), block.length() - 1);
+        // A block's own text, unlike the document's plain text, keeps no-break spaces; a line
+        // separator (Shift+Enter) in it is a line break of the text.
+        text += block.text().mid(start, end - start).replace(QChar::LineSeparator, lineBreak);
     }
     return text;
+}
+
+QString memoText(const QPlainTextEdit *memo)
+{
+    const QTextDocument *document = memo->document();
+    return memoTextBetween(document, 0, document->characterCount() - 1, LineBreak);
 }
 
 qsizetype memoLength(const QPlainTextEdit *memo)

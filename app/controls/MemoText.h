@@ -6,6 +6,7 @@
 
 class QPlainTextEdit;
 class QTextBlock;
+class QTextDocument;
 
 namespace tovrell::gui {
 
@@ -16,6 +17,10 @@ inline constexpr int ContinuesLineProperty = QTextFormat::UserProperty + 1;
 
 // Whether `block` continues the line of the block before it.
 bool continuesLine(const QTextBlock &block);
+
+// The text between two places of a memo's document as the user typed it: the cuts taken out,
+// each line break written as `lineBreak`, every other character (a no-break space too) kept.
+QString memoTextBetween(const QTextDocument *document, int from, int to, const QString &lineBreak);
 
 // A memo's whole text as the user typed it: lines separated by CR LF, a final line break only
 // when there is one, every other character (a no-break space too) kept as it is.

@@ -15,18 +15,18 @@ using State = Utf8Validator::State;
 // The kinds of byte the rules of UTF-8 tell apart.
 enum ByteKind : std::uint8_t
 {
-    Ascii,       // 00..7F
-    Cont80,      // 80..8F
-    Cont90,      // 90..9F
-    ContA0,      // A0..BF
-    Never,       // C0, C1 (overlong), F5..FF (beyond U+10FFFF)
-    Lead2,       // C2..DF
-    LeadE0,      // E0
-    Lead3,       // E1..EC, EE, EF
-    LeadED,      // ED
-    LeadF0,      // F0
-    Lead4,       // F1..F3
-    LeadF4,      // F4
+    Ascii,  // 00..7F
+    Cont80, // 80..8F
+    Cont90, // 90..9F
+    ContA0, // A0..BF
+    Never,  // C0, C1 (overlong), F5..FF (beyond U+10FFFF)
+    Lead2,  // C2..DF
+    LeadE0, // E0
+    Lead3,  // E1..EC, EE, EF
+    LeadED, // ED
+    LeadF0, // F0
+    Lead4,  // F1..F3
+    LeadF4, // F4
     KindCount,
 };
 
@@ -112,7 +112,6 @@ const char *skipAscii(const char *p, const char *end)
 }
 
 } // namespace
-
 
 void Utf8Validator::feed(const char *data, qsizetype size)
 {
