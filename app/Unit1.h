@@ -169,8 +169,8 @@ private:
     QPushButton *BitBtn21 = nullptr;
     PageView *m_pageView = nullptr;         // in Memo4's place once an existing page is written
     StepInputGuard *m_inputGuard = nullptr; // input meant for one step never acts on the next
-    // What Done reads of the page, on a worker thread: the page may be of any size.
-    // What Done makes of the page and the answers, on the worker thread.
+    // What Done makes of the page and the answers, on a worker thread: the page may be of any
+    // size.
     struct PageOnDisk
     {
         tovrell::PageCharset charset;

@@ -32,7 +32,8 @@ public:
     void finish();
 
 private:
-    // The rest of the text from m_next up to a line break at about `size` characters.
+    // The next piece of the text from m_next: up to the first line break after `size`
+    // characters, or `size` characters where no break comes soon after.
     QStringView nextPiece(qsizetype size);
     // Appends the next piece of about `size` characters.
     void appendPiece(qsizetype size);

@@ -13,8 +13,9 @@ bool DiskWrites::write(int fd, const char *data, qint64 size)
     return posix::writeFully(fd, data, size);
 }
 
-// The file's owner, mode and attributes are set before its bytes are written, and the sync of
-// the folder after the rename commits them with everything before it; the data needs no more.
+// The data and the file's size are what must reach the disk: a replacement's owner, mode and
+// attributes are set before its bytes and committed by the folder's sync after the rename, and
+// a page written in place, or a backup, keeps the metadata it had.
 bool DiskWrites::sync(int fd)
 {
     return ::fdatasync(fd) == 0;

@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QString>
-#include <memory>
 #include <optional>
 
 namespace tovrell {
