@@ -15,16 +15,6 @@ namespace {
 constexpr qsizetype MaxKeptAttributeSize = 64 * 1024;
 constexpr int End = ByteCursor::End;
 
-bool isSpace(int byte)
-{
-    return byte == 0x09 || byte == 0x0A || byte == 0x0C || byte == 0x0D || byte == 0x20;
-}
-
-bool isAsciiLetter(int byte)
-{
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
-
 void appendCut(QByteArray &to, int byte)
 {
     if (to.size() < MaxKeptAttributeSize)

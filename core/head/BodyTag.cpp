@@ -9,16 +9,6 @@ namespace {
 
 constexpr int End = ByteCursor::End;
 
-bool isSpace(int byte)
-{
-    return byte == 0x09 || byte == 0x0A || byte == 0x0C || byte == 0x0D || byte == 0x20;
-}
-
-bool isAsciiLetter(int byte)
-{
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
-
 // How the text after a start tag is tokenised until its end tag.
 enum class TextKind
 {

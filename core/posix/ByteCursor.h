@@ -56,6 +56,17 @@ private:
     bool m_failed = false;
 };
 
+// The bytes markup counts as white space: tab, LF, form feed, CR and space.
+inline bool isSpace(int byte)
+{
+    return byte == 0x09 || byte == 0x0A || byte == 0x0C || byte == 0x0D || byte == 0x20;
+}
+
+inline bool isAsciiLetter(int byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
 // The ASCII letter in lower case; any other byte as it is.
 inline char toAsciiLower(int byte)
 {
