@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "posix/UniqueFd.h"
 
+#include <cerrno>
 #include <unistd.h>
 #include <utility>
 
@@ -17,9 +18,13 @@ UniqueFd &UniqueFd::operator=(UniqueFd &&other) noexcept
     return *this;
 }
 
+// A descriptor closed on the way out of a failed call must not replace the errno that tells
+// why the call failed.
 UniqueFd::~UniqueFd()
 {
+    const int error = errno;
     close();
+    errno = error;
 }
 
 int UniqueFd::release()
