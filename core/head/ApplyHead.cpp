@@ -7,6 +7,8 @@
 #include "posix/PosixFile.h"
 #include "safewrite/SafeFileWriter.h"
 
+#include <QFileInfo>
+
 namespace tovrell {
 
 namespace {
@@ -111,6 +113,8 @@ PageWriteResult applyHead(const QString &path, TargetKind kind, const QByteArray
 PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write)
 {
     std::optional<HeldBackup> backup = HeldBackup::hold(write);
+    if (!backup && !QFileInfo(write.backup).isFile())
+        return PageWriteResult::of(Outcome::CannotOpen, write.backup);
     if (!backup)
         return PageWriteResult::of(Outcome::Busy, write.page);
     const ReadAt copy = backup->copy();

@@ -32,7 +32,8 @@ void createEmptyFile(const QString &path);
                                         const QByteArray &headText);
 
 // Puts the backup's bytes back into the page, written safely, and deletes the backup once the
-// page is whole. Another copy writing or restoring the page makes it Busy.
+// page is whole. Another copy writing or restoring the page makes it Busy; a backup that is
+// gone cannot be opened.
 [[nodiscard]] PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write);
 
 } // namespace tovrell

@@ -51,6 +51,7 @@ private slots:
     void leftoversAreCleared();
     void restoreMakesAMissingPageAgain();
     void laterWriteKeepsTheBackup();
+    void backupGoneCannotBeOpened();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -218,6 +219,24 @@ void TestInterruptedWrites::laterWriteKeepsTheBackup()
     QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::Written));
     QCOMPARE(entriesOf(m_backups), left);
     QCOMPARE(findInterruptedWrites(m_backups).size(), 1);
+}
+
+// A backup removed after it was found (by hand, say) is named as a file that cannot be opened,
+// not taken for another copy at work; the page is left as it is.
+void TestInterruptedWrites::backupGoneCannotBeOpened()
+{
+    makeLinkedPage();
+    killWriterMidway();
+    const QList<InterruptedWrite> found = findInterruptedWrites(m_backups);
+    QCOMPARE(found.size(), 1);
+    const QByteArray mixed = readFile(page());
+    QVERIFY(QFile::remove(found.first().backup));
+
+    const PageWriteResult result = restoreInterruptedWrite(found.first());
+
+    QCOMPARE(int(result.outcome), int(PageWriteResult::Outcome::CannotOpen));
+    QCOMPARE(result.path, found.first().backup);
+    QCOMPARE(readFile(page()), mixed);
 }
 
 QTEST_GUILESS_MAIN(TestInterruptedWrites)
