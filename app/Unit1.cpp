@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit1.h"
 
+#include "AccessibleRoles.h"
 #include "Errors.h"
 #include "PageJob.h"
 #include "UserDialogs.h"
 #include "Version.h"
-#include "controls/ChoiceGroup.h"
 #include "controls/LongLineMemo.h"
 #include "controls/MemoText.h"
 #include "controls/StepInputGuard.h"

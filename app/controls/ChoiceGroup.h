@@ -15,8 +15,4 @@ public:
     ChoiceGroup(const QString &question, const QRect &place, QWidget *parent);
 };
 
-// Gives the window and the groups of choices the roles assistive technology expects: the
-// wizard's top-level widget is a window, a ChoiceGroup a grouping. Installed once.
-void installAccessibleRoles();
-
 } // namespace tovrell::gui
