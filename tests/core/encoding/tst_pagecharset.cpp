@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How a page's encoding is decided: its byte order mark, the charset it declares as a browser
 // finds it, or its bytes.
+#include "MemoryReader.h"
 #include "encoding/CharsetPrescan.h"
 #include "encoding/PageCharset.h"
 
@@ -17,16 +18,6 @@ const QByteArray HelloUtf8 = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
 const QByteArray Hello1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
 
 const QByteArray Refused = "refused";
-
-// The page in memory, handed out at most `pieceSize` bytes per read.
-ReadAt readerOf(const QByteArray &page, qint64 pieceSize)
-{
-    return [&page, pieceSize](qint64 offset, char *buffer, qint64 capacity) -> qint64 {
-        const qint64 size = qBound<qint64>(0, qMin(capacity, pieceSize), page.size() - offset);
-        std::memcpy(buffer, page.constData() + offset, size_t(size));
-        return size;
-    };
-}
 
 // The encoding's name, "+mark" after it for a byte order mark, or "refused".
 QByteArray outcomeOf(const QByteArray &page, qint64 pieceSize)

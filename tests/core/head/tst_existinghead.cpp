@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a page already has in front of its <body, read with an HTML5 parser: what the wizard
 // writes itself, what it keeps byte for byte, and the answers the page gives.
+#include "MemoryReader.h"
 #include "head/ExistingHead.h"
 
 #include <QFile>
@@ -10,15 +11,6 @@
 using namespace tovrell;
 
 namespace {
-
-ReadAt readerOf(const QByteArray &page, qint64 pieceSize = 1 << 20)
-{
-    return [&page, pieceSize](qint64 offset, char *buffer, qint64 capacity) -> qint64 {
-        const qint64 size = qBound<qint64>(0, qMin(capacity, pieceSize), page.size() - offset);
-        std::memcpy(buffer, page.constData() + offset, size_t(size));
-        return size;
-    };
-}
 
 QByteArray pageFile(const QString &name)
 {

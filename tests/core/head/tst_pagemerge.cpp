@@ -1,29 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "MemoryReader.h"
 #include "MergeCases.h"
 #include "head/PageMerge.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 #include <cerrno>
-#include <cstring>
 
 using namespace tovrell;
 using mergecases::Head;
 using mergecases::referenceMerge;
 
 namespace {
-
-// Reads `text` as a file would be read, never handing more than `capacity` bytes.
-ReadAt readerOf(const QByteArray &text, qint64 *largestAsked = nullptr)
-{
-    return [&text, largestAsked](qint64 offset, char *buffer, qint64 capacity) -> qint64 {
-        if (largestAsked)
-            *largestAsked = qMax(*largestAsked, capacity);
-        const qint64 count = qBound<qint64>(0, text.size() - offset, capacity);
-        std::memcpy(buffer, text.constData() + offset, size_t(count));
-        return count;
-    };
-}
 
 WritePiece appenderTo(QByteArray &out)
 {
@@ -54,6 +42,7 @@ private slots:
     void bodyTagAcrossPieces();
     void lineBreakAcrossPieces_data();
     void lineBreakAcrossPieces();
+    void randomPagesMatchReference_data();
     void randomPagesMatchReference();
     void neverAsksForMoreThanAPiece();
     void readFailureStopsTheMerge();
@@ -136,23 +125,55 @@ void TestStreamedMerge::lineBreakAcrossPieces()
         for (int shift = 0; shift <= 2 * pieceSize + 2; ++shift)
             check(pieceSize, shift);
     }
-    // A whole piece is converted in blocks of 64 KiB: breaks across the blocks' borders.
-    for (const int border : {64 * 1024, 128 * 1024}) {
-        for (int shift = border - 10; shift <= border; ++shift)
-            check(DefaultPieceSize, shift);
-    }
+    // Breaks across the border of the pieces the program reads.
+    for (int shift = int(DefaultPieceSize) - 10; shift <= int(DefaultPieceSize); ++shift)
+        check(DefaultPieceSize, shift);
+}
+
+// Random pages against the plainest merge. Short pages in tiny pieces meet every case at a
+// piece's end; long LF text with a rare CR, in pieces of dozens to hundreds of bytes, goes
+// through the quick LF conversion, with lines of every length and breaks at every place in
+// its 16-byte steps; pieces of very short lines have more breaks than the room kept for the
+// CRs, and are written out in parts.
+void TestStreamedMerge::randomPagesMatchReference_data()
+{
+    QTest::addColumn<QList<QByteArray>>("parts");
+    QTest::addColumn<int>("longestPage");
+    QTest::addColumn<int>("smallestPiece");
+    QTest::addColumn<int>("largestPiece");
+    QTest::addColumn<int>("rounds");
+
+    QTest::newRow("every kind of break, tiny pieces")
+        << QList<QByteArray>{"\r",     "\n",   "\r\n",
+                             "<",      "<b",   "<BODY",
+                             "<bOdY>", "text", QByteArray("\0", 1)}
+        << 60 << 1 << 12 << 300;
+    QList<QByteArray> lfText{"\r", "\r\n", "<body>"};
+    for (int i = 0; i < 30; ++i)
+        lfText << "\n"
+               << "\n\n"
+               << "line of text"
+               << "x";
+    QTest::newRow("LF text, long pieces") << lfText << 400 << 32 << 700 << 300;
+    QTest::newRow("LF text, lines shorter than 16 bytes")
+        << QList<QByteArray>{"\n", "\n", "ab\n", "x"} << 120000 << 20000 << 70000 << 8;
 }
 
 void TestStreamedMerge::randomPagesMatchReference()
 {
+    QFETCH(QList<QByteArray>, parts);
+    QFETCH(int, longestPage);
+    QFETCH(int, smallestPiece);
+    QFETCH(int, largestPiece);
+    QFETCH(int, rounds);
+
     QRandomGenerator random(77);
-    const QByteArray parts[] = {"\r", "\n", "\r\n", "<", "<b", "<BODY", "<bOdY>", "text", "\0"};
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         QByteArray page;
-        const int length = random.bounded(60);
+        const int length = random.bounded(longestPage);
         for (int part = 0; part < length; ++part)
-            page += parts[random.bounded(9)];
-        const qint64 pieceSize = 1 + random.bounded(12);
+            page += parts[random.bounded(int(parts.size()))];
+        const qint64 pieceSize = random.bounded(smallestPiece, largestPiece + 1);
         QVERIFY2(streamedMerge(Head, page, pieceSize) == referenceMerge(Head, page),
                  qPrintable(QStringLiteral("page %1, pieces of %2")
                                 .arg(QString::fromLatin1(page.toPercentEncoding()),
@@ -165,7 +186,8 @@ void TestStreamedMerge::neverAsksForMoreThanAPiece()
     const QByteArray page = "<head></head>\n<body>" + QByteArray("line\n").repeated(100000);
     qint64 largestAsked = 0;
     QByteArray out;
-    QVERIFY(writeMerged(Head, readerOf(page, &largestAsked), appenderTo(out), 4096));
+    QVERIFY(
+        writeMerged(Head, readerOf(page, DefaultPieceSize, &largestAsked), appenderTo(out), 4096));
     QCOMPARE(largestAsked, qint64(4096));
     QCOMPARE(out, referenceMerge(Head, page));
 }
