@@ -8,15 +8,11 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
+#include <optional>
 
 namespace tovrell {
 
 namespace {
-
-// Text that needs its breaks changed is converted a block at a time into a buffer small enough
-// to stay in the cache and to be paged in once; a buffer twice the size of a piece cost more in
-// page faults than a small page's whole conversion.
-const qint64 ConvertedBlock = 64 * 1024;
 
 const char *findByte(const char *from, const char *end, char byte)
 {
@@ -91,59 +87,74 @@ bool onlyCrLfBreaks(const char *begin, const char *end)
     return wrong == 0;
 }
 
-// Copies a text that has no CR to `out` with a CR put in front of every LF. Sixteen bytes are
-// looked at, and stored, at a time: a store that runs past an LF is overwritten by what follows
-// it, so `out` needs 16 bytes of room beyond the copy.
-char *copyWithCrBeforeLf(const char *p, const char *end, char *out)
+// Room in front of a piece for the CRs put into LF text as it is converted in place: enough for
+// a piece whose lines are 16 bytes long on average. A piece with more breaks than that is
+// written out in parts.
+const qint64 CrRoom = 16 * 1024;
+
+// Converts LF text in place, moving it towards the front of its buffer: from `p` on, each byte is
+// copied to `out` (which lies before `p`) with a CR put in front of every LF. Stops at the text's
+// end, at a CR (such text takes the general way), or when `out` has come within two bytes of `p`;
+// `p` is left where it stopped. Sixteen bytes are looked at a time while `out` is well behind, and
+// stored twice: whole, and from the first LF on one byte further, behind the CR put in its place.
+// A block with a second LF goes on from just past its first. Stores that run past the copy are
+// overwritten by what follows, and never reach bytes not yet read.
+char *convertLfInPlace(const char *&p, const char *end, char *out)
 {
 #ifdef __SSE2__
     const __m128i lineFeed = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    while (end - p >= 32 && p - out >= 64) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriageReturn)) != 0)
+            break;
         const unsigned lineFeeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+        const int first = __builtin_ctz(lineFeeds | 0x10000);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out), bytes);
-        if (lineFeeds == 0) {
+        out[first] = '\r';
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + first + 1),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + first)));
+        if (lineFeeds & (lineFeeds - 1)) {
+            out += first + 2;
+            p += first + 1;
+        } else {
+            out += 16 + (lineFeeds != 0);
             p += 16;
-            out += 16;
-            continue;
         }
-        const int before = __builtin_ctz(lineFeeds);
-        out += before;
-        *out++ = '\r';
-        *out++ = '\n';
-        p += before + 1;
     }
 #endif
-    for (;;) {
-        const char *lf = findByte(p, end, '\n');
-        out = std::copy(p, lf, out);
-        if (lf == end)
-            return out;
-        *out++ = '\r';
-        *out++ = '\n';
-        p = lf + 1;
+    for (; p < end && *p != '\r' && p - out >= 2; ++p) {
+        if (*p == '\n')
+            *out++ = '\r';
+        *out++ = *p;
     }
+    return out;
 }
 
 } // namespace
 
 bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write, qint64 pieceSize)
 {
-    const PieceBuffer piece(pieceSize);
-    // A block with every byte a lone break, at worst; a CR LF carried from the piece before;
-    // room for the last 16-byte store.
-    const PieceBuffer out(2 * ConvertedBlock + 2 + 16);
+    // A piece is read behind room for the CRs that LF text takes: what the page writes is built
+    // in the memory the piece was read to, so a page with LF breaks touches no more memory than
+    // a copy does.
+    const PieceBuffer buffer(CrRoom + pieceSize);
+    char *const front = buffer.get();
+    char *const piece = front + CrRoom;
+    // Text with lone CRs or with breaks of both kinds is converted into a buffer of its own,
+    // made the first time it is needed: a piece with every byte a lone break, at worst.
+    std::optional<PieceBuffer> mixed;
     bool pendingCr = false; // the last piece ended with a CR whose LF may start this one
     for (;;) {
-        const qint64 got = read(offset, piece.get(), pieceSize);
+        const qint64 got = read(offset, piece, pieceSize);
         if (got < 0)
             return false;
         if (got == 0)
             return !pendingCr || write("\r\n", 2);
         offset += got;
-        const char *begin = piece.get();
+        const char *begin = piece;
         const char *end = begin + got;
-        char *to = out.get();
+        char *to = front;
         if (pendingCr) {
             *to++ = '\r';
             *to++ = '\n';
@@ -153,24 +164,26 @@ bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write,
         pendingCr = end > begin && end[-1] == '\r';
         if (pendingCr)
             --end;
-        // Most pages have one kind of break throughout: a piece of CR LF text goes out as it
-        // is, and LF text needs no search for CRs.
+        // Most pages have one kind of break throughout: a piece of CR LF text goes out as it is.
         if (onlyCrLfBreaks(begin, end)) {
-            if (!write(out.get(), to - out.get()) || !write(begin, end - begin))
+            if (!write(front, to - front) || !write(begin, end - begin))
                 return false;
             continue;
         }
-        const bool onlyLf = findByte(begin, end, '\r') == end;
-        for (const char *block = begin; block < end;) {
-            const char *blockEnd = block + std::min(ConvertedBlock, qint64(end - block));
-            if (blockEnd < end && blockEnd[-1] == '\r')
-                --blockEnd; // the CR goes with the next block, where its LF may be
-            to = onlyLf ? copyWithCrBeforeLf(block, blockEnd, to)
-                        : copyNormalised(block, blockEnd, to);
-            if (!write(out.get(), to - out.get()))
+        for (;;) {
+            to = convertLfInPlace(begin, end, to);
+            if (to > front && !write(front, to - front))
                 return false;
-            to = out.get();
-            block = blockEnd;
+            to = front;
+            if (begin == end || *begin == '\r')
+                break;
+        }
+        if (begin < end) {
+            if (!mixed)
+                mixed.emplace(2 * pieceSize);
+            const char *const converted = copyNormalised(begin, end, mixed->get());
+            if (!write(mixed->get(), converted - mixed->get()))
+                return false;
         }
     }
 }
