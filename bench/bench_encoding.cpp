@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times deciding a page's encoding (what Done does before it composes the head) against a
 // plain read of the same page in 256 KiB pieces: the floor for anything that must look at every
-// byte. An undeclared UTF-8 page must be read to its end. Both run by turns on the page while
-// it is in the page cache, so the figures are of the work, not of the disk.
+// byte. An undeclared UTF-8 page must be read to its end; a long one is checked in parts on as
+// many threads as the processor runs (at most four). Both run by turns on the page while it is in
+// the page cache, so the figures are of the work, not of the disk.
 //
 //   bench_encoding [folder [runs [megabytes]]]   7 runs of a 1024 MB page unless given
 
 #include "encoding/PageCharset.h"
+#include "encoding/Utf8Text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,8 +80,11 @@ int main(int argc, char *argv[])
     const QString page = QDir(folder).filePath(QStringLiteral("bench-encoding.htm"));
 
     std::printf("Undeclared UTF-8 pages of %lld MB in the page cache; seconds, median of %d runs "
-                "[lowest-highest]; ratio: each decision against the read just before it.\n\n",
+                "[lowest-highest]; ratio: each decision against the read just before it.\n",
                 size >> 20, runs);
+    std::printf("The decision checks the page in %d parts side by side, a thread each; the plain "
+                "read is one thread's.\n\n",
+                utf8CheckParts(size));
     std::printf("%-36s %-22s %-22s %-20s\n", "page", "plain read s", "encoding decided s", "ratio");
     const QList<std::pair<const char *, QByteArray>> kinds = {
         {"markup with Russian text", "<p class=\"text\">Привет, мир: a line of the page.</p>\n"},

@@ -2,38 +2,29 @@
 #include "encoding/PageCharset.h"
 
 #include "encoding/CharsetPrescan.h"
-#include "encoding/Utf8Validator.h"
+#include "encoding/Utf8Text.h"
 #include "posix/PosixFile.h"
 #include "posix/UniqueFd.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace tovrell {
 
 namespace {
 
-// Past the byte order mark and any declaration, only the bytes themselves tell: well-formed
-// UTF-8 with letters beyond ASCII is UTF-8. A byte that is not UTF-8 settles it at once.
-bool isUtf8Text(const ReadAt &read)
-{
-    Utf8Validator utf8;
-    copyPieces(read, 0, [&utf8](const char *data, qint64 size) {
-        utf8.feed(data, size);
-        return utf8.isValidSoFar();
-    });
-    return utf8.isValidAtEnd() && utf8.sawNonAscii();
-}
-
 // A page that is not a regular file, or cannot be opened, reads as having no bytes.
-template <typename Result> Result readPage(const QString &path, Result (*decide)(const ReadAt &))
+template <typename Result>
+Result readPage(const QString &path, Result (*decide)(const ReadAt &, qint64 size))
 {
     const UniqueFd fd(posix::openRegular(path, O_RDONLY, posix::Links::Follow));
-    if (!fd.isOpen())
-        return decide([](qint64, char *, qint64) -> qint64 { return 0; });
-    return decide(readerAt(fd.get()));
+    struct stat status;
+    if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0)
+        return decide([](qint64, char *, qint64) -> qint64 { return 0; }, 0);
+    return decide(readerAt(fd.get()), status.st_size);
 }
 
-bool isWide(const ReadAt &read)
+bool isWide(const ReadAt &read, qint64)
 {
     char start[4];
     return startsWide(QByteArrayView(start, readUpTo(read, 0, start, sizeof start)));
@@ -55,7 +46,7 @@ bool startsWide(QByteArrayView start)
            start.startsWith(QByteArrayView("\x00<\x00?", 4));
 }
 
-PageCharset detectCharset(const ReadAt &read)
+PageCharset detectCharset(const ReadAt &read, qint64 size)
 {
     char startBytes[4];
     const QByteArrayView start(startBytes, readUpTo(read, 0, startBytes, sizeof startBytes));
@@ -65,7 +56,10 @@ PageCharset detectCharset(const ReadAt &read)
         return {TextEncoding::utf8(), true};
     if (const std::optional<QByteArray> declared = prescanForEncoding(read))
         return {TextEncoding::named(*declared), false};
-    return {isUtf8Text(read) ? TextEncoding::utf8() : TextEncoding::windows1251(), false};
+    // Past the byte order mark and any declaration, only the bytes themselves tell.
+    return {isUtf8Text(read, size, utf8CheckParts(size)) ? TextEncoding::utf8()
+                                                         : TextEncoding::windows1251(),
+            false};
 }
 
 PageCharset detectPageCharset(const QString &path)

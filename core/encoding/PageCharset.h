@@ -34,8 +34,9 @@ bool startsWide(QByteArrayView start);
 // 2. else the encoding the page declares in front of its <body, as browsers find it;
 // 3. else bytes that are well-formed UTF-8 with at least one byte above 0x7F mean UTF-8;
 // 4. else Windows-1251.
-// A page that starts as one in UTF-16 or UTF-32 does is `wide`.
-PageCharset detectCharset(const ReadAt &read);
+// A page that starts as one in UTF-16 or UTF-32 does is `wide`. The page's `size`, when known
+// (else -1), lets a long page be checked for UTF-8 on several threads at once.
+PageCharset detectCharset(const ReadAt &read, qint64 size = -1);
 
 // The encoding of the regular file at `path`. A page that cannot be read is taken as
 // Windows-1251: writing it reports the failure.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Deciding a page's encoding: never a crash, and the same outcome whatever the pieces the page
-// is read in.
+// is read in; a check for UTF-8 in parts side by side agrees with one check of the whole.
 #include "FuzzInput.h"
 #include "encoding/PageCharset.h"
+#include "encoding/Utf8Text.h"
 
 namespace {
 
@@ -20,5 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const FuzzInput input(data, size);
     FUZZ_CHECK(outcome(input, input.pieceSize) == outcome(input, 1 << 20));
+    const int parts = 2 + int(input.pieceSize % 3);
+    FUZZ_CHECK(tovrell::isUtf8Text(input.reader(input.pieceSize), input.page.size(), parts) ==
+               tovrell::isUtf8Text(input.reader(1 << 20), -1, 1));
     return 0;
 }

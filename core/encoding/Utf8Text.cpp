@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "encoding/Utf8Text.h"
+
+#include "encoding/Utf8Validator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace tovrell {
+
+namespace {
+
+const qint64 NoEnd = -1;
+
+// One part of the text, from `begin` up to `end` (NoEnd: up to the text's end).
+struct Utf8Part
+{
+    qint64 begin = 0;
+    qint64 end = NoEnd;
+    bool valid = false;
+    bool sawNonAscii = false;
+};
+
+bool isContinuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// Checks one part, giving up as soon as this or another part is found not to be UTF-8.
+void checkPart(const ReadAt &read, Utf8Part &part, std::atomic<bool> &failed)
+{
+    Utf8Validator utf8;
+    const PieceBuffer piece(DefaultPieceSize);
+    for (qint64 offset = part.begin; !failed.load(std::memory_order_relaxed);) {
+        const qint64 want =
+            part.end == NoEnd ? DefaultPieceSize : std::min(DefaultPieceSize, part.end - offset);
+        const qint64 got = want > 0 ? read(offset, piece.get(), want) : 0;
+        if (got <= 0) {
+            part.valid = got == 0 && utf8.isValidAtEnd();
+            break;
+        }
+        utf8.feed(piece.get(), got);
+        if (!utf8.isValidSoFar())
+            break;
+        offset += got;
+    }
+    part.sawNonAscii = utf8.sawNonAscii();
+    if (!part.valid)
+        failed = true;
+}
+
+// Moves a cut at `at` on to the first of the next four bytes that starts a character, so that no
+// character is cut. False when none does: there is nothing there to read, or four continuation
+// bytes in a row, which no UTF-8 has; the part before then runs on.
+bool placeCut(const ReadAt &read, qint64 &at)
+{
+    char bytes[4];
+    const qint64 got = readUpTo(read, at, bytes, sizeof bytes);
+    for (qint64 i = 0; i < got; ++i) {
+        if (!isContinuation(bytes[i])) {
+            at += i;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int utf8CheckParts(qint64 size)
+{
+    const qint64 smallestToSplit = 64 << 20;
+    if (size < smallestToSplit)
+        return 1;
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+bool isUtf8Text(const ReadAt &read, qint64 size, int partCount)
+{
+    if (size < 0)
+        partCount = 1;
+    std::vector<Utf8Part> parts(1);
+    for (int index = 1; index < partCount; ++index) {
+        qint64 at = std::max(size / partCount * index, parts.back().begin + 1);
+        if (!placeCut(read, at))
+            break;
+        parts.back().end = at;
+        parts.push_back({at});
+    }
+
+    std::atomic<bool> failed = false;
+    std::vector<std::thread> helpers;
+    std::size_t next = 1;
+    try {
+        for (; next < parts.size(); ++next)
+            helpers.emplace_back(checkPart, std::cref(read), std::ref(parts[next]),
+                                 std::ref(failed));
+    } catch (const std::system_error &) {
+        // No thread to be had: the parts left are checked here, one after another.
+    }
+    checkPart(read, parts.front(), failed);
+    for (; next < parts.size(); ++next)
+        checkPart(read, parts[next], failed);
+    for (std::thread &helper : helpers)
+        helper.join();
+
+    return std::all_of(parts.begin(), parts.end(),
+                       [](const Utf8Part &part) { return part.valid; }) &&
+           std::any_of(parts.begin(), parts.end(),
+                       [](const Utf8Part &part) { return part.sawNonAscii; });
+}
+
+} // namespace tovrell
