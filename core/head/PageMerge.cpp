@@ -70,8 +70,10 @@ char *copyNormalised(const char *begin, const char *end, char *out)
 
 // True when every CR of the text is followed by an LF and every LF follows a CR: the text is
 // then already normalised and can be written as it is. A branch-free loop over neighbouring
-// bytes, which the compiler turns into vector instructions (this file is built with -O3).
-bool onlyCrLfBreaks(const char *begin, const char *end)
+// bytes, which the compiler turns into vector instructions (this file is built with -O3), built
+// twice: for processors with AVX2, which take twice the bytes a step, and for any other.
+__attribute__((target_clones("avx2", "default"))) bool onlyCrLfBreaks(const char *begin,
+                                                                      const char *end)
 {
     const std::size_t size = std::size_t(end - begin);
     if (size == 0)
