@@ -360,10 +360,15 @@ int runWizard(const QString &path)
     view->viewport()->repaint();
     const double middleMs = msSince(timer);
 
+    double copyMs = 0;
+    QObject::connect(view, &PageView::copied, view, [&] { copyMs = msSince(timer); });
     timer.start();
-    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-    const double copyMs = msSince(timer);
+    const double copyHeldMs = holdDuring(
+        [view] {
+            QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        },
+        [view] { return !view->isCopying(); });
     const qint64 copied = QApplication::clipboard()->text().size();
     if (copied != QFileInfo(path).size())
         qFatal("copied %lld characters of %lld", copied, QFileInfo(path).size());
@@ -377,9 +382,9 @@ int runWizard(const QString &path)
     view->viewport()->repaint();
     const double viewMs = msSince(timer);
 
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %lld %lld\n", applyMs, shownMs,
-                blockedDuringMs, blockedAfterMs, viewMs, endMs, middleMs, copyMs, peakBeforeCopyKiB,
-                peakResidentKiB());
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %lld %lld\n", applyMs, shownMs,
+                blockedDuringMs, blockedAfterMs, viewMs, endMs, middleMs, copyMs, copyHeldMs,
+                peakBeforeCopyKiB, peakResidentKiB());
     return 0;
 }
 
@@ -493,11 +498,12 @@ void measureApply(const QString &original, const QString &target)
         "until the top of the written page is painted; after: the longest the window did not\n"
         "answer in the second after that; view: the page view's share (open the page, paint its\n"
         "top); end: Ctrl+End and paint; middle: scroll bar to the middle and paint;\n"
-        "copy all: Ctrl+A, Ctrl+C; peak before and after copying all.\n\n",
+        "copy all: Ctrl+A, Ctrl+C until the clipboard holds the page, and the longest hold\n"
+        "meanwhile; peak before and after copying all.\n\n",
         Repeats);
-    std::printf("%-22s %5s %5s %5s %5s | %5s %5s %5s %5s %5s %5s %6s %8s %5s %5s\n", "page", "copy",
-                "peak", "apply", "peak", "Apply", "held", "shown", "after", "view", "end", "middle",
-                "copy all", "peak", "peak");
+    std::printf("%-22s %5s %5s %5s %5s | %5s %5s %5s %5s %5s %5s %6s %8s %5s %5s %5s\n", "page",
+                "copy", "peak", "apply", "peak", "Apply", "held", "shown", "after", "view", "end",
+                "middle", "copy all", "held", "peak", "peak");
     struct Case
     {
         const char *name;
@@ -512,12 +518,12 @@ void measureApply(const QString &original, const QString &target)
         writePage(original, c.size, c.longLine);
         const QList<double> copy = measure(QStringLiteral("copy"), original, target, {1});
         const QList<double> apply = measure(QStringLiteral("apply"), original, target, {1});
-        const QList<double> wizard = measure(QStringLiteral("wizard"), original, target, {8, 9});
+        const QList<double> wizard = measure(QStringLiteral("wizard"), original, target, {9, 10});
         std::printf("%-22s %5.0f %5.0f %5.0f %5.0f | %5.1f %5.1f %5.0f %5.1f %5.1f %5.1f %6.1f "
-                    "%8.0f %5.0f %5.0f\n",
+                    "%8.0f %5.1f %5.0f %5.0f\n",
                     c.name, copy[0], copy[1] / 1024, apply[0], apply[1] / 1024, wizard[0],
                     wizard[2], wizard[1], wizard[3], wizard[4], wizard[5], wizard[6], wizard[7],
-                    wizard[8] / 1024, wizard[9] / 1024);
+                    wizard[8], wizard[9] / 1024, wizard[10] / 1024);
         std::fflush(stdout);
     }
 }

@@ -135,20 +135,24 @@ PageSegment PageSource::segmentAt(qint64 position) const
     return segment;
 }
 
+qint64 PageSource::appendText(QString &text, qint64 from, qint64 to) const
+{
+    const QByteArray piece = read(from, qMin(to, from + TextPieceSize + CharacterTail));
+    if (piece.isEmpty())
+        return to;
+    qint64 length = piece.size();
+    if (from + length < to)
+        length = m_encoding.codec().characterStartFrom(piece, qMin(length, TextPieceSize));
+    text += m_encoding.decode(QByteArrayView(piece).first(length));
+    return from + length;
+}
+
 QString PageSource::text(qint64 from, qint64 to) const
 {
     QString text;
     text.reserve(qMax(qint64(0), to - from));
-    while (from < to) {
-        const QByteArray piece = read(from, qMin(to, from + TextPieceSize + CharacterTail));
-        if (piece.isEmpty())
-            break;
-        qint64 length = piece.size();
-        if (from + length < to)
-            length = m_encoding.codec().characterStartFrom(piece, qMin(length, TextPieceSize));
-        text += m_encoding.decode(QByteArrayView(piece).first(length));
-        from += length;
-    }
+    while (from < to)
+        from = appendText(text, from, to);
     return text;
 }
 

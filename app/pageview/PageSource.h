@@ -45,6 +45,10 @@ public:
     // The text of the bytes from `from` to `to`, both at character starts, line breaks as
     // they stand in the page.
     QString text(qint64 from, qint64 to) const;
+    // Appends to `text` the text of the bytes from `from` on, up to `to` or a piece's worth,
+    // whichever comes first; returns where the next piece starts (`to` once all is read, or
+    // where the page ends early).
+    qint64 appendText(QString &text, qint64 from, qint64 to) const;
 
 private:
     QByteArray read(qint64 from, qint64 to) const;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pageview/PageView.h"
 
+#include "pageview/PageCopy.h"
 #include "pageview/PageSource.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QIODevice>
 #include <QKeyEvent>
 #include <QPainter>
@@ -45,6 +45,8 @@ void PageView::setPage(std::unique_ptr<QIODevice> device, const tovrell::TextEnc
 
 void PageView::clear()
 {
+    m_copy.reset();
+    viewport()->setCursor(Qt::IBeamCursor);
     m_layout.reset();
     m_source.reset();
     m_top = m_lastTop = PageLine{};
@@ -72,8 +74,18 @@ void PageView::selectAll()
 
 void PageView::copy()
 {
-    if (m_anchor != m_cursor)
-        QApplication::clipboard()->setText(selectedText());
+    if (m_anchor == m_cursor)
+        return;
+    m_copy =
+        std::make_unique<PageCopy>(*m_source, qMin(m_anchor, m_cursor), qMax(m_anchor, m_cursor));
+    connect(m_copy.get(), &PageCopy::finished, this, [this] {
+        viewport()->setCursor(Qt::IBeamCursor);
+        m_copy.release()->deleteLater();
+        emit copied();
+    });
+    m_copy->start();
+    if (m_copy)
+        viewport()->setCursor(Qt::BusyCursor);
 }
 
 int PageView::visibleLines() const

@@ -11,15 +11,16 @@ class QIODevice;
 
 namespace tovrell::gui {
 
+class PageCopy;
 class PageSource;
 
 // A read-only view of a whole page, however large and however long its lines: it reads and
 // lays out only what is on screen (see PageSource and PageLayout), wraps lines to its width
 // like a memo, scrolls by wheel, scroll bar and keys, and lets the user select with the mouse
-// or Shift and the arrow keys and copy the selection. Line breaks are copied as they stand in
-// the page (CR LF stays CR LF), so a copy of the whole page is the page's text exactly. The
-// scroll bar counts bytes, not lines: the page's lines are never counted, since that would
-// mean reading all of it.
+// or Shift and the arrow keys and copy the selection, while the window goes on answering. Line
+// breaks are copied as they stand in the page (CR LF stays CR LF), so a copy of the whole page is
+// the page's text exactly. The scroll bar counts bytes, not lines: the page's lines are never
+// counted, since that would mean reading all of it.
 class PageView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -35,7 +36,14 @@ public:
 
     QString selectedText() const;
     void selectAll();
+    // Copies the selection to the clipboard, a large one from the event loop (see PageCopy).
     void copy();
+    // True from copy() until the clipboard holds the copy.
+    bool isCopying() const { return m_copy != nullptr; }
+
+signals:
+    // The clipboard holds what copy() copied.
+    void copied();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -67,6 +75,7 @@ private:
     qint64 positionAt(const QPoint &point);
 
     std::unique_ptr<PageSource> m_source;
+    std::unique_ptr<PageCopy> m_copy; // the copy under way; it reads m_source
     std::unique_ptr<PageLayout> m_layout;
     PageLine m_top;           // the first line on screen
     PageLine m_lastTop;       // the first line on screen when the page's end is at the bottom

@@ -83,6 +83,8 @@ private slots:
     void readsOnlyAroundScreen_data();
     void readsOnlyAroundScreen();
     void clearShowsNothing();
+    void largeCopyLeavesTheWindowAnswering();
+    void copyGivesWayToLaterOnes();
 
 private:
     void showPage(const QByteArray &bytes,
@@ -128,6 +130,7 @@ QString TestPageView::copyAll()
     QApplication::clipboard()->clear();
     press(Qt::Key_A, Qt::ControlModifier);
     press(Qt::Key_C, Qt::ControlModifier);
+    [this] { QTRY_VERIFY(!m_view->isCopying()); }();
     return QApplication::clipboard()->text();
 }
 
@@ -461,6 +464,56 @@ void TestPageView::clearShowsNothing()
     m_view->clear();
     QCOMPARE(copyAll(), QString());
     QCOMPARE(m_view->verticalScrollBar()->maximum(), 0);
+}
+
+// A page too large to read and decode in one turn of the event loop: the copy goes on from the
+// event loop while keys act, and the clipboard gets the whole text at the end, not before.
+void TestPageView::largeCopyLeavesTheWindowAnswering()
+{
+    const QByteArray line = "<p>" + HelloCp1251 + ", a line of the page.</p>\r\n";
+    const QByteArray page = line.repeated((32 << 20) / line.size());
+    showPage(page);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(m_view->isCopying());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    const int top = m_view->verticalScrollBar()->value();
+    press(Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(m_view->verticalScrollBar()->value() > top);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isCopying(), 60000);
+    const QString copied = QApplication::clipboard()->text();
+    QCOMPARE(copied.size(), qsizetype(page.size()));
+    QVERIFY(copied == TextEncoding::windows1251().decode(page));
+}
+
+// A copy started while another is under way replaces it; a page let go abandons its copy.
+void TestPageView::copyGivesWayToLaterOnes()
+{
+    const QByteArray page = longLine(32 << 20);
+    showPage(page);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(m_view->isCopying());
+    press(Qt::Key_Home, Qt::ControlModifier);
+    press(Qt::Key_Right, Qt::ShiftModifier, 5);
+    press(Qt::Key_C, Qt::ControlModifier);
+    QTRY_VERIFY(!m_view->isCopying());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("word0"));
+    QTest::qWait(50);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("word0"));
+
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(m_view->isCopying());
+    m_view->clear();
+    QVERIFY(!m_view->isCopying());
+    QTest::qWait(50);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("word0"));
 }
 
 QTEST_MAIN(TestPageView)

@@ -159,6 +159,8 @@ QByteArray WizardFixture::pageViewBytes()
     QApplication::clipboard()->clear();
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    if (!QTest::qWaitFor([view] { return !view->isCopying(); }, 30000))
+        return QByteArray("<copy not finished>");
     return tovrell::TextEncoding::windows1251().encode(QApplication::clipboard()->text());
 }
 
