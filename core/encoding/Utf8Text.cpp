@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@ struct Utf8Part
     qint64 end = NoEnd;
     bool valid = false;
     bool sawNonAscii = false;
+    std::exception_ptr error; // what the check threw, to be thrown again on the caller's thread
 };
 
 bool isContinuation(char byte)
@@ -29,8 +31,9 @@ bool isContinuation(char byte)
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
-// Checks one part, giving up as soon as this or another part is found not to be UTF-8.
-void checkPart(const ReadAt &read, Utf8Part &part, std::atomic<bool> &failed)
+// Reads and checks the bytes of one part, giving up as soon as this or another part is found
+// not to be UTF-8.
+void checkBytes(const ReadAt &read, Utf8Part &part, const std::atomic<bool> &failed)
 {
     Utf8Validator utf8;
     const PieceBuffer piece(DefaultPieceSize);
@@ -48,6 +51,17 @@ void checkPart(const ReadAt &read, Utf8Part &part, std::atomic<bool> &failed)
         offset += got;
     }
     part.sawNonAscii = utf8.sawNonAscii();
+}
+
+// Checks one part on any thread: what the check throws is kept for the caller's thread, and a
+// part that is not UTF-8 stops the others.
+void checkPart(const ReadAt &read, Utf8Part &part, std::atomic<bool> &failed) noexcept
+{
+    try {
+        checkBytes(read, part, failed);
+    } catch (...) {
+        part.error = std::current_exception();
+    }
     if (!part.valid)
         failed = true;
 }
@@ -107,6 +121,10 @@ bool isUtf8Text(const ReadAt &read, qint64 size, int partCount)
     for (std::thread &helper : helpers)
         helper.join();
 
+    for (const Utf8Part &part : parts) {
+        if (part.error)
+            std::rethrow_exception(part.error);
+    }
     return std::all_of(parts.begin(), parts.end(),
                        [](const Utf8Part &part) { return part.valid; }) &&
            std::any_of(parts.begin(), parts.end(),

@@ -6,6 +6,7 @@
 #include "encoding/Utf8Text.h"
 
 #include <QTest>
+#include <stdexcept>
 
 using namespace tovrell;
 
@@ -18,6 +19,7 @@ private slots:
     void cutsFallAnywhere();
     void sizeOutOfDate();
     void readFailureIsNotUtf8();
+    void throwOnAnyPartReachesTheCaller();
 };
 
 void TestUtf8Text::cutsFallAnywhere_data()
@@ -73,6 +75,27 @@ void TestUtf8Text::readFailureIsNotUtf8()
     };
     for (const int parts : {1, 2, 4})
         QVERIFY(!isUtf8Text(failsHalfway, letters.size(), parts));
+}
+
+// What a read throws on a helper thread is thrown again to the caller, after every thread ended.
+void TestUtf8Text::throwOnAnyPartReachesTheCaller()
+{
+    const QByteArray letters = QByteArray("\xD0\x9F\xD1\x80").repeated(64);
+    for (const qint64 throwingAt : {qint64(0), letters.size() / 2, letters.size() - 4}) {
+        const ReadAt throwing = [&letters, throwingAt](qint64 offset, char *buffer,
+                                                       qint64 capacity) -> qint64 {
+            if (offset <= throwingAt && throwingAt < offset + capacity && capacity > 4)
+                throw std::runtime_error("unreadable");
+            return readerOf(letters)(offset, buffer, capacity);
+        };
+        bool thrown = false;
+        try {
+            isUtf8Text(throwing, letters.size(), 4);
+        } catch (const std::runtime_error &) {
+            thrown = true;
+        }
+        QVERIFY2(thrown, qPrintable(QString::number(throwingAt)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUtf8Text)
