@@ -36,20 +36,13 @@ bool isContinuation(char byte)
 void checkBytes(const ReadAt &read, Utf8Part &part, const std::atomic<bool> &failed)
 {
     Utf8Validator utf8;
-    const PieceBuffer piece(DefaultPieceSize);
-    for (qint64 offset = part.begin; !failed.load(std::memory_order_relaxed);) {
-        const qint64 want =
-            part.end == NoEnd ? DefaultPieceSize : std::min(DefaultPieceSize, part.end - offset);
-        const qint64 got = want > 0 ? read(offset, piece.get(), want) : 0;
-        if (got <= 0) {
-            part.valid = got == 0 && utf8.isValidAtEnd();
-            break;
-        }
-        utf8.feed(piece.get(), got);
-        if (!utf8.isValidSoFar())
-            break;
-        offset += got;
-    }
+    const bool whole =
+        copyPieces(part.end == NoEnd ? read : readerUpTo(read, part.end), part.begin,
+                   [&utf8, &failed](const char *data, qint64 size) {
+                       utf8.feed(data, size);
+                       return utf8.isValidSoFar() && !failed.load(std::memory_order_relaxed);
+                   });
+    part.valid = whole && utf8.isValidAtEnd();
     part.sawNonAscii = utf8.sawNonAscii();
 }
 

@@ -346,10 +346,7 @@ BodyTagSearch findBodyTag(const ReadAt &read, qint64 limit, qint64 pieceSize)
         return Tokeniser(read, limit, pieceSize).run();
     // A comment, a script or a title left open would otherwise be read to the page's end: the
     // page is cut short just past the limit, with room for a "<body" that starts at it.
-    const qint64 readable = limit + 5;
-    const ReadAt upToLimit = [&read, readable](qint64 offset, char *buffer, qint64 capacity) {
-        return offset >= readable ? 0 : read(offset, buffer, qMin(capacity, readable - offset));
-    };
+    const ReadAt upToLimit = readerUpTo(read, limit + 5);
     return Tokeniser(upToLimit, limit, pieceSize).run();
 }
 

@@ -20,6 +20,13 @@ ReadAt readerAt(int fd)
     };
 }
 
+ReadAt readerUpTo(const ReadAt &read, qint64 end)
+{
+    return [&read, end](qint64 offset, char *buffer, qint64 capacity) -> qint64 {
+        return offset >= end ? 0 : read(offset, buffer, qMin(capacity, end - offset));
+    };
+}
+
 qint64 readUpTo(const ReadAt &read, qint64 offset, char *buffer, qint64 size)
 {
     qint64 got = 0;

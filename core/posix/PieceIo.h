@@ -37,6 +37,10 @@ private:
 // Reads the file behind `fd` by offset, retrying interrupted calls.
 ReadAt readerAt(int fd);
 
+// The text `read` gives, cut short at `end`: nothing from there on is read. `read` must outlive
+// it.
+ReadAt readerUpTo(const ReadAt &read, qint64 end);
+
 // Reads up to `size` bytes from `offset` on into `buffer`, fewer only at the end or where a
 // read fails; returns how many.
 qint64 readUpTo(const ReadAt &read, qint64 offset, char *buffer, qint64 size);
