@@ -15,7 +15,7 @@ int handleCommandLine(int argc, char *argv[])
         return -1;
     const QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tovrell"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(Version));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("A wizard that writes the head section of an HTML page."));
@@ -34,7 +34,7 @@ int handleCommandLine(int argc, char *argv[])
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         std::fputs(qPrintable(parser.helpText()), stdout);
     else if (parser.isSet(version))
-        std::printf("tovrell %s\n", Version);
+        std::printf("tovrell %s\n", ProgramVersion);
     return 0;
 }
 

@@ -16,11 +16,19 @@ PageJob::~PageJob()
     m_future.waitForFinished();
 }
 
-void PageJob::start(std::function<void()> work)
+void PageJob::startWork(std::function<void()> work, std::function<void()> done)
 {
     Q_ASSERT(!m_running);
     m_running = true;
-    m_future = QtConcurrent::run(std::move(work));
+    m_done = std::move(done);
+    m_error = nullptr;
+    m_future = QtConcurrent::run([this, work = std::move(work)] {
+        try {
+            work();
+        } catch (...) { // out of memory, a failed read: the owner's error handler shows it
+            m_error = std::current_exception();
+        }
+    });
     m_watcher.setFuture(m_future);
 }
 
@@ -30,6 +38,15 @@ void PageJob::finishNow()
         return;
     m_future.waitForFinished();
     deliver();
+}
+
+void PageJob::complete()
+{
+    const std::function<void()> done = std::exchange(m_done, {});
+    if (const std::exception_ptr error = std::exchange(m_error, nullptr))
+        std::rethrow_exception(error);
+    if (done)
+        done();
 }
 
 // Runs once per piece of work: from the watcher, or from finishNow before the watcher's turn

@@ -2,6 +2,7 @@
 #include "Unit1.h"
 
 #include "AccessibleRoles.h"
+#include "ControlNames.h"
 #include "Errors.h"
 #include "PageJob.h"
 #include "UserDialogs.h"
@@ -9,8 +10,6 @@
 #include "controls/LongLineMemo.h"
 #include "controls/MemoText.h"
 #include "controls/StepInputGuard.h"
-#include "encoding/PageCharset.h"
-#include "head/HeadComposer.h"
 #include "pageview/PageView.h"
 #include "safewrite/SafeFileWriter.h"
 
@@ -27,31 +26,13 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QThread>
 #include <QToolButton>
 
 namespace tovrell::gui {
 
-using tovrell::AnswerFileName::AuthorReplyTo;
-using tovrell::AnswerFileName::Description;
-using tovrell::AnswerFileName::Keywords;
-using tovrell::AnswerFileName::Pragma;
-using tovrell::AnswerFileName::Refresh;
-using tovrell::AnswerFileName::Robots;
-using tovrell::AnswerFileName::Title;
-
 namespace {
 
 const QString NoTarget = QStringLiteral("none");
-
-QString captionOf(int step)
-{
-    if (step <= 8)
-        return QStringLiteral("%1 - Step %2").arg(tovrell::ProductTitle).arg(step);
-    if (step == 9)
-        return QStringLiteral("%1 - Report").arg(tovrell::ProductTitle);
-    return QString::fromLatin1(tovrell::ProductTitle);
-}
 
 // True when the last element of the path (after its last separator) holds a ".", so that a
 // name ending in "." counts as having an extension and a dotted folder does not.
@@ -66,19 +47,12 @@ bool hasExtension(const QString &path)
 }
 
 // Answers are kept in the program's own Windows-1251.
-QByteArray answer(const QLineEdit *edit)
+QByteArray answer(const QString &text)
 {
-    return tovrell::TextEncoding::windows1251().encode(edit->text());
+    return tovrell::TextEncoding::windows1251().encode(text);
 }
 
-// A memo still being filled is filled to its end first.
-QByteArray answer(LongLineMemo *memo)
-{
-    memo->finishFill();
-    return tovrell::TextEncoding::windows1251().encode(memoText(memo));
-}
-
-QString fromAnswers(const QByteArray &bytes)
+QString fromAnswer(const QByteArray &bytes)
 {
     return tovrell::TextEncoding::windows1251().decode(bytes);
 }
@@ -88,7 +62,7 @@ QString fromAnswers(const QByteArray &bytes)
 TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidget *parent)
     : QWidget(parent), m_dialogs(dialogs), m_errors(dialogs), m_answers(answers)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(ControlName::Form1);
     installAccessibleRoles();
     setWindowTitle(QString::fromLatin1(tovrell::ProductTitle));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -104,9 +78,9 @@ TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidge
 
     createSteps();
     m_readJob = new PageJob(this);
-    m_readJob->setObjectName(QStringLiteral("ReadJob"));
+    m_readJob->setObjectName(ControlName::ReadJob);
     m_applyJob = new PageJob(this);
-    m_applyJob->setObjectName(QStringLiteral("ApplyJob"));
+    m_applyJob->setObjectName(ControlName::ApplyJob);
     connectHandlers();
     FormCreate();
 }
@@ -115,6 +89,13 @@ void TForm1::onClick(QAbstractButton *button, void (TForm1::*handler)())
 {
     connect(button, &QAbstractButton::clicked, this,
             [this, handler] { m_errors.run([this, handler] { (this->*handler)(); }); });
+}
+
+// A job's outcome is taken in the handler that shows errors, like any control's event.
+void TForm1::onFinished(PageJob *job)
+{
+    connect(job, &PageJob::finished, this,
+            [this, job] { m_errors.run([job] { job->complete(); }); });
 }
 
 void TForm1::connectHandlers()
@@ -141,8 +122,8 @@ void TForm1::connectHandlers()
         onClick(button, handler);
     // The keyboard: Ctrl+O browses on step 1, as the Browse button does; Enter in a one-line
     // field presses its step's Next, as a default button would (a memo keeps Enter for a line).
-    auto *browse = new QShortcut(QKeySequence::Open, m_panels[0], nullptr, nullptr,
-                                 Qt::WidgetWithChildrenShortcut);
+    auto *browse = new QShortcut(QKeySequence::Open, m_panels[indexOf(Step::ChooseFile)], nullptr,
+                                 nullptr, Qt::WidgetWithChildrenShortcut);
     connect(browse, &QShortcut::activated, this,
             [this] { m_errors.run([this] { SpeedButton1Click(); }); });
     const QList<std::pair<QLineEdit *, QAbstractButton *>> enterPresses = {{LabeledEdit1, BitBtn2},
@@ -152,19 +133,20 @@ void TForm1::connectHandlers()
                                                                            {Edit1, BitBtn13}};
     for (const auto &[field, next] : enterPresses)
         connect(field, &QLineEdit::returnPressed, next, &QAbstractButton::click);
-    connect(m_readJob, &PageJob::finished, this, [this] { m_errors.run([this] { pageRead(); }); });
-    connect(m_applyJob, &PageJob::finished, this,
-            [this] { m_errors.run([this] { applyFinished(); }); });
+    onFinished(m_readJob);
+    onFinished(m_applyJob);
 }
 
-void TForm1::showStep(int step)
+void TForm1::showStep(Step step)
 {
     for (QWidget *panel : std::as_const(m_panels))
         panel->hide();
-    m_panels[step - 1]->show();
+    m_step = step;
+    QWidget *panel = m_panels[indexOf(step)];
+    panel->show();
     setWindowTitle(captionOf(step));
-    focusFirstControl(m_panels[step - 1]);
-    m_inputGuard->shown(m_panels[step - 1]);
+    focusFirstControl(panel);
+    m_inputGuard->shown(panel);
 }
 
 // The step's first control in tab order takes the focus, so the keyboard carries on from
@@ -181,6 +163,62 @@ void TForm1::focusFirstControl(QWidget *panel)
         }
     }
     panel->setFocus(Qt::OtherFocusReason);
+}
+
+// The robots step's buttons and the choice each stands for.
+QList<std::pair<QRadioButton *, tovrell::RobotsChoice>> TForm1::robotsChoices() const
+{
+    return {{RadioButton1, {true, true}},
+            {RadioButton2, {true, false}},
+            {RadioButton4, {false, true}},
+            {RadioButton3, {false, false}}};
+}
+
+tovrell::PartialAnswers TForm1::answersOnSteps()
+{
+    tovrell::PartialAnswers answers;
+    answers.title = answer(LabeledEdit2->text());
+    // A memo still being filled is filled to its end first.
+    Memo1->finishFill();
+    answers.description = answer(memoText(Memo1));
+    Memo2->finishFill();
+    answers.keywords = answer(memoText(Memo2));
+    for (const auto &[button, choice] : robotsChoices()) {
+        if (button->isChecked())
+            answers.robots = choice;
+    }
+    answers.author = answer(LabeledEdit3->text());
+    answers.email = answer(LabeledEdit4->text());
+    answers.refresh = answer(Edit1->text());
+    if (RadioButton5->isChecked() || RadioButton6->isChecked())
+        answers.cachingAllowed = RadioButton5->isChecked();
+    return answers;
+}
+
+void TForm1::showAnswers(const tovrell::PartialAnswers &answers,
+                         const tovrell::TextEncoding &encoding)
+{
+    const auto show = [&encoding](const std::optional<QByteArray> &text, auto *field) {
+        if (text)
+            field->setText(encoding.decode(*text));
+    };
+    show(answers.title, LabeledEdit2);
+    show(answers.description, Memo1);
+    show(answers.keywords, Memo2);
+    show(answers.author, LabeledEdit3);
+    show(answers.email, LabeledEdit4);
+    show(answers.refresh, Edit1);
+    for (const auto &[button, choice] : robotsChoices()) {
+        if (answers.robots == choice)
+            button->setChecked(true);
+    }
+    if (answers.cachingAllowed)
+        (*answers.cachingAllowed ? RadioButton5 : RadioButton6)->setChecked(true);
+}
+
+void TForm1::storeAnswer(tovrell::Answer which)
+{
+    m_answers.store(which, answersOnSteps());
 }
 
 void TForm1::setPreviewFinished(bool finished)
@@ -202,9 +240,9 @@ void TForm1::setPreviewFinished(bool finished)
 // The reset: no file chosen. Fields, answers and the visible step stay as they are.
 void TForm1::FormCreate()
 {
-    setWindowTitle(captionOf(1));
+    setWindowTitle(captionOf(Step::ChooseFile));
     TargetPath = NoTarget;
-    TargetKind = tovrell::TargetKind::Existing;
+    TargetKind = tovrell::PageKind::Existing;
 }
 
 // A page being written is written to its end first, and its outcome shown, so that closing
@@ -227,7 +265,7 @@ void TForm1::FormClose()
 void TForm1::LabeledEdit1Change()
 {
     TargetPath = LabeledEdit1->text();
-    TargetKind = tovrell::TargetKind::Existing;
+    TargetKind = tovrell::PageKind::Existing;
 }
 
 void TForm1::SpeedButton1Click()
@@ -236,12 +274,16 @@ void TForm1::SpeedButton1Click()
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
         return;
     TargetPath = QDir::toNativeSeparators(chosen);
-    TargetKind = tovrell::TargetKind::Existing;
+    TargetKind = tovrell::PageKind::Existing;
     LabeledEdit1->setText(TargetPath);
 }
 
+// The file is made empty on the worker, under the page's lock, like every write of a page: a
+// copy of the program writing it meanwhile is waited for.
 void TForm1::BitBtn1Click()
 {
+    if (m_applyJob->isRunning())
+        return;
     const QString chosen = m_dialogs.saveFileName(this, QStringLiteral("все файлы (*)"));
     if (chosen.isEmpty())
         return;
@@ -256,52 +298,43 @@ void TForm1::BitBtn1Click()
             return;
     }
     TargetPath = path;
-    tovrell::createEmptyFile(TargetPath);
-    LabeledEdit1->setText(TargetPath);
-    TargetKind = tovrell::TargetKind::New; // after the field, whose change sets Existing
+    m_applyJob->start([path] { return tovrell::createEmptyPage(path); },
+                      [this, path](const tovrell::PageWriteResult &result) {
+                          if (!result.succeeded())
+                              throw tovrell::InOutError::fromErrno(result.errorNumber);
+                          LabeledEdit1->setText(path);
+                          // After the field, whose change sets Existing.
+                          TargetKind = tovrell::PageKind::New;
+                      });
 }
 
+// Only the head is read here, on the worker, in the encoding the head itself shows: a page of
+// any size is chosen at once.
 void TForm1::BitBtn2Click()
 {
-    if (TargetPath == NoTarget || !QFileInfo(TargetPath).isFile())
+    if (m_readJob->isRunning() || m_applyJob->isRunning())
+        return;
+    if (TargetPath == NoTarget || !QFileInfo(TargetPath).isFile()) {
         refuse(QStringLiteral("Файл не выбран или отсутствует"));
-    else if (tovrell::isWidePage(TargetPath))
-        refuse(tovrell::wideEncodingMessage());
-    else {
-        if (TargetKind == tovrell::TargetKind::Existing) {
-            // Only the head is read here, so its answers are read in the encoding the head
-            // itself shows: a page of any size is chosen at once.
-            const tovrell::ExistingHead head = tovrell::readExistingHead(TargetPath);
-            showPageAnswers(head.answers, head.charset.encoding);
-        }
-        showStep(2);
+        return;
     }
+    const QString path = TargetPath;
+    const tovrell::PageKind kind = TargetKind;
+    m_readJob->start(
+        [path, kind] { return tovrell::describePage(path, kind, tovrell::PageExtent::Head); },
+        [this](const tovrell::PageDescription &page) { pageChosen(page); });
 }
 
 // Each answer the page gives is shown as the user would have typed it; fields the page says
 // nothing for keep what they hold, as on a second pass.
-void TForm1::showPageAnswers(const tovrell::PageAnswers &answers,
-                             const tovrell::TextEncoding &encoding)
+void TForm1::pageChosen(const tovrell::PageDescription &page)
 {
-    const auto show = [&encoding](const std::optional<QByteArray> &answer, auto *field) {
-        if (answer)
-            field->setText(encoding.decode(*answer));
-    };
-    show(answers.title, LabeledEdit2);
-    show(answers.author, LabeledEdit3);
-    show(answers.replyTo, LabeledEdit4);
-    show(answers.refresh, Edit1);
-    if (answers.description)
-        Memo1->setText(encoding.decode(*answers.description));
-    if (answers.keywords)
-        Memo2->setText(encoding.decode(*answers.keywords));
-    if (const auto robots = answers.robots) {
-        QRadioButton *const choice[2][2] = {{RadioButton3, RadioButton4},  // noindex
-                                            {RadioButton2, RadioButton1}}; // index
-        choice[robots->index][robots->follow]->setChecked(true);
+    if (page.charset.wide) {
+        refuse(tovrell::wideEncodingMessage());
+        return;
     }
-    if (answers.cachingForbidden)
-        (*answers.cachingForbidden ? RadioButton6 : RadioButton5)->setChecked(true);
+    showAnswers(page.head.answers, page.charset.encoding);
+    goNext();
 }
 
 void TForm1::refuse(const QString &message)
@@ -320,13 +353,13 @@ void TForm1::BitBtn22Click()
 
 void TForm1::BitBtn3Click()
 {
-    m_answers.writeLines(Title, {answer(LabeledEdit2)});
-    showStep(3);
+    storeAnswer(tovrell::Answer::Title);
+    goNext();
 }
 
 void TForm1::BitBtn4Click()
 {
-    showStep(1);
+    goBack();
 }
 
 void TForm1::Memo1Change()
@@ -340,183 +373,132 @@ void TForm1::Memo1Change()
 
 void TForm1::BitBtn5Click()
 {
-    m_answers.writeText(Description, answer(Memo1));
-    showStep(4);
+    storeAnswer(tovrell::Answer::Description);
+    goNext();
 }
 
 void TForm1::BitBtn6Click()
 {
-    showStep(2);
+    goBack();
 }
 
 void TForm1::BitBtn7Click()
 {
-    m_answers.writeText(Keywords, answer(Memo2));
-    showStep(5);
+    storeAnswer(tovrell::Answer::Keywords);
+    goNext();
 }
 
 void TForm1::BitBtn8Click()
 {
-    showStep(3);
+    goBack();
 }
 
 void TForm1::BitBtn9Click()
 {
-    const QByteArray index = QByteArrayLiteral("index");
-    const QByteArray noindex = QByteArrayLiteral("noindex");
-    const QByteArray follow = QByteArrayLiteral("follow");
-    const QByteArray nofollow = QByteArrayLiteral("nofollow");
-    QList<QByteArray> lines;
-    if (RadioButton1->isChecked())
-        lines = {index, follow};
-    else if (RadioButton2->isChecked())
-        lines = {index, nofollow};
-    else if (RadioButton3->isChecked())
-        lines = {noindex, nofollow};
-    else if (RadioButton4->isChecked())
-        lines = {noindex, follow};
-    else {
+    if (!answersOnSteps().robots) {
         m_dialogs.showMessage(QStringLiteral("Не выбран ни один тип указаний для роботов"));
         return;
     }
-    m_answers.writeLines(Robots, lines);
-    showStep(6);
+    storeAnswer(tovrell::Answer::Robots);
+    goNext();
 }
 
 void TForm1::BitBtn10Click()
 {
-    showStep(4);
+    goBack();
 }
 
 void TForm1::BitBtn11Click()
 {
-    m_answers.writeLines(AuthorReplyTo, {answer(LabeledEdit3), answer(LabeledEdit4)});
-    showStep(7);
+    storeAnswer(tovrell::Answer::AuthorReplyTo);
+    goNext();
 }
 
 void TForm1::BitBtn12Click()
 {
-    showStep(5);
+    goBack();
 }
 
 void TForm1::BitBtn13Click()
 {
-    const QByteArray delay = Edit1->text().isEmpty() ? tovrell::NoneMarker : answer(Edit1);
-    m_answers.writeLines(Refresh, {delay});
-    showStep(8);
+    storeAnswer(tovrell::Answer::Refresh);
+    goNext();
 }
 
 void TForm1::BitBtn14Click()
 {
-    showStep(6);
+    goBack();
 }
 
 void TForm1::BitBtn15Click()
 {
-    QByteArray caching;
-    if (RadioButton5->isChecked())
-        caching = tovrell::NoneMarker;
-    else if (RadioButton6->isChecked())
-        caching = QByteArrayLiteral("no-cache");
-    else {
+    if (!answersOnSteps().cachingAllowed) {
         m_dialogs.showMessage(QStringLiteral("Не выбран тип указаний браузеру"));
         return;
     }
-    m_answers.writeLines(Pragma, {caching});
-    showStep(9);
+    storeAnswer(tovrell::Answer::Caching);
+    goNext();
 }
 
 void TForm1::BitBtn16Click()
 {
-    showStep(7);
+    goBack();
 }
 
 // Steps 9 to 11: compose, preview, apply, finish.
 
-// Step 10 is shown while the page is read and the head composed on a worker thread (the
-// page's encoding may take reading it to its end, and long answers take a while to compose);
-// it has no button, so nothing acts meanwhile, and an error leaves the window there.
+// The working step is shown while the page is read and the head drafted on the worker (the
+// page's encoding may take reading it to its end, and long answers take a while to compose); it
+// has no button, so nothing acts meanwhile, and an error leaves the window there.
 void TForm1::BitBtn17Click()
 {
-    showStep(10);
+    goNext();
     Memo3->clear();
-    auto page = std::make_shared<PageOnDisk>();
-    m_pageOnDisk = page;
     const QString path = TargetPath;
-    const tovrell::TargetKind kind = TargetKind;
-    const tovrell::AnswerFiles &answers = m_answers; // nothing writes answers on this step
-    m_readJob->start([page, path, kind, &answers] {
-        try {
-            if (kind == tovrell::TargetKind::Existing) {
-                page->charset = tovrell::detectPageCharset(path);
-                // A page that has become UTF-16 or UTF-32 since it was chosen gets a
-                // Windows-1251 head here: Apply reads it again and refuses it.
-                if (page->charset.wide)
-                    page->charset = {};
-                page->head = tovrell::readExistingHead(path);
-            }
-            const tovrell::TextEncoding &encoding = page->charset.encoding;
-            page->draft = tovrell::draftHead(tovrell::composeHead(answers, encoding), page->head,
-                                             encoding, page->charset.byteOrderMark);
-        } catch (...) {
-            page->error = std::current_exception();
-        }
-    });
+    const tovrell::PageKind kind = TargetKind;
+    const tovrell::AnswerFiles answers = m_answers; // nothing writes answers on this step
+    m_readJob->start(
+        [path, kind, answers] { return tovrell::previewPage(path, kind, answers.load()); },
+        [this](tovrell::PagePreview preview) { pageRead(std::move(preview)); });
 }
 
-// The preview also shows everything the page has in front of its <body that the wizard does
+// The preview also shows everything the page has in front of its body that the wizard does
 // not write itself: Apply keeps it, and nothing leaves the page without having been on screen.
-void TForm1::pageRead()
+void TForm1::pageRead(tovrell::PagePreview preview)
 {
-    const PageOnDisk &page = *m_pageOnDisk;
-    if (page.error)
-        std::rethrow_exception(page.error);
-    m_headEncoding = page.charset.encoding;
-    if (page.head.tooLarge)
+    m_preview = std::move(preview);
+    if (m_preview.page.head.tooLarge)
         m_dialogs.showMessage(
             QStringLiteral("Часть файла перед тегом <body> слишком велика для заголовка страницы "
                            "(больше %1 МБ) и не будет разобрана: при записи она будет заменена "
                            "целиком.")
                 .arg(tovrell::MaxHeadSize / (1024 * 1024)));
-    Memo3->setText(fromAnswers(page.draft.block.join("\r\n")));
-    Memo4->setText(page.draft.preview);
-    m_keptText = page.draft.kept;
+    Memo3->setText(fromAnswer(m_preview.draft.block.join("\r\n")));
+    Memo4->setText(m_preview.draft.preview);
     setPreviewFinished(false);
-    showStep(11);
+    goNext();
 }
 
 void TForm1::BitBtn18Click()
 {
-    showStep(8);
+    goBack();
 }
 
-// The page is written on a worker thread, so that the window keeps answering while a page of
-// many megabytes is written. Apply stays disabled until then: one write at a time.
+// The page is written on the worker, so that the window keeps answering while a page of many
+// megabytes is written. Apply stays disabled until then: one write at a time. A page left mixed
+// by a write that was cut off is first made whole again, if the user wishes, so that the head
+// goes into the page as it was.
 void TForm1::BitBtn19Click()
 {
-    // A page left mixed by a write that was cut off is first made whole again, if the user
-    // wishes, so that the head goes into the page as it was.
-    if (!offerInterruptedWrites(TargetPath))
-        return;
-    // A large head may still be reaching the preview; what is written is the whole of it.
-    Memo4->finishFill();
-    const QByteArray headText = tovrell::encodePreview(memoText(Memo4), m_headEncoding, m_keptText);
-    setApplying(true);
-    auto result = std::make_shared<tovrell::PageWriteResult>();
-    m_writeResult = result;
-    const QString path = TargetPath;
-    const tovrell::TargetKind kind = TargetKind;
-    QThread *owner = thread();
-    m_applyJob->start([result, path, kind, headText, owner] {
-        try {
-            *result = tovrell::applyHead(path, kind, headText);
-        } catch (const std::exception &error) { // out of memory, say
-            *result = tovrell::PageWriteResult::of(tovrell::PageWriteResult::Outcome::Failed, path);
-            result->error = QString::fromUtf8(error.what());
-        }
-        // Made here without a parent, the file belongs to this worker until handed over.
-        if (result->written)
-            result->written->moveToThread(owner);
+    offerInterruptedWrites(TargetPath, [this] {
+        // A large head may still be reaching the preview; what is written is the whole of it.
+        Memo4->finishFill();
+        setApplying(true);
+        m_applyJob->start(
+            [preview = m_preview, text = memoText(Memo4)] {
+                return tovrell::applyHead(preview.page, preview.draft, text);
+            },
+            [this](tovrell::PageWriteResult result) { applyFinished(std::move(result)); });
     });
 }
 
@@ -529,19 +511,19 @@ void TForm1::setApplying(bool applying)
         BitBtn19->setFocus(); // it had the focus when pressed, and gave it up when disabled
 }
 
-void TForm1::applyFinished()
+void TForm1::applyFinished(tovrell::PageWriteResult result)
 {
     setApplying(false);
-    tovrell::PageWriteResult result = std::move(*m_writeResult);
     if (!result.succeeded()) {
         showWriteFailure(result);
         return;
     }
-    if (result.written) {
+    if (result.written.isOpen()) {
         // The page view reads only what it shows: laying out a whole large page, or a line of
         // many megabytes, in the memo would hold the window for seconds.
         m_pageView->show(); // first, so that the page is wrapped once, to the shown width
-        m_pageView->setPage(std::move(result.written), m_headEncoding);
+        m_pageView->setPage(tovrell::fileOnDescriptor(std::move(result.written)),
+                            m_preview.page.charset.encoding);
         Memo4->hide();
         Memo3->clear();
     }
@@ -550,7 +532,7 @@ void TForm1::applyFinished()
 
 void TForm1::checkInterruptedWrites()
 {
-    m_errors.run([this] { offerInterruptedWrites(); });
+    m_errors.run([this] { offerInterruptedWrites(QString(), [] {}); });
 }
 
 void TForm1::showWriteFailure(const tovrell::PageWriteResult &result)
@@ -574,18 +556,17 @@ void TForm1::showWriteFailure(const tovrell::PageWriteResult &result)
     case Outcome::StreamBrokeOff:
     case Outcome::Busy:
     case Outcome::NoBackup:
-    case Outcome::Failed:
         m_errors.show(result.message());
         return;
     }
 }
 
-bool TForm1::offerInterruptedWrites(const QString &page)
+void TForm1::offerInterruptedWrites(const QString &page, std::function<void()> then)
 {
     const QString realPage = page.isEmpty() ? QString() : tovrell::realPathOf(page);
-    const QList<tovrell::InterruptedWrite> interrupted =
-        tovrell::findInterruptedWrites(tovrell::SafeFileWriter::defaultBackupFolder());
-    for (const tovrell::InterruptedWrite &write : interrupted) {
+    QList<tovrell::InterruptedWrite> accepted;
+    for (const tovrell::InterruptedWrite &write :
+         tovrell::findInterruptedWrites(tovrell::SafeFileWriter::defaultBackupFolder())) {
         if (!page.isEmpty() && write.page != realPage)
             continue;
         const QString question =
@@ -593,25 +574,46 @@ bool TForm1::offerInterruptedWrites(const QString &page)
                            "прежнее содержимое сохранено в %2.\n\nВосстановить файл из этой "
                            "копии?")
                 .arg(QDir::toNativeSeparators(write.page), QDir::toNativeSeparators(write.backup));
-        if (!m_dialogs.askYesNo(question))
-            continue;
-        const tovrell::PageWriteResult restored = tovrell::restoreInterruptedWrite(write);
-        if (!restored.succeeded()) {
-            showWriteFailure(restored);
-            return false;
-        }
+        if (m_dialogs.askYesNo(question))
+            accepted.append(write);
     }
-    return true;
+    if (accepted.isEmpty())
+        then();
+    else
+        restoreNext(accepted, m_step, std::move(then));
+}
+
+// Putting a page back copies all of it: the working step stands meanwhile, and the step the
+// user was on comes back once every page is whole.
+void TForm1::restoreNext(QList<tovrell::InterruptedWrite> writes, Step returnTo,
+                         std::function<void()> then)
+{
+    if (writes.isEmpty()) {
+        showStep(returnTo);
+        then();
+        return;
+    }
+    showStep(Step::Working);
+    const tovrell::InterruptedWrite write = writes.takeFirst();
+    m_applyJob->start([write] { return tovrell::restoreInterruptedWrite(write); },
+                      [this, writes, returnTo, then](const tovrell::PageWriteResult &result) {
+                          if (!result.succeeded()) {
+                              showStep(returnTo);
+                              showWriteFailure(result);
+                              return;
+                          }
+                          restoreNext(writes, returnTo, then);
+                      });
 }
 
 void TForm1::BitBtn20Click()
 {
-    showStep(8);
+    goBack();
 }
 
 void TForm1::BitBtn21Click()
 {
-    showStep(1);
+    goNext();
     FormCreate();
     setPreviewFinished(false);
 }

@@ -2,14 +2,13 @@
 #pragma once
 
 #include "StandardErrorHandler.h"
+#include "Steps.h"
 #include "answers/AnswerFiles.h"
-#include "encoding/PageCharset.h"
-#include "head/ApplyHead.h"
-#include "head/HeadDraft.h"
+#include "page/ApplyHead.h"
+#include "page/PagePreview.h"
 
 #include <QWidget>
-#include <exception>
-#include <memory>
+#include <functional>
 
 class QAbstractButton;
 class QDialog;
@@ -41,7 +40,7 @@ public:
     void setAboutBox(QDialog *aboutBox) { m_aboutBox = aboutBox; }
 
     QString targetPath() const { return TargetPath; }
-    tovrell::TargetKind targetKind() const { return TargetKind; }
+    tovrell::PageKind targetKind() const { return TargetKind; }
 
     // Looks for pages whose write was cut off (the program killed, the power gone) and offers
     // to put each back from its backup. Runs at start, and before Apply for the chosen page.
@@ -88,24 +87,42 @@ private:
     void setTabOrders();
     void connectHandlers();
     void onClick(QAbstractButton *button, void (TForm1::*handler)());
+    void onFinished(PageJob *job);
 
-    // Hides the visible step, shows `step` (1 to 11) and sets its caption.
-    void showStep(int step);
+    // Hides the visible step, shows `step` and sets its caption.
+    void showStep(Step step);
+    Step visibleStep() const { return m_step; }
+    // Next and Back: the moves of the visible step.
+    void goNext() { showStep(nextStep(m_step)); }
+    void goBack() { showStep(previousStep(m_step)); }
     void focusFirstControl(QWidget *panel);
+
+    // The answers as steps 2 to 8 show them: a choice not yet made is missing.
+    tovrell::PartialAnswers answersOnSteps();
+    // Puts each answer given, as text in `encoding`, into its step; the others stay as they are.
+    void showAnswers(const tovrell::PartialAnswers &answers,
+                     const tovrell::TextEncoding &encoding = tovrell::TextEncoding::windows1251());
+    // The robots step's buttons, each with the choice it stands for.
+    QList<std::pair<QRadioButton *, tovrell::RobotsChoice>> robotsChoices() const;
+    // Stores the visible step's answer, as its Next does.
+    void storeAnswer(tovrell::Answer which);
+
     // Step 11's buttons: Apply and Back at first, Finish alone once the file is written.
     void setPreviewFinished(bool finished);
     // While the page is being written, step 11 takes no edit and no press.
     void setApplying(bool applying);
+    // Step 1 reads the chosen page's head, then shows its answers on the steps.
+    void pageChosen(const tovrell::PageDescription &page);
+    // Done's second half, once the page has been read: shows the drafted head.
+    void pageRead(tovrell::PagePreview preview);
     // Apply's second half, once the page has been written or the write has failed.
-    void applyFinished();
-    // Done's second half, once the page has been read: composes the head and shows it.
-    void pageRead();
-    // Puts the answers an existing page already gives into steps 2 to 8; the others stay.
-    void showPageAnswers(const tovrell::PageAnswers &answers,
-                         const tovrell::TextEncoding &encoding);
-    // Offers each interrupted write of `page` (of every page when empty); false when putting
-    // one back failed, which is then shown.
-    bool offerInterruptedWrites(const QString &page = QString());
+    void applyFinished(tovrell::PageWriteResult result);
+    // Asks about each interrupted write of `page` (of every page when empty) and puts back those
+    // the user wants, one after another on the worker with the working step shown; then `then`
+    // runs, unless putting one back failed, which is shown.
+    void offerInterruptedWrites(const QString &page, std::function<void()> then);
+    void restoreNext(QList<tovrell::InterruptedWrite> writes, Step returnTo,
+                     std::function<void()> then);
     // The one place that decides how a failed write of the page is shown.
     void showWriteFailure(const tovrell::PageWriteResult &result);
     // Beeps and shows the plain message box; the page stays as it is.
@@ -118,11 +135,10 @@ private:
 
     // The wizard state shared by the steps.
     QString TargetPath;
-    tovrell::TargetKind TargetKind = tovrell::TargetKind::Existing;
-    // Decided by Done from the page as it then is, so Apply writes what the preview showed.
-    tovrell::TextEncoding m_headEncoding = tovrell::TextEncoding::windows1251();
-    // The page's own parts of the preview, written back as the page's bytes.
-    QList<tovrell::KeptText> m_keptText;
+    tovrell::PageKind TargetKind = tovrell::PageKind::Existing;
+    Step m_step = Step::ChooseFile;
+    // The page and its draft as Done read them: what Apply writes, and how.
+    tovrell::PagePreview m_preview;
 
     QList<QWidget *> m_panels; // Panel1 .. Panel11
 
@@ -169,19 +185,8 @@ private:
     QPushButton *BitBtn21 = nullptr;
     PageView *m_pageView = nullptr;         // in Memo4's place once an existing page is written
     StepInputGuard *m_inputGuard = nullptr; // input meant for one step never acts on the next
-    // What Done makes of the page and the answers, on a worker thread: the page may be of any
-    // size.
-    struct PageOnDisk
-    {
-        tovrell::PageCharset charset;
-        tovrell::ExistingHead head;
-        tovrell::HeadDraft draft;
-        std::exception_ptr error; // what went wrong, if anything did
-    };
-    PageJob *m_readJob = nullptr;  // reads the page at Done while the window keeps answering
-    PageJob *m_applyJob = nullptr; // writes the page while the window keeps answering
-    std::shared_ptr<PageOnDisk> m_pageOnDisk;
-    std::shared_ptr<tovrell::PageWriteResult> m_writeResult;
+    PageJob *m_readJob = nullptr;           // reads the page while the window keeps answering
+    PageJob *m_applyJob = nullptr;          // writes the page while the window keeps answering
 };
 
 } // namespace tovrell::gui

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard window's steps and controls: places, sizes, texts and tab order.
+#include "ControlNames.h"
 #include "Pictures.h"
 #include "Unit1.h"
 #include "controls/ChoiceGroup.h"
@@ -90,7 +91,7 @@ QPushButton *makeBackButton(QWidget *panel, const QString &name, int top = 200)
 QLineEdit *makeLabeledEdit(QWidget *panel, const QString &name, const QString &caption,
                            const QRect &place)
 {
-    makeLabel(panel, name + QStringLiteral("EditLabel"), caption, place.left(), place.top() - 16);
+    makeLabel(panel, ControlName::captionOf(name), caption, place.left(), place.top() - 16);
     auto *edit = new QLineEdit(panel);
     edit->setObjectName(name);
     edit->setAccessibleName(caption);
@@ -156,15 +157,15 @@ void TForm1::createSteps()
 void TForm1::createStep1()
 {
     QWidget *panel = m_panels[0];
-    makeSidePicture(panel, QStringLiteral("Image1"), QStringLiteral("globe-folders"),
+    makeSidePicture(panel, ControlName::Image1, QStringLiteral("globe-folders"),
                     QRect(8, 8, 121, 225));
-    makeLabel(panel, QStringLiteral("Label1"), QStringLiteral("Шаг 1 - Выбор HTML-файла"), 178, 8);
+    makeLabel(panel, ControlName::Label1, QStringLiteral("Шаг 1 - Выбор HTML-файла"), 178, 8);
     LabeledEdit1 =
-        makeLabeledEdit(panel, QStringLiteral("LabeledEdit1"),
+        makeLabeledEdit(panel, ControlName::LabeledEdit1,
                         QStringLiteral("Укажите путь к HTML-файлу"), QRect(136, 56, 361, 24));
 
     SpeedButton1 = new QToolButton(panel);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setObjectName(ControlName::SpeedButton1);
     SpeedButton1->setGeometry(504, 56, 23, 22);
     SpeedButton1->setIcon(Pictures::glyph(QStringLiteral("folder-open")));
     SpeedButton1->setIconSize(QSize(16, 16));
@@ -172,158 +173,154 @@ void TForm1::createStep1()
     SpeedButton1->setAutoRaise(false);
     SpeedButton1->setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus
 
-    BitBtn1 =
-        makeBitBtn(panel, QStringLiteral("BitBtn1"), QStringLiteral("Создать новый HTML-файл"),
-                   QStringLiteral("blank-page"), QRect(136, 88, 393, 25));
-    BitBtn22 = makeBitBtn(panel, QStringLiteral("BitBtn22"), QStringLiteral("О программе"),
+    BitBtn1 = makeBitBtn(panel, ControlName::BitBtn1, QStringLiteral("Создать новый HTML-файл"),
+                         QStringLiteral("blank-page"), QRect(136, 88, 393, 25));
+    BitBtn22 = makeBitBtn(panel, ControlName::BitBtn22, QStringLiteral("О программе"),
                           QStringLiteral("window-flag"), QRect(312, 200, 115, 25));
-    BitBtn2 = makeNextButton(panel, QStringLiteral("BitBtn2"));
+    BitBtn2 = makeNextButton(panel, ControlName::BitBtn2);
 }
 
 void TForm1::createAnswerSteps()
 {
     QWidget *step2 = m_panels[1];
     makeAnswerStepPicture(step2, 2, 121);
-    makeHeading(step2, QStringLiteral("Label2"), QStringLiteral("Шаг 2. Заголовок страницы"), 136);
+    makeHeading(step2, ControlName::Label2, QStringLiteral("Шаг 2. Заголовок страницы"), 136);
     LabeledEdit2 =
-        makeLabeledEdit(step2, QStringLiteral("LabeledEdit2"),
+        makeLabeledEdit(step2, ControlName::LabeledEdit2,
                         QStringLiteral("Укажите заголовок страницы"), QRect(136, 72, 385, 24));
-    BitBtn3 = makeNextButton(step2, QStringLiteral("BitBtn3"));
-    BitBtn4 = makeBackButton(step2, QStringLiteral("BitBtn4"));
+    BitBtn3 = makeNextButton(step2, ControlName::BitBtn3);
+    BitBtn4 = makeBackButton(step2, ControlName::BitBtn4);
 
     QWidget *step3 = m_panels[2];
     makeAnswerStepPicture(step3, 3, 121);
-    makeHeading(step3, QStringLiteral("Label3"),
-                QStringLiteral("Шаг 3. Создание META-тэга desription"), 136);
-    makeLabel(step3, QStringLiteral("Label4"),
+    makeHeading(step3, ControlName::Label3, QStringLiteral("Шаг 3. Создание META-тэга desription"),
+                136);
+    makeLabel(step3, ControlName::Label4,
               QStringLiteral("Введите описание вашей страницы (не рекомендуется "), 136, 40);
-    makeLabel(step3, QStringLiteral("Label5"),
-              QStringLiteral("использовать более 150-200 символов)"), 136, 56);
-    Memo1 = makeMemo(step3, QStringLiteral("Memo1"), QRect(136, 80, 393, 113));
-    Label6 = makeLabel(step3, QStringLiteral("Label6"), QStringLiteral("Использовано 0 символов"),
-                       136, 200);
-    BitBtn5 = makeNextButton(step3, QStringLiteral("BitBtn5"));
-    BitBtn6 = makeBackButton(step3, QStringLiteral("BitBtn6"));
+    makeLabel(step3, ControlName::Label5, QStringLiteral("использовать более 150-200 символов)"),
+              136, 56);
+    Memo1 = makeMemo(step3, ControlName::Memo1, QRect(136, 80, 393, 113));
+    Label6 =
+        makeLabel(step3, ControlName::Label6, QStringLiteral("Использовано 0 символов"), 136, 200);
+    BitBtn5 = makeNextButton(step3, ControlName::BitBtn5);
+    BitBtn6 = makeBackButton(step3, ControlName::BitBtn6);
 
     QWidget *step4 = m_panels[3];
     makeAnswerStepPicture(step4, 4, 121);
-    makeHeading(step4, QStringLiteral("Label7"),
-                QStringLiteral("Шаг 4. Создание МЕТА-тэга keywords"), 136);
-    makeLabel(step4, QStringLiteral("Label8"),
+    makeHeading(step4, ControlName::Label7, QStringLiteral("Шаг 4. Создание МЕТА-тэга keywords"),
+                136);
+    makeLabel(step4, ControlName::Label8,
               QStringLiteral("Укажите ключевые слова и фразы, разделяя их запятыми"), 136, 56);
-    Memo2 = makeMemo(step4, QStringLiteral("Memo2"), QRect(136, 80, 393, 113));
-    BitBtn7 = makeNextButton(step4, QStringLiteral("BitBtn7"));
-    BitBtn8 = makeBackButton(step4, QStringLiteral("BitBtn8"));
+    Memo2 = makeMemo(step4, ControlName::Memo2, QRect(136, 80, 393, 113));
+    BitBtn7 = makeNextButton(step4, ControlName::BitBtn7);
+    BitBtn8 = makeBackButton(step4, ControlName::BitBtn8);
 
     QWidget *step5 = m_panels[4];
     makeAnswerStepPicture(step5, 5, 105);
-    makeHeading(step5, QStringLiteral("Label9"), QStringLiteral("Шаг 5. Создание МЕТА-тэга robots"),
+    makeHeading(step5, ControlName::Label9, QStringLiteral("Шаг 5. Создание МЕТА-тэга robots"),
                 120);
     const QString robotsQuestion =
         QStringLiteral("Выберите тип инструкций для роботов поисковых машин");
-    makeLabel(step5, QStringLiteral("Label10"), robotsQuestion, 120, 48);
+    makeLabel(step5, ControlName::Label10, robotsQuestion, 120, 48);
     // The buttons stand at 120, 80 to 152 on the step.
     auto *robots = new ChoiceGroup(robotsQuestion, QRect(120, 80, 409, 89), step5);
-    RadioButton1 = makeRadio(robots, QStringLiteral("RadioButton1"),
+    RadioButton1 = makeRadio(robots, ControlName::RadioButton1,
                              QStringLiteral("Рзрешить индксацию и следование по ссылкам"), 0, 0);
     RadioButton2 =
-        makeRadio(robots, QStringLiteral("RadioButton2"),
+        makeRadio(robots, ControlName::RadioButton2,
                   QStringLiteral("Разрешить индексацию, запретить следовать по ссылкам"), 0, 24);
     RadioButton4 =
-        makeRadio(robots, QStringLiteral("RadioButton4"),
+        makeRadio(robots, ControlName::RadioButton4,
                   QStringLiteral("Запретить индексацию, разрешить следовать по ссылкам"), 0, 48);
-    RadioButton3 = makeRadio(robots, QStringLiteral("RadioButton3"),
+    RadioButton3 = makeRadio(robots, ControlName::RadioButton3,
                              QStringLiteral("Запретить индексацию и следование по ссылкам"), 0, 72);
-    BitBtn9 = makeNextButton(step5, QStringLiteral("BitBtn9"));
-    BitBtn10 = makeBackButton(step5, QStringLiteral("BitBtn10"));
+    BitBtn9 = makeNextButton(step5, ControlName::BitBtn9);
+    BitBtn10 = makeBackButton(step5, ControlName::BitBtn10);
 
     QWidget *step6 = m_panels[5];
     makeAnswerStepPicture(step6, 6, 105);
-    makeHeading(step6, QStringLiteral("Label11"),
+    makeHeading(step6, ControlName::Label11,
                 QStringLiteral("Шаг 6. Создание МЕТА-тэгов Author и Reply-To"), 120);
-    LabeledEdit3 = makeLabeledEdit(step6, QStringLiteral("LabeledEdit3"),
+    LabeledEdit3 = makeLabeledEdit(step6, ControlName::LabeledEdit3,
                                    QStringLiteral("Укажите имя автора"), QRect(128, 72, 393, 24));
     LabeledEdit4 =
-        makeLabeledEdit(step6, QStringLiteral("LabeledEdit4"),
+        makeLabeledEdit(step6, ControlName::LabeledEdit4,
                         QStringLiteral("Укажите e-mail адрес автора"), QRect(128, 120, 393, 24));
-    BitBtn11 = makeNextButton(step6, QStringLiteral("BitBtn11"));
-    BitBtn12 = makeBackButton(step6, QStringLiteral("BitBtn12"));
+    BitBtn11 = makeNextButton(step6, ControlName::BitBtn11);
+    BitBtn12 = makeBackButton(step6, ControlName::BitBtn12);
 
     QWidget *step7 = m_panels[6];
     makeAnswerStepPicture(step7, 7, 105);
-    makeHeading(step7, QStringLiteral("Label12"),
-                QStringLiteral("Шаг 7. Создание МЕТА-тэга Refresh"), 120);
-    makeLabel(step7, QStringLiteral("Label13"),
+    makeHeading(step7, ControlName::Label12, QStringLiteral("Шаг 7. Создание МЕТА-тэга Refresh"),
+                120);
+    makeLabel(step7, ControlName::Label13,
               QStringLiteral("Укажите время задержки, после которого браузер"), 128, 40);
-    makeLabel(step7, QStringLiteral("Label14"),
+    makeLabel(step7, ControlName::Label14,
               QStringLiteral("будет автоматически обновлять документ (если это"), 128, 56);
-    makeLabel(step7, QStringLiteral("Label15"),
+    makeLabel(step7, ControlName::Label15,
               QStringLiteral("свойство не нужно оставьте это поле пустым)"), 128, 72);
     Edit1 = new QLineEdit(step7);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setObjectName(ControlName::Edit1);
     Edit1->setGeometry(256, 120, 65, 24);
     keepOnOneLine(Edit1);
     QLabel *before =
-        makeLabel(step7, QStringLiteral("Label16"), QStringLiteral("Обновлять через "), 0, 124);
+        makeLabel(step7, ControlName::Label16, QStringLiteral("Обновлять через "), 0, 124);
     before->move(Edit1->x() - 4 - before->width(), 124);
-    makeLabel(step7, QStringLiteral("Label17"), QStringLiteral("секунд"),
-              Edit1->geometry().right() + 6, 124);
-    BitBtn13 = makeNextButton(step7, QStringLiteral("BitBtn13"));
-    BitBtn14 = makeBackButton(step7, QStringLiteral("BitBtn14"));
+    makeLabel(step7, ControlName::Label17, QStringLiteral("секунд"), Edit1->geometry().right() + 6,
+              124);
+    BitBtn13 = makeNextButton(step7, ControlName::BitBtn13);
+    BitBtn14 = makeBackButton(step7, ControlName::BitBtn14);
 
     QWidget *step8 = m_panels[7];
     makeAnswerStepPicture(step8, 8, 105);
-    makeHeading(step8, QStringLiteral("Label18"),
-                QStringLiteral("Шаг 8. Создание МЕТА-тэга Pragma"), 120);
+    makeHeading(step8, ControlName::Label18, QStringLiteral("Шаг 8. Создание МЕТА-тэга Pragma"),
+                120);
     const QString cachingQuestion =
         QStringLiteral("Укажите можно ли браузеру кэшировать Вашу страницу");
-    makeLabel(step8, QStringLiteral("Label19"), cachingQuestion, 120, 56);
+    makeLabel(step8, ControlName::Label19, cachingQuestion, 120, 56);
     // The buttons stand at 232, 96 and 120 on the step.
     auto *caching = new ChoiceGroup(cachingQuestion, QRect(232, 96, 297, 41), step8);
-    RadioButton5 =
-        makeRadio(caching, QStringLiteral("RadioButton5"), QStringLiteral("Да, можно"), 0, 0);
+    RadioButton5 = makeRadio(caching, ControlName::RadioButton5, QStringLiteral("Да, можно"), 0, 0);
     RadioButton6 =
-        makeRadio(caching, QStringLiteral("RadioButton6"), QStringLiteral("Нет, нельзя"), 0, 24);
-    BitBtn15 = makeNextButton(step8, QStringLiteral("BitBtn15"));
-    BitBtn16 = makeBackButton(step8, QStringLiteral("BitBtn16"));
+        makeRadio(caching, ControlName::RadioButton6, QStringLiteral("Нет, нельзя"), 0, 24);
+    BitBtn15 = makeNextButton(step8, ControlName::BitBtn15);
+    BitBtn16 = makeBackButton(step8, ControlName::BitBtn16);
 }
 
 void TForm1::createFinalSteps()
 {
     QWidget *step9 = m_panels[8];
-    makeSidePicture(step9, QStringLiteral("Image9"), QStringLiteral("globe-folders"),
+    makeSidePicture(step9, ControlName::Image9, QStringLiteral("globe-folders"),
                     QRect(8, 8, 113, 225));
-    makeLabel(step9, QStringLiteral("Label20"), QStringLiteral("Все приготовления закончены."), 188,
-              16);
-    makeLabel(step9, QStringLiteral("Label21"),
+    makeLabel(step9, ControlName::Label20, QStringLiteral("Все приготовления закончены."), 188, 16);
+    makeLabel(step9, ControlName::Label21,
               QStringLiteral("Для внесения изменений в выбраный Вами файл"), 128, 32);
-    makeLabel(step9, QStringLiteral("Label22"), QStringLiteral("нажмите кнопку \"Готово\""), 208,
-              48);
-    BitBtn17 = makeBitBtn(step9, QStringLiteral("BitBtn17"), QStringLiteral("Готово"),
+    makeLabel(step9, ControlName::Label22, QStringLiteral("нажмите кнопку \"Готово\""), 208, 48);
+    BitBtn17 = makeBitBtn(step9, ControlName::BitBtn17, QStringLiteral("Готово"),
                           QStringLiteral("arrow-right"), QRect(QPoint(440, 208), StepButtonSize));
-    BitBtn18 = makeBackButton(step9, QStringLiteral("BitBtn18"), 208);
+    BitBtn18 = makeBackButton(step9, ControlName::BitBtn18, 208);
 
     QWidget *step10 = m_panels[9];
-    makeSidePicture(step10, QStringLiteral("Image10"), QStringLiteral("globe-folders"),
+    makeSidePicture(step10, ControlName::Image10, QStringLiteral("globe-folders"),
                     QRect(16, 8, 113, 225));
-    makeLabel(step10, QStringLiteral("Label23"),
+    makeLabel(step10, ControlName::Label23,
               QStringLiteral("Программа выполняет необходимые операции."), 136, 16);
-    makeLabel(step10, QStringLiteral("Label24"),
-              QStringLiteral("Это может занять несколько секунд..."), 176, 32);
-    Memo3 = makeMemo(step10, QStringLiteral("Memo3"), QRect(136, 56, 393, 177));
+    makeLabel(step10, ControlName::Label24, QStringLiteral("Это может занять несколько секунд..."),
+              176, 32);
+    Memo3 = makeMemo(step10, ControlName::Memo3, QRect(136, 56, 393, 177));
     Memo3->hide(); // the head buffer is never shown
 
     QWidget *step11 = m_panels[10];
-    Memo4 = makeMemo(step11, QStringLiteral("Memo4"), QRect(1, 1, 535, 200));
+    Memo4 = makeMemo(step11, ControlName::Memo4, QRect(1, 1, 535, 200));
     m_pageView = new PageView(step11);
-    m_pageView->setObjectName(QStringLiteral("PageView"));
+    m_pageView->setObjectName(ControlName::PageView);
     m_pageView->setGeometry(Memo4->geometry());
     m_pageView->hide();
-    BitBtn19 = makeBitBtn(step11, QStringLiteral("BitBtn19"), QStringLiteral("Применить"),
+    BitBtn19 = makeBitBtn(step11, ControlName::BitBtn19, QStringLiteral("Применить"),
                           QStringLiteral("form-filling"), QRect(408, 208, 107, 25));
-    BitBtn20 = makeBitBtn(step11, QStringLiteral("BitBtn20"), QStringLiteral("Назад"),
+    BitBtn20 = makeBitBtn(step11, ControlName::BitBtn20, QStringLiteral("Назад"),
                           QStringLiteral("arrow-left"), QRect(296, 208, 107, 25));
-    BitBtn21 = makeBitBtn(step11, QStringLiteral("BitBtn21"), QStringLiteral("Всё"),
+    BitBtn21 = makeBitBtn(step11, ControlName::BitBtn21, QStringLiteral("Всё"),
                           QStringLiteral("tick"), QRect(QPoint(231, 208), StepButtonSize));
     BitBtn21->hide();
 }

@@ -71,7 +71,7 @@ void TAboutBox::createControls()
     ProgramIcon->setGeometry(8, 8, 65, 57);
 
     ProductName = createLabel(QStringLiteral("ProductName"),
-                              QString::fromLatin1(tovrell::ProductName), QPoint(88, 16), Panel1);
+                              QString::fromLatin1(tovrell::ProgramName), QPoint(88, 16), Panel1);
     Version =
         createLabel(QStringLiteral("Version"),
                     QStringLiteral("Version %1").arg(tovrell::FullVersion), QPoint(88, 40), Panel1);

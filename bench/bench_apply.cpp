@@ -12,8 +12,8 @@
 
 #include "Version.h"
 #include "answers/AnswerFiles.h"
-#include "head/ApplyHead.h"
 #include "head/HeadComposer.h"
+#include "page/ApplyHead.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -128,7 +128,7 @@ int runChild(const QString &operation, const QString &path)
 {
     const QString warmUp = path + ".warm-up";
     writePage(warmUp, 4096, "\n");
-    if (!applyHead(warmUp, TargetKind::Existing, headText()).succeeded() ||
+    if (!writeHeadInto(warmUp, PageKind::Existing, headText()).succeeded() ||
         !safeCopy(warmUp, warmUp + ".copy"))
         return 1;
     QFile::remove(warmUp);
@@ -138,7 +138,7 @@ int runChild(const QString &operation, const QString &path)
     QElapsedTimer timer;
     timer.start();
     if (operation == "apply") {
-        if (!applyHead(path, TargetKind::Existing, headText()).succeeded())
+        if (!writeHeadInto(path, PageKind::Existing, headText()).succeeded())
             return 1;
     } else if (operation == "copy") {
         if (!safeCopy(path, path + ".copy"))
@@ -204,16 +204,16 @@ Result measure(const QString &path, qint64 size, const QByteArray &lineBreak, in
     return {summarise(copies), summarise(applies), summarise(ratios)};
 }
 
-void benchCompose(const QString &folder)
+void benchCompose()
 {
-    const AnswerFiles answers(folder);
-    answers.writeLines(AnswerFileName::Title, {"Cats"});
-    answers.writeText(AnswerFileName::Description, "All about cats\r\nand kittens");
-    answers.writeText(AnswerFileName::Keywords, "cats, kittens");
-    answers.writeLines(AnswerFileName::Robots, {"index", "follow"});
-    answers.writeLines(AnswerFileName::AuthorReplyTo, {"Ann", "ann@example.org"});
-    answers.writeLines(AnswerFileName::Refresh, {"30"});
-    answers.writeLines(AnswerFileName::Pragma, {"no-cache"});
+    Answers answers;
+    answers.title = "Cats";
+    answers.description = "All about cats\r\nand kittens";
+    answers.keywords = "cats, kittens";
+    answers.author = "Ann";
+    answers.email = "ann@example.org";
+    answers.refresh = "30";
+    answers.cachingAllowed = false;
 
     const int rounds = 2000;
     HeadBlock block;
@@ -223,7 +223,6 @@ void benchCompose(const QString &folder)
         block = composeHead(answers);
     std::printf("composeHead: %.1f us per head of %d lines (mean of %d)\n",
                 timer.nsecsElapsed() / 1e3 / rounds, int(block.size()), rounds);
-    answers.deleteAll();
 }
 
 } // namespace
@@ -285,6 +284,6 @@ int main(int argc, char *argv[])
     QFile::remove(page);
     QFile::remove(page + ".copy");
 
-    benchCompose(folder);
+    benchCompose();
     return 0;
 }

@@ -13,12 +13,13 @@
 //   bench_preview [folder [apply|holds]]   the pages are written to `folder`, else to a
 //                                           temporary folder; both parts unless one is named
 
+#include "ControlNames.h"
 #include "PageJob.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
 #include "answers/AnswerFiles.h"
 #include "controls/LongLineMemo.h"
-#include "head/ApplyHead.h"
+#include "page/ApplyHead.h"
 #include "pageview/PageView.h"
 
 #include <QAbstractButton>
@@ -285,8 +286,8 @@ int runLongAnswer(const QString &kind, const QString &path)
         holdDuring([preview] { QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier); });
     const double previewTyping = holdWhileTyping(preview, 20);
     bool written = false;
-    QObject::connect(form.findChild<PageJob *>(QStringLiteral("ApplyJob")), &PageJob::finished,
-                     &form, [&written] { written = true; });
+    QObject::connect(form.findChild<PageJob *>(tovrell::gui::ControlName::ApplyJob),
+                     &PageJob::finished, &form, [&written] { written = true; });
     const double apply =
         holdDuring([&form] { click(form, "BitBtn19"); }, [&written] { return written; });
     QFile page(path);
@@ -330,14 +331,15 @@ int runWizard(const QString &path)
     // A plain event loop, as the program runs: Qt Test's waits sleep between their turns.
     QEventLoop loop;
     // Connected after the window's own handler, so this runs once the window has shown the page.
-    QObject::connect(
-        form.findChild<PageJob *>(QStringLiteral("ApplyJob")), &PageJob::finished, &form, [&] {
-            view->viewport()->repaint();
-            shownMs = msSince(timer);
-            blockedDuringMs = probe.stop();
-            probe.start();
-            QTimer::singleShot(1000, &loop, &QEventLoop::quit); // the window left to itself
-        });
+    QObject::connect(form.findChild<PageJob *>(tovrell::gui::ControlName::ApplyJob),
+                     &PageJob::finished, &form, [&] {
+                         view->viewport()->repaint();
+                         shownMs = msSince(timer);
+                         blockedDuringMs = probe.stop();
+                         probe.start();
+                         QTimer::singleShot(1000, &loop,
+                                            &QEventLoop::quit); // the window left to itself
+                     });
     QTimer::singleShot(20, &form, [&] {
         probe.start();
         timer.start();
@@ -394,7 +396,7 @@ int runFloor(const QString &operation, const QString &path)
     QElapsedTimer timer;
     timer.start();
     if (operation == QLatin1String("apply")) {
-        if (!tovrell::applyHead(path, tovrell::TargetKind::Existing, Head).succeeded())
+        if (!tovrell::writeHeadInto(path, tovrell::PageKind::Existing, Head).succeeded())
             return 1;
     } else {
         QFile source(path);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Errors.h"
 
+#include <QDir>
 #include <cerrno>
 
 namespace tovrell {
@@ -72,6 +73,21 @@ QString InOutError::textFor(int code)
     default:
         return QStringLiteral("I/O error %1").arg(code);
     }
+}
+
+QString cannotCreateFileText(const QString &path)
+{
+    return QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(path));
+}
+
+QString cannotOpenFileText(const QString &path)
+{
+    return QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(path));
+}
+
+QString streamWriteErrorText()
+{
+    return QStringLiteral("Stream write error");
 }
 
 } // namespace tovrell

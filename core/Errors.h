@@ -38,4 +38,9 @@ private:
     int m_code;
 };
 
+// The texts of a file stream's failures, with the path as the user named it.
+QString cannotCreateFileText(const QString &path);
+QString cannotOpenFileText(const QString &path);
+QString streamWriteErrorText();
+
 } // namespace tovrell

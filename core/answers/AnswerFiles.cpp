@@ -27,21 +27,13 @@ QString withTrailingSeparator(const QString &folder)
 
 namespace {
 
-// The first `count` lines; a line ends at CR LF, a lone LF or a lone CR.
-// Lines missing because the text ends early are empty.
-QList<QByteArray> firstLines(const QByteArray &text, int count)
-{
-    QList<QByteArray> lines;
-    qsizetype pos = 0;
-    while (lines.size() < count) {
-        qsizetype end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        lines.append(text.mid(pos, end - pos));
-        pos = text.mid(end, 2) == "\r\n" ? end + 2 : qMin(end + 1, text.size());
-    }
-    return lines;
-}
+// The literal that stands for "nothing": no refresh delay, and caching allowed.
+const QByteArray NoneMarker = QByteArrayLiteral("none");
+const QByteArray Index = QByteArrayLiteral("index");
+const QByteArray NoIndex = QByteArrayLiteral("noindex");
+const QByteArray Follow = QByteArrayLiteral("follow");
+const QByteArray NoFollow = QByteArrayLiteral("nofollow");
+const QByteArray NoCache = QByteArrayLiteral("no-cache");
 
 } // namespace
 
@@ -72,6 +64,78 @@ QString AnswerFiles::pathOf(const QString &fileName) const
     return m_folder + fileName;
 }
 
+QString AnswerFiles::fileNameOf(Answer which)
+{
+    switch (which) {
+    case Answer::Title:
+        return AnswerFileName::Title;
+    case Answer::Description:
+        return AnswerFileName::Description;
+    case Answer::Keywords:
+        return AnswerFileName::Keywords;
+    case Answer::Robots:
+        return AnswerFileName::Robots;
+    case Answer::AuthorReplyTo:
+        return AnswerFileName::AuthorReplyTo;
+    case Answer::Refresh:
+        return AnswerFileName::Refresh;
+    case Answer::Caching:
+        return AnswerFileName::Pragma;
+    }
+    Q_UNREACHABLE();
+}
+
+void AnswerFiles::store(Answer which, const PartialAnswers &answers) const
+{
+    const QString fileName = fileNameOf(which);
+    switch (which) {
+    case Answer::Title:
+        writeLines(fileName, {answers.title.value()});
+        return;
+    case Answer::Description:
+        writeText(fileName, answers.description.value());
+        return;
+    case Answer::Keywords:
+        writeText(fileName, answers.keywords.value());
+        return;
+    case Answer::Robots: {
+        const RobotsChoice robots = answers.robots.value();
+        writeLines(fileName, {robots.index ? Index : NoIndex, robots.follow ? Follow : NoFollow});
+        return;
+    }
+    case Answer::AuthorReplyTo:
+        writeLines(fileName, {answers.author.value(), answers.email.value()});
+        return;
+    case Answer::Refresh: {
+        const QByteArray &delay = answers.refresh.value();
+        writeLines(fileName, {delay.isEmpty() ? NoneMarker : delay});
+        return;
+    }
+    case Answer::Caching:
+        writeLines(fileName, {answers.cachingAllowed.value() ? NoneMarker : NoCache});
+        return;
+    }
+}
+
+// The files are read in the order the head is composed in, so that the first missing one is
+// the one reported.
+Answers AnswerFiles::load() const
+{
+    Answers answers;
+    const QByteArray refresh = readLines(AnswerFileName::Refresh, 1)[0];
+    answers.refresh = refresh == NoneMarker ? QByteArray() : refresh;
+    answers.keywords = readLines(AnswerFileName::Keywords, 1)[0];
+    const QList<QByteArray> author = readLines(AnswerFileName::AuthorReplyTo, 2);
+    answers.author = author[0];
+    answers.email = author[1];
+    answers.description = readLines(AnswerFileName::Description, 1)[0];
+    const QList<QByteArray> robots = readLines(AnswerFileName::Robots, 2);
+    answers.robots = {robots[0] != NoIndex, robots[1] != NoFollow};
+    answers.cachingAllowed = readLines(AnswerFileName::Pragma, 1)[0] == NoneMarker;
+    answers.title = readLines(AnswerFileName::Title, 1)[0];
+    return answers;
+}
+
 void AnswerFiles::writeLines(const QString &fileName, const QList<QByteArray> &lines) const
 {
     QByteArray bytes;
@@ -90,10 +154,10 @@ void AnswerFiles::writeText(const QString &fileName, const QByteArray &text) con
     case posix::RewriteStep::Done:
         return;
     case posix::RewriteStep::Create:
-        throw Error(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(path)));
+        throw Error(cannotCreateFileText(path));
     case posix::RewriteStep::Write:
     case posix::RewriteStep::Close:
-        throw Error(QStringLiteral("Stream write error"));
+        throw Error(streamWriteErrorText());
     }
 }
 

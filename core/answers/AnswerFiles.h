@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "answers/Answers.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,8 +21,17 @@ inline const QString Refresh = QStringLiteral("refresh.tmp");
 inline const QString Pragma = QStringLiteral("pragma.tmp");
 } // namespace AnswerFileName
 
-// The literal that stands for "nothing": no refresh delay, caching allowed, no file chosen.
-inline const QByteArray NoneMarker = QByteArrayLiteral("none");
+// The answers each step stores, one file each (the author's name and e-mail share one).
+enum class Answer
+{
+    Title,
+    Description,
+    Keywords,
+    Robots,
+    AuthorReplyTo,
+    Refresh,
+    Caching,
+};
 
 // The folder's path ending in '/', as the answer files' paths are built from it.
 QString withTrailingSeparator(const QString &folder);
@@ -44,9 +55,23 @@ public:
     QString folder() const { return m_folder; }
     QString pathOf(const QString &fileName) const;
 
+    // Writes the file of one answer from `answers`, in its layout: "none" for no refresh delay
+    // and for caching allowed, the robots choice as two words. The answer must be given.
+    // Throws as writeLines() and writeText() do.
+    void store(Answer which, const PartialAnswers &answers) const;
+
+    // Reads every answer from its file: the memos' first lines, the robots words, "none" as no
+    // delay and as caching allowed. Throws the InOutError of the first file that cannot be read.
+    Answers load() const;
+
+    // The file that keeps an answer.
+    static QString fileNameOf(Answer which);
+
     // Every file is reached without following a symbolic link, never blocks, and must be a
     // regular file: a link, a pipe, a device or a folder in its place is InOutError 5 ("File
     // access denied") for the line files and the reads, "Cannot create file" for the memos.
+
+    // The file operations the answers are stored with.
 
     // Creates or truncates the file and writes each line followed by CR LF.
     // Throws InOutError naming the failure; a file with no write bit is refused untouched.

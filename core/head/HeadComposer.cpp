@@ -2,7 +2,6 @@
 #include "head/HeadComposer.h"
 
 #include "Version.h"
-#include "answers/AnswerFiles.h"
 
 namespace tovrell {
 
@@ -20,49 +19,40 @@ QByteArray metaName(const char *name, const QByteArray &value)
     return QByteArray("<META NAME=\"") + name + "\" CONTENT=\"" + attributeValue(value) + "\">";
 }
 
-QByteArray firstLine(const AnswerFiles &answers, const QString &fileName)
+QByteArray firstLine(const QByteArray &text)
 {
-    return answers.readLines(fileName, 1).constFirst();
+    return firstLines(text, 1).constFirst();
 }
 
 } // namespace
 
-HeadBlock composeHead(const AnswerFiles &answers, const TextEncoding &encoding)
+HeadBlock composeHead(const Answers &answers, const TextEncoding &encoding)
 {
     HeadBlock block;
     block.append("<HTML>");
     block.append("<HEAD>");
-
-    const QByteArray refresh = firstLine(answers, AnswerFileName::Refresh);
-    if (refresh != NoneMarker)
-        block.append("<META HTTP-EQUIV=\"Refresh\" CONTENT=\"" + attributeValue(refresh) + "\">");
-
-    const QByteArray keywords = firstLine(answers, AnswerFileName::Keywords);
+    if (!answers.refresh.isEmpty())
+        block.append("<META HTTP-EQUIV=\"Refresh\" CONTENT=\"" + attributeValue(answers.refresh) +
+                     "\">");
+    const QByteArray keywords = firstLine(answers.keywords);
     if (!keywords.isEmpty())
         block.append(metaName("Keywords", keywords));
-
-    const QList<QByteArray> author = answers.readLines(AnswerFileName::AuthorReplyTo, 2);
-    if (!author[0].isEmpty())
-        block.append(metaName("Author", author[0]));
-    if (!author[1].isEmpty())
-        block.append(metaName("Reply-To", author[1]));
+    if (!answers.author.isEmpty())
+        block.append(metaName("Author", answers.author));
+    if (!answers.email.isEmpty())
+        block.append(metaName("Reply-To", answers.email));
     block.append(QByteArray("<META NAME=\"Generator\" CONTENT=\"") + ProductTitle + "\">");
-
-    const QByteArray description = firstLine(answers, AnswerFileName::Description);
+    const QByteArray description = firstLine(answers.description);
     if (!description.isEmpty())
         block.append(metaName("Description", description));
-
-    const QList<QByteArray> robots = answers.readLines(AnswerFileName::Robots, 2);
-    block.append(metaName("Robots", robots[0] + ", " + robots[1]));
-
-    if (firstLine(answers, AnswerFileName::Pragma) != NoneMarker)
+    block.append(metaName("Robots", QByteArray(answers.robots.index ? "index" : "noindex") + ", " +
+                                        (answers.robots.follow ? "follow" : "nofollow")));
+    if (!answers.cachingAllowed)
         block.append("<META HTTP-EQUIV=\"Pragma\" CONTENT=\"No-Cache\">");
     block.append("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=" +
                  encoding.name() + "\">");
-
-    const QByteArray title = firstLine(answers, AnswerFileName::Title);
-    if (!title.isEmpty())
-        block.append("<TITLE>" + title + "</TITLE>");
+    if (!answers.title.isEmpty())
+        block.append("<TITLE>" + answers.title + "</TITLE>");
     block.append("</HEAD>");
     return block;
 }

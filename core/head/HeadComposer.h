@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "answers/Answers.h"
 #include "encoding/TextEncoding.h"
 
 #include <QByteArray>
@@ -8,15 +9,13 @@
 
 namespace tovrell {
 
-class AnswerFiles;
-
 using HeadBlock = QList<QByteArray>;
 
-// Builds the head block from the answer files, in its fixed order: <HTML>, <HEAD>, the META
-// lines whose answers are present, the fixed Generator and Content-Type lines, the title and
-// </HEAD>. The Content-Type line declares the page's encoding. An answer file that cannot be
-// read throws its InOutError.
-HeadBlock composeHead(const AnswerFiles &answers,
+// The head block for the answers, in its fixed order: <HTML>, <HEAD>, the META lines whose
+// answers are present, the fixed Generator and Content-Type lines, the title and </HEAD>. The
+// memos give their first line. The Content-Type line declares the page's encoding; every other
+// line is Windows-1251, as the answers are.
+HeadBlock composeHead(const Answers &answers,
                       const TextEncoding &encoding = TextEncoding::windows1251());
 
 // The lines joined, each followed by CR LF: the text the preview starts from.

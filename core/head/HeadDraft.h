@@ -2,8 +2,8 @@
 #pragma once
 
 #include "encoding/TextEncoding.h"
-#include "head/ExistingHead.h"
 #include "head/HeadComposer.h"
+#include "page/ExistingHead.h"
 
 #include <QList>
 #include <QString>

@@ -61,7 +61,7 @@ WriteOutcome InPlaceWrite::write(const NewContent &content)
     if (written && m_disk.close(page)) {
         backup.remove();
         WriteOutcome outcome = WriteOutcome::of(WriteOutcome::Kind::Written);
-        outcome.written = fileOnDescriptor(UniqueFd(::dup(m_target.reader.get())));
+        outcome.written = UniqueFd(::dup(m_target.reader.get()));
         return outcome;
     }
 

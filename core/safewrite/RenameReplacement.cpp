@@ -119,7 +119,7 @@ WriteOutcome RenameReplacement::commit(const NewContent &content)
     if (!syncFolder(folder))
         return WriteOutcome::of(WriteOutcome::Kind::BrokeOff);
     WriteOutcome outcome = WriteOutcome::of(WriteOutcome::Kind::Written);
-    outcome.written = fileOnDescriptor(std::move(written));
+    outcome.written = std::move(written);
     return outcome;
 }
 

@@ -81,9 +81,12 @@ ResolvedTarget ResolvedTarget::resolve(const QString &path)
     // already act on it. The open is non-blocking all the same, so a pipe swapped in between
     // cannot hold the program in open(), and what was opened is checked again.
     struct stat named;
-    if (::fstatat(target.folder.get(), target.name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(named.st_mode))
+    if (::fstatat(target.folder.get(), target.name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return ResolvedTarget();
+    if (!S_ISREG(named.st_mode)) {
+        errno = S_ISDIR(named.st_mode) ? EISDIR : EACCES;
+        return ResolvedTarget();
+    }
     target.reader = UniqueFd(::openat(target.folder.get(), target.name.constData(),
                                       O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!target.reader.isOpen() || ::fstat(target.reader.get(), &target.status) != 0 ||
@@ -102,8 +105,11 @@ bool ResolvedTarget::stillNamesTheFile() const
 
 bool ResolvedTarget::refusesWrites() const
 {
-    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-           ::faccessat(folder.get(), name.constData(), W_OK, 0) != 0;
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return true;
+    }
+    return ::faccessat(folder.get(), name.constData(), W_OK, 0) != 0;
 }
 
 } // namespace tovrell

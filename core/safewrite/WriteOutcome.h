@@ -2,10 +2,9 @@
 #pragma once
 
 #include "posix/PieceIo.h"
+#include "posix/UniqueFd.h"
 
-#include <QFile>
 #include <QString>
-#include <memory>
 
 namespace tovrell {
 
@@ -31,8 +30,9 @@ struct WriteOutcome
     };
 
     Kind kind = Kind::Refused;
-    // Written: read-only, on the file that now holds the new content (the same inode).
-    std::unique_ptr<QFile> written;
+    // Written: a read-only descriptor on the file that now holds the new content (the same
+    // inode). A descriptor, not a file object, so it may be handed to any thread.
+    UniqueFd written;
     QString backupPath; // KeptAside, NoBackup
     int error = 0;      // NoBackup
 

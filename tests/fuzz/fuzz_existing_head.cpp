@@ -2,7 +2,7 @@
 // Reading a page's head with the HTML5 parser: never a crash, every kept part is the page's
 // own bytes, and the outcome does not depend on the pieces the page is read in.
 #include "FuzzInput.h"
-#include "head/ExistingHead.h"
+#include "page/ExistingHead.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Steps 2 to 8, driven as a person would: each answer stored in its file as typed, the
 // choice checks, the description's counter, and failures to store an answer.
-#include "PageJob.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
 #include "FaultyDiskWrites.h"
 #include "InputClock.h"
+#include "PageJob.h"
 #include "StandardErrorHandler.h"
 #include "Unit1.h"
 #include "WizardFixture.h"
@@ -113,7 +113,7 @@ void TestAnswerSteps::backButtonsMoveWithoutWriting()
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step %1").arg(8 - i));
     }
     QVERIFY(QDir(m_answerDir->path()).isEmpty());
-    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit2"))->text(), TitleAnswer);
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit2)->text(), TitleAnswer);
 }
 
 void TestAnswerSteps::choiceChecksRefuseAndStay_data()
@@ -123,10 +123,10 @@ void TestAnswerSteps::choiceChecksRefuseAndStay_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("answerFile");
 
-    QTest::newRow("robots") << 5 << QStringLiteral("BitBtn9")
+    QTest::newRow("robots") << 5 << ControlName::BitBtn9
                             << QStringLiteral("Не выбран ни один тип указаний для роботов")
                             << QStringLiteral("robots.tmp");
-    QTest::newRow("caching") << 8 << QStringLiteral("BitBtn15")
+    QTest::newRow("caching") << 8 << ControlName::BitBtn15
                              << QStringLiteral("Не выбран тип указаний браузеру")
                              << QStringLiteral("pragma.tmp");
 }
@@ -140,7 +140,7 @@ void TestAnswerSteps::choiceChecksRefuseAndStay()
 
     openFixturePageAt(step);
     if (step == 8) // step 5's choice must not count for step 8
-        QVERIFY(control<QRadioButton>(QStringLiteral("RadioButton2"))->isChecked());
+        QVERIFY(control<QRadioButton>(ControlName::RadioButton2)->isChecked());
     click(next);
 
     QCOMPARE(m_dialogs->messages, QStringList{message});
@@ -169,14 +169,14 @@ void TestAnswerSteps::robotsButtons()
     QFETCH(QByteArray, stored);
 
     openFixturePageAt(5);
-    click(button == QLatin1String("RadioButton1") ? QStringLiteral("RadioButton3")
-                                                  : QStringLiteral("RadioButton1"));
+    click(button == QLatin1String("RadioButton1") ? ControlName::RadioButton3
+                                                  : ControlName::RadioButton1);
     click(button);
     int checked = 0;
     for (int number = 1; number <= 4; ++number)
         checked += control<QRadioButton>(QStringLiteral("RadioButton%1").arg(number))->isChecked();
     QCOMPARE(checked, 1);
-    click(QStringLiteral("BitBtn9"));
+    click(ControlName::BitBtn9);
 
     QCOMPARE(visibleStep(), 6);
     QCOMPARE(readFile(answerPath("robots.tmp")), stored);
@@ -198,8 +198,8 @@ void TestAnswerSteps::refreshField()
     QFETCH(QByteArray, stored);
 
     openFixturePageAt(7);
-    typeText(QStringLiteral("Edit1"), typed);
-    click(QStringLiteral("BitBtn13"));
+    typeText(ControlName::Edit1, typed);
+    click(ControlName::BitBtn13);
 
     QCOMPARE(visibleStep(), 8);
     QCOMPARE(readFile(answerPath("refresh.tmp")), stored);
@@ -208,29 +208,29 @@ void TestAnswerSteps::refreshField()
 void TestAnswerSteps::descriptionCounterBeepsAtThresholds()
 {
     openFixturePageAt(3);
-    auto *counter = control<QLabel>(QStringLiteral("Label6"));
+    auto *counter = control<QLabel>(ControlName::Label6);
 
-    typeText(QStringLiteral("Memo1"), QString(149, QLatin1Char('x')));
+    typeText(ControlName::Memo1, QString(149, QLatin1Char('x')));
     QCOMPARE(counter->text(), QStringLiteral("Использовано 149 символов"));
     QCOMPARE(m_dialogs->beeps, 0);
-    typeText(QStringLiteral("Memo1"), QStringLiteral("ф"));
+    typeText(ControlName::Memo1, QStringLiteral("ф"));
     QCOMPARE(counter->text(), QStringLiteral("Использовано 150 символов"));
     QCOMPARE(m_dialogs->beeps, 1);
-    typeText(QStringLiteral("Memo1"), QStringLiteral("x"));
+    typeText(ControlName::Memo1, QStringLiteral("x"));
     QCOMPARE(m_dialogs->beeps, 1);
-    pressKey(QStringLiteral("Memo1"), Qt::Key_Backspace);
+    pressKey(ControlName::Memo1, Qt::Key_Backspace);
     QCOMPARE(counter->text(), QStringLiteral("Использовано 150 символов"));
     QCOMPARE(m_dialogs->beeps, 2);
 
-    typeText(QStringLiteral("Memo1"), QString(50, QLatin1Char('y')));
+    typeText(ControlName::Memo1, QString(50, QLatin1Char('y')));
     QCOMPARE(counter->text(), QStringLiteral("Использовано 200 символов"));
     QCOMPARE(m_dialogs->beeps, 3);
-    typeText(QStringLiteral("Memo1"), QStringLiteral("z"));
-    pressKey(QStringLiteral("Memo1"), Qt::Key_Backspace);
+    typeText(ControlName::Memo1, QStringLiteral("z"));
+    pressKey(ControlName::Memo1, Qt::Key_Backspace);
     QCOMPARE(m_dialogs->beeps, 4);
 
     // A paste that jumps over a threshold does not beep; there is no limit.
-    control<QPlainTextEdit>(QStringLiteral("Memo1"))->insertPlainText(QString(100, 'p'));
+    control<QPlainTextEdit>(ControlName::Memo1)->insertPlainText(QString(100, 'p'));
     QCOMPARE(counter->text(), QStringLiteral("Использовано 300 символов"));
     QCOMPARE(m_dialogs->beeps, 4);
 }
@@ -238,14 +238,14 @@ void TestAnswerSteps::descriptionCounterBeepsAtThresholds()
 void TestAnswerSteps::descriptionCounterCountsLineBreakAsTwo()
 {
     openFixturePageAt(3);
-    auto *counter = control<QLabel>(QStringLiteral("Label6"));
+    auto *counter = control<QLabel>(ControlName::Label6);
 
-    typeText(QStringLiteral("Memo1"), QString(146, QLatin1Char('x')) + QStringLiteral("\nab"));
+    typeText(ControlName::Memo1, QString(146, QLatin1Char('x')) + QStringLiteral("\nab"));
     QCOMPARE(counter->text(), QStringLiteral("Использовано 150 символов"));
     QCOMPARE(m_dialogs->beeps, 1);
     // A no-break space is a character of its own and is stored as such.
-    typeText(QStringLiteral("Memo1"), QString(QChar::Nbsp));
-    click(QStringLiteral("BitBtn5"));
+    typeText(ControlName::Memo1, QString(QChar::Nbsp));
+    click(ControlName::BitBtn5);
     QCOMPARE(readFile(answerPath("description.tmp")), QByteArray(146, 'x') + "\r\nab\xA0");
 }
 
@@ -254,15 +254,15 @@ void TestAnswerSteps::descriptionCounterCountsLineBreakAsTwo()
 void TestAnswerSteps::lineSeparatorInMemoIsLineBreak()
 {
     openFixturePageAt(3);
-    typeText(QStringLiteral("Memo1"), QStringLiteral("ab"));
-    pressKey(QStringLiteral("Memo1"), Qt::Key_Return, Qt::ShiftModifier);
-    typeText(QStringLiteral("Memo1"), QStringLiteral("cd"));
-    auto *memo = control<QPlainTextEdit>(QStringLiteral("Memo1"));
+    typeText(ControlName::Memo1, QStringLiteral("ab"));
+    pressKey(ControlName::Memo1, Qt::Key_Return, Qt::ShiftModifier);
+    typeText(ControlName::Memo1, QStringLiteral("cd"));
+    auto *memo = control<QPlainTextEdit>(ControlName::Memo1);
     QVERIFY(memo->document()->toRawText().contains(QChar::LineSeparator));
 
-    QCOMPARE(control<QLabel>(QStringLiteral("Label6"))->text(),
+    QCOMPARE(control<QLabel>(ControlName::Label6)->text(),
              QStringLiteral("Использовано 6 символов"));
-    click(QStringLiteral("BitBtn5"));
+    click(ControlName::BitBtn5);
     QCOMPARE(readFile(answerPath("description.tmp")), QByteArray("ab\r\ncd"));
 }
 
@@ -343,12 +343,12 @@ void TestAnswerSteps::oneLineFieldsJoinLines()
 void TestAnswerSteps::pastedLineBreaksKeepAnswersInTheirLines()
 {
     openFixturePageAt(2);
-    paste(QStringLiteral("LabeledEdit2"), QStringLiteral("Line1\r\nLine2"));
-    click(QStringLiteral("BitBtn3"));
+    paste(ControlName::LabeledEdit2, QStringLiteral("Line1\r\nLine2"));
+    click(ControlName::BitBtn3);
     goToStep(6);
-    paste(QStringLiteral("LabeledEdit3"), QStringLiteral("Ann\nSmith"));
-    typeText(QStringLiteral("LabeledEdit4"), QStringLiteral("e@x"));
-    click(QStringLiteral("BitBtn11"));
+    paste(ControlName::LabeledEdit3, QStringLiteral("Ann\nSmith"));
+    typeText(ControlName::LabeledEdit4, QStringLiteral("e@x"));
+    click(ControlName::BitBtn11);
 
     QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("Line1 Line2\r\n"));
     QCOMPARE(readFile(answerPath("authorreply-to.tmp")), QByteArray("Ann Smith\r\ne@x\r\n"));
@@ -359,9 +359,9 @@ void TestAnswerSteps::longTitleStoredWhole()
 {
     openFixturePageAt(2);
     const QString title = QString(99999, QChar(0x0416)) + QLatin1Char('!');
-    paste(QStringLiteral("LabeledEdit2"), title);
-    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit2"))->text().size(), 100000);
-    click(QStringLiteral("BitBtn3"));
+    paste(ControlName::LabeledEdit2, title);
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit2)->text().size(), 100000);
+    click(ControlName::BitBtn3);
 
     QCOMPARE(readFile(answerPath("title.tmp")), QByteArray(99999, '\xC6') + "!\r\n");
 }
@@ -383,13 +383,10 @@ void TestAnswerSteps::twoCopiesKeepAnswersApart()
     for (auto [window, title] : {std::pair{&firstWindow, QStringLiteral("first")},
                                  std::pair{secondWindow.get(), QStringLiteral("second")}}) {
         window->show();
-        window->findChild<QLineEdit *>(QStringLiteral("LabeledEdit1"))
-            ->setText(workPath("page.htm"));
-        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BitBtn2")),
-                          Qt::LeftButton);
-        window->findChild<QLineEdit *>(QStringLiteral("LabeledEdit2"))->setText(title);
-        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BitBtn3")),
-                          Qt::LeftButton);
+        window->findChild<QLineEdit *>(ControlName::LabeledEdit1)->setText(workPath("page.htm"));
+        QTest::mouseClick(window->findChild<QPushButton *>(ControlName::BitBtn2), Qt::LeftButton);
+        window->findChild<QLineEdit *>(ControlName::LabeledEdit2)->setText(title);
+        QTest::mouseClick(window->findChild<QPushButton *>(ControlName::BitBtn3), Qt::LeftButton);
     }
     QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("first\r\n"));
     QCOMPARE(readFile(privateFolder + "title.tmp"), QByteArray("second\r\n"));
@@ -425,8 +422,8 @@ void TestAnswerSteps::writeFailureShowsErrorBoxAndStays()
     QVERIFY(m_answerDir->remove());
     if (replaceByFile)
         writeFile(m_answerDir->path(), "not a folder");
-    typeText(QStringLiteral("LabeledEdit2"), TitleAnswer);
-    click(QStringLiteral("BitBtn3"));
+    typeText(ControlName::LabeledEdit2, TitleAnswer);
+    click(ControlName::BitBtn3);
 
     QCOMPARE(m_dialogs->errors, QStringList{error});
     QCOMPARE(visibleStep(), 2);
@@ -438,8 +435,8 @@ void TestAnswerSteps::writeFailureShowsErrorBoxAndStays()
 void TestAnswerSteps::characterOutsideCp1251ArrivesAsReference()
 {
     openFixturePageAt(2);
-    typeText(QStringLiteral("LabeledEdit2"), QStringLiteral("\u2713 Да"));
-    click(QStringLiteral("BitBtn3"));
+    typeText(ControlName::LabeledEdit2, QStringLiteral("\u2713 Да"));
+    click(ControlName::BitBtn3);
 
     QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("&#10003; \xC4\xE0\r\n"));
 }
@@ -449,15 +446,15 @@ void TestAnswerSteps::characterOutsideCp1251ArrivesAsReference()
 void TestAnswerSteps::undefinedByteSurvivesPreview()
 {
     openFixturePageAt(2);
-    control<QLineEdit>(QStringLiteral("LabeledEdit2"))->setText(QStringLiteral("a\u0098b"));
-    click(QStringLiteral("BitBtn3"));
+    control<QLineEdit>(ControlName::LabeledEdit2)->setText(QStringLiteral("a\u0098b"));
+    click(ControlName::BitBtn3);
     QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("a\x98"
                                                            "b\r\n"));
     goToStep(11);
-    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))
+    QVERIFY(control<QPlainTextEdit>(ControlName::Memo4)
                 ->toPlainText()
                 .contains(QStringLiteral("<TITLE>a\u0098b</TITLE>")));
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     QVERIFY(readFile(workPath("page.htm"))
                 .contains("<TITLE>a\x98"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Step 1, driven as a person would: naming the page, Browse, Create new, Next and About.
-#include "PageJob.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
 #include "FaultyDiskWrites.h"
 #include "InputClock.h"
+#include "PageJob.h"
 #include "StandardErrorHandler.h"
 #include "Unit1.h"
 #include "WizardFixture.h"
@@ -77,12 +77,12 @@ void TestChoosingThePage::nextRefusedWithoutFile()
     QFETCH(QString, typedPath);
 
     if (typedPath == QLatin1String("-")) {
-        typeText(QStringLiteral("LabeledEdit1"), QStringLiteral("x"));
-        pressKey(QStringLiteral("LabeledEdit1"), Qt::Key_Backspace);
+        typeText(ControlName::LabeledEdit1, QStringLiteral("x"));
+        pressKey(ControlName::LabeledEdit1, Qt::Key_Backspace);
     } else if (!typedPath.isEmpty()) {
         chooseTarget(QDir::cleanPath(workPath(typedPath)));
     }
-    click(QStringLiteral("BitBtn2"));
+    click(ControlName::BitBtn2);
 
     QCOMPARE(m_dialogs->beeps, 1);
     QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
@@ -111,19 +111,18 @@ void TestChoosingThePage::browse()
     writeFile(workPath("page.htm"), FixturePage);
     QVERIFY(QDir(m_workDir->path()).mkdir("folder"));
     m_dialogs->nextSaveNames << workPath("new.htm");
-    click(QStringLiteral("BitBtn1"));
-    QCOMPARE(m_form->targetKind(), tovrell::TargetKind::New);
+    click(ControlName::BitBtn1);
+    QCOMPARE(m_form->targetKind(), tovrell::PageKind::New);
 
     m_dialogs->nextOpenNames << (chosen.isEmpty() ? QString() : workPath(chosen));
-    click(QStringLiteral("SpeedButton1"));
+    click(ControlName::SpeedButton1);
 
     QCOMPARE(m_dialogs->openFilters, QStringList{QStringLiteral("все-файлы (*)")});
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
     const QString expected = accepted ? workPath(chosen) : workPath("new.htm");
-    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(), expected);
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(), expected);
     QCOMPARE(m_form->targetPath(), expected);
-    QCOMPARE(m_form->targetKind(),
-             accepted ? tovrell::TargetKind::Existing : tovrell::TargetKind::New);
+    QCOMPARE(m_form->targetKind(), accepted ? tovrell::PageKind::Existing : tovrell::PageKind::New);
 }
 
 void TestChoosingThePage::createNewAppendsHtm_data()
@@ -148,15 +147,15 @@ void TestChoosingThePage::createNewAppendsHtm()
     QDir(m_workDir->path()).mkpath("site.v2");
     QDir(m_workDir->path()).mkpath("сайт");
     m_dialogs->nextSaveNames << workPath(chosen);
-    click(QStringLiteral("BitBtn1"));
+    click(ControlName::BitBtn1);
 
     QCOMPARE(m_dialogs->saveFilters, QStringList{QStringLiteral("все файлы (*)")});
     QVERIFY(m_dialogs->questions.isEmpty());
     QCOMPARE(readFile(workPath(created)), QByteArray());
-    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(), workPath(created));
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(), workPath(created));
     QCOMPARE(m_form->targetPath(), workPath(created));
-    QCOMPARE(m_form->targetKind(), tovrell::TargetKind::New);
-    click(QStringLiteral("BitBtn2"));
+    QCOMPARE(m_form->targetKind(), tovrell::PageKind::New);
+    click(ControlName::BitBtn2);
     QCOMPARE(visibleStep(), 2);
 }
 
@@ -175,16 +174,15 @@ void TestChoosingThePage::createNewAsksBeforeEmptyingExistingHtm()
     writeFile(workPath("page.htm"), FixturePage);
     m_dialogs->nextSaveNames << workPath("page");
     m_dialogs->nextAnswers << answer;
-    click(QStringLiteral("BitBtn1"));
+    click(ControlName::BitBtn1);
 
     QCOMPARE(m_dialogs->questions.size(), 1);
     QVERIFY(m_dialogs->questions.first().contains(workPath("page.htm")));
     QCOMPARE(readFile(workPath("page.htm")), answer ? QByteArray() : FixturePage);
-    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(),
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(),
              answer ? workPath("page.htm") : QString());
     QCOMPARE(m_form->targetPath(), answer ? workPath("page.htm") : QStringLiteral("none"));
-    QCOMPARE(m_form->targetKind(),
-             answer ? tovrell::TargetKind::New : tovrell::TargetKind::Existing);
+    QCOMPARE(m_form->targetKind(), answer ? tovrell::PageKind::New : tovrell::PageKind::Existing);
 }
 
 // The name is taken, the file is not made: the error box shows, the field keeps its old text.
@@ -192,13 +190,12 @@ void TestChoosingThePage::createNewFailureShowsErrorBox()
 {
     chooseTarget(QStringLiteral("old text"));
     m_dialogs->nextSaveNames << workPath("no-such-folder/page");
-    click(QStringLiteral("BitBtn1"));
+    click(ControlName::BitBtn1);
 
     QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("File not found.")});
-    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(),
-             QStringLiteral("old text"));
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(), QStringLiteral("old text"));
     QCOMPARE(m_form->targetPath(), workPath("no-such-folder/page.htm"));
-    click(QStringLiteral("BitBtn2"));
+    click(ControlName::BitBtn2);
     QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
     QCOMPARE(visibleStep(), 1);
 }
@@ -214,7 +211,7 @@ void TestChoosingThePage::aboutButtonShowsAboutWindowModally()
                 ++shownModally;
             aboutBox.accept();
         });
-        click(QStringLiteral("BitBtn22"));
+        click(ControlName::BitBtn22);
     }
     QCOMPARE(shownModally, 2);
     QCOMPARE(visibleStep(), 1);

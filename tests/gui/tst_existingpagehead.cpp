@@ -4,7 +4,7 @@
 #include "WizardFixture.h"
 #include "controls/MemoText.h"
 #include "encoding/TextEncoding.h"
-#include "head/ExistingHead.h"
+#include "page/ExistingHead.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,7 +71,7 @@ void TestExistingPageHead::pageAnswersComeBack()
               "<meta name=robots content=\"NOINDEX, follow\">"
               "<meta http-equiv=pragma content=no-cache></head><body>x");
     chooseTarget(workPath("page.htm"));
-    click(QStringLiteral("BitBtn2"));
+    click(ControlName::BitBtn2);
 
     QCOMPARE(visibleStep(), 2);
     QCOMPARE(control<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("Old &amp; новый"));
@@ -93,7 +93,7 @@ void TestExistingPageHead::fieldsThePageSaysNothingForKeepTheirAnswers()
     control<QLineEdit>("LabeledEdit3")->setText(QStringLiteral("Earlier author"));
     control<QRadioButton>("RadioButton2")->setChecked(true);
     chooseTarget(workPath("page.htm"));
-    click(QStringLiteral("BitBtn2"));
+    click(ControlName::BitBtn2);
 
     QCOMPARE(control<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("New title"));
     QCOMPARE(control<QLineEdit>("LabeledEdit3")->text(), QStringLiteral("Earlier author"));
@@ -116,7 +116,7 @@ void TestExistingPageHead::modernPageKeepsItsHead()
     QVERIFY(preview.contains(
         QStringLiteral("<meta name=\"theme-color\" content=\"#fafafa\">\r\n</HEAD>\r\n")));
 
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     const tovrell::TextEncoding utf8 = tovrell::TextEncoding::utf8();
     QByteArray head = utf8.encode(tovrell::TextEncoding::windows1251().decode(StandardHead));
@@ -148,7 +148,7 @@ void TestExistingPageHead::keptLineDeletedInPreviewLeavesThePage()
     QVERIFY(text.contains(QStringLiteral("<script src=old.js></script>\n")));
     preview->setPlainText(text.remove(QStringLiteral("<script src=old.js></script>\n")));
 
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     const QByteArray written = readFile(workPath("page.htm"));
     QVERIFY(written.contains("<link rel=stylesheet href=a.css>\r\n</HEAD>\r\n<body>x"));
@@ -168,34 +168,34 @@ void TestExistingPageHead::tooLargeHeadIsReplacedWhole()
 
     QCOMPARE(m_dialogs->messages.size(), 1);
     QVERIFY(m_dialogs->messages.first().contains(QStringLiteral("заменена целиком")));
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
     QCOMPARE(readFile(workPath("page.htm")), StandardHead + "<body>x");
 }
 
 void TestExistingPageHead::answerAll(const QStringList &texts, int robots, bool caching)
 {
     control<QLineEdit>("LabeledEdit2")->setText(texts[0]);
-    click(QStringLiteral("BitBtn3"));
+    click(ControlName::BitBtn3);
     control<QPlainTextEdit>("Memo1")->setPlainText(texts[1]);
-    click(QStringLiteral("BitBtn5"));
+    click(ControlName::BitBtn5);
     control<QPlainTextEdit>("Memo2")->setPlainText(texts[2]);
-    click(QStringLiteral("BitBtn7"));
+    click(ControlName::BitBtn7);
     click(QStringLiteral("RadioButton%1").arg(robots));
-    click(QStringLiteral("BitBtn9"));
+    click(ControlName::BitBtn9);
     control<QLineEdit>("LabeledEdit3")->setText(texts[3]);
     control<QLineEdit>("LabeledEdit4")->setText(texts[4]);
-    click(QStringLiteral("BitBtn11"));
+    click(ControlName::BitBtn11);
     control<QLineEdit>("Edit1")->setText(texts[5]);
-    click(QStringLiteral("BitBtn13"));
-    click(caching ? QStringLiteral("RadioButton5") : QStringLiteral("RadioButton6"));
-    click(QStringLiteral("BitBtn15"));
+    click(ControlName::BitBtn13);
+    click(caching ? ControlName::RadioButton5 : ControlName::RadioButton6);
+    click(ControlName::BitBtn15);
 }
 
 QByteArray TestExistingPageHead::doneAndApply(const QString &page)
 {
-    click(QStringLiteral("BitBtn17"));
-    click(QStringLiteral("BitBtn19"));
-    click(QStringLiteral("BitBtn21"));
+    click(ControlName::BitBtn17);
+    click(ControlName::BitBtn19);
+    click(ControlName::BitBtn21);
     return readFile(page);
 }
 
@@ -221,7 +221,7 @@ void TestExistingPageHead::pageWrittenByTheWizardComesBackTheSame()
             texts << randomAnswer(random, length);
         texts[5] = random.bounded(2) ? QString::number(random.bounded(100)) : QString();
         chooseTarget(page);
-        click(QStringLiteral("BitBtn2"));
+        click(ControlName::BitBtn2);
         answerAll(texts, 1 + random.bounded(4), random.bounded(2));
         const QByteArray written = doneAndApply(page);
 

@@ -107,23 +107,23 @@ void TestPreviewAndApply::existingPageGetsNewHeadAndOldBody()
 {
     writeFile(workPath("page.htm"), FixturePage);
     m_dialogs->nextOpenNames << workPath("page.htm");
-    click(QStringLiteral("SpeedButton1"));
+    click(ControlName::SpeedButton1);
     goToStep(11);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0"));
-    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    auto *preview = control<QPlainTextEdit>(ControlName::Memo4);
     QCOMPARE(tovrell::TextEncoding::windows1251().encode(memoText(preview)), StandardHead);
-    QVERIFY(!control<QPlainTextEdit>(QStringLiteral("Memo3"))->toPlainText().isEmpty());
+    QVERIFY(!control<QPlainTextEdit>(ControlName::Memo3)->toPlainText().isEmpty());
 
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     QCOMPARE(readFile(workPath("page.htm")), StandardHead + FixtureKept);
     QVERIFY(preview->isHidden());
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(ControlName::BitBtn21));
     QCOMPARE(pageViewBytes(), StandardHead + FixtureKept);
-    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo3"))->toPlainText().isEmpty());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isHidden());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isHidden());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+    QVERIFY(control<QPlainTextEdit>(ControlName::Memo3)->toPlainText().isEmpty());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn19)->isHidden());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn20)->isHidden());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn21)->isVisible());
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
 }
 
@@ -131,15 +131,15 @@ void TestPreviewAndApply::existingPageGetsNewHeadAndOldBody()
 void TestPreviewAndApply::pageViewTakesTabAfterApply()
 {
     openFixturePageAt(11);
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(ControlName::BitBtn21));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("PageView")));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(ControlName::PageView));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(ControlName::BitBtn21));
 }
 
 // A large page stands whole in the page view after Apply, every line once.
@@ -152,7 +152,7 @@ void TestPreviewAndApply::largePageArrivesWholeInPreview()
     chooseTarget(workPath("large.htm"));
     goToStep(11);
 
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     QByteArray expected = StandardHead + body;
     expected.replace("\r\n", "\n").replace("\n", "\r\n");
@@ -168,11 +168,11 @@ void TestPreviewAndApply::largeHeadArrivesWholeInPreview()
     QString description;
     for (int word = 0; description.size() < 300 * 1024; ++word)
         description += QStringLiteral("слово%1 ").arg(word);
-    control<QPlainTextEdit>(QStringLiteral("Memo1"))->setPlainText(description);
-    click(QStringLiteral("BitBtn5"));
+    control<QPlainTextEdit>(ControlName::Memo1)->setPlainText(description);
+    click(ControlName::BitBtn5);
     goToStep(11);
 
-    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    auto *preview = control<QPlainTextEdit>(ControlName::Memo4);
     const auto *fill = preview->findChild<ChunkedTextFill *>();
     QVERIFY(fill);
     QTRY_VERIFY_WITH_TIMEOUT(!fill->isFilling(), 30000);
@@ -182,40 +182,40 @@ void TestPreviewAndApply::largeHeadArrivesWholeInPreview()
 
     QVERIFY(!preview->document()->isUndoAvailable());
     QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier);
-    typeText(QStringLiteral("Memo4"), QStringLiteral("x"));
+    typeText(ControlName::Memo4, QStringLiteral("x"));
     QVERIFY(preview->document()->isUndoAvailable());
 }
 
 void TestPreviewAndApply::newPageGetsHeadAlone()
 {
     m_dialogs->nextSaveNames << workPath("new");
-    click(QStringLiteral("BitBtn1"));
+    click(ControlName::BitBtn1);
     goToStep(11);
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     QCOMPARE(readFile(workPath("new.htm")), StandardHead);
-    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    auto *preview = control<QPlainTextEdit>(ControlName::Memo4);
     QVERIFY(preview->isVisible());
-    QVERIFY(control<PageView>(QStringLiteral("PageView"))->isHidden());
+    QVERIFY(control<PageView>(ControlName::PageView)->isHidden());
     QCOMPARE(tovrell::TextEncoding::windows1251().encode(memoText(preview)), StandardHead);
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isHidden());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn21)->isVisible());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn19)->isHidden());
 }
 
 void TestPreviewAndApply::doneBackDoneGivesOneBlock()
 {
     openFixturePageAt(11);
-    click(QStringLiteral("BitBtn20"));
+    click(ControlName::BitBtn20);
     QCOMPARE(visibleStep(), 8);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 8"));
     goToStep(9, false);
-    click(QStringLiteral("BitBtn18"));
+    click(ControlName::BitBtn18);
     QCOMPARE(visibleStep(), 8);
     goToStep(11, false);
 
-    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    auto *preview = control<QPlainTextEdit>(ControlName::Memo4);
     QCOMPARE(tovrell::TextEncoding::windows1251().encode(memoText(preview)), StandardHead);
-    QCOMPARE(control<QPlainTextEdit>(QStringLiteral("Memo3"))->blockCount(), 13);
+    QCOMPARE(control<QPlainTextEdit>(ControlName::Memo3)->blockCount(), 13);
 }
 
 void TestPreviewAndApply::editedPreviewIsWritten_data()
@@ -238,24 +238,24 @@ void TestPreviewAndApply::editedPreviewIsWritten()
     QFETCH(QByteArray, written);
 
     openFixturePageAt(11);
-    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    auto *preview = control<QPlainTextEdit>(ControlName::Memo4);
     preview->setFocus();
     if (edit == QLatin1String("generator")) {
         const QTextBlock generator = preview->document()->findBlockByNumber(6);
         QVERIFY(generator.text().contains(QLatin1String("Generator")));
         QTextCursor cursor(generator);
         preview->setTextCursor(cursor);
-        pressKey(QStringLiteral("Memo4"), Qt::Key_End, Qt::ShiftModifier);
-        pressKey(QStringLiteral("Memo4"), Qt::Key_Delete);
-        pressKey(QStringLiteral("Memo4"), Qt::Key_Delete);
+        pressKey(ControlName::Memo4, Qt::Key_End, Qt::ShiftModifier);
+        pressKey(ControlName::Memo4, Qt::Key_Delete);
+        pressKey(ControlName::Memo4, Qt::Key_Delete);
     } else {
-        pressKey(QStringLiteral("Memo4"), Qt::Key_End, Qt::ControlModifier);
+        pressKey(ControlName::Memo4, Qt::Key_End, Qt::ControlModifier);
         if (edit == QLatin1String("final break"))
-            pressKey(QStringLiteral("Memo4"), Qt::Key_Backspace);
+            pressKey(ControlName::Memo4, Qt::Key_Backspace);
         else
-            typeText(QStringLiteral("Memo4"), QStringLiteral("<!-- мой -->"));
+            typeText(ControlName::Memo4, QStringLiteral("<!-- мой -->"));
     }
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     QCOMPARE(readFile(workPath("page.htm")), written);
 }
@@ -265,20 +265,20 @@ void TestPreviewAndApply::readOnlyTargetKeepsApply()
     openFixturePageAt(11);
     QVERIFY(QFile::setPermissions(workPath("page.htm"),
                                   QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     QCOMPARE(m_dialogs->messages, QStringList{ReadOnlyMessage});
     QVERIFY(m_dialogs->errors.isEmpty());
     QCOMPARE(readFile(workPath("page.htm")), FixturePage);
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn19)->isVisible());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn20)->isVisible());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn21)->isHidden());
 
     // Made writable again, the same Apply succeeds.
     QVERIFY(QFile::setPermissions(workPath("page.htm"), QFile::ReadOwner | QFile::WriteOwner));
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
     QCOMPARE(readFile(workPath("page.htm")), StandardHead + FixtureKept);
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn21)->isVisible());
 }
 
 void TestPreviewAndApply::applyFailureShowsErrorBoxAndKeepsApply_data()
@@ -299,29 +299,29 @@ void TestPreviewAndApply::applyFailureShowsErrorBoxAndKeepsApply()
     const QString target = workPath("site/page.htm");
     if (createNew) {
         m_dialogs->nextSaveNames << workPath("site/page");
-        click(QStringLiteral("BitBtn1"));
+        click(ControlName::BitBtn1);
     } else {
         writeFile(target, FixturePage);
         chooseTarget(target);
     }
     goToStep(11);
     QVERIFY(QDir(workPath("site")).removeRecursively());
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     QCOMPARE(m_dialogs->errors.size(), 1);
     QCOMPARE(m_dialogs->errors.first(), errorStart + target + QLatin1Char('.'));
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isEnabled());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isEnabled());
-    QCOMPARE(m_form->focusWidget(), control<QWidget>(QStringLiteral("BitBtn19")));
-    QVERIFY(!control<QPlainTextEdit>(QStringLiteral("Memo4"))->isReadOnly());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn19)->isVisible());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn20)->isVisible());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn19)->isEnabled());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn20)->isEnabled());
+    QCOMPARE(m_form->focusWidget(), control<QWidget>(ControlName::BitBtn19));
+    QVERIFY(!control<QPlainTextEdit>(ControlName::Memo4)->isReadOnly());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn21)->isHidden());
     QCOMPARE(tovrell::TextEncoding::windows1251().encode(
-                 memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
+                 memoText(control<QPlainTextEdit>(ControlName::Memo4))),
              StandardHead);
-    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->isVisible());
-    QVERIFY(control<PageView>(QStringLiteral("PageView"))->isHidden());
+    QVERIFY(control<QPlainTextEdit>(ControlName::Memo4)->isVisible());
+    QVERIFY(control<PageView>(ControlName::PageView)->isHidden());
 }
 
 void TestPreviewAndApply::secondPassAfterFinish()
@@ -329,30 +329,30 @@ void TestPreviewAndApply::secondPassAfterFinish()
     writeFile(workPath("first.htm"), FixturePage);
     chooseTarget(workPath("first.htm"));
     goToStep(11);
-    click(QStringLiteral("BitBtn19"));
-    QVERIFY(control<PageView>(QStringLiteral("PageView"))->isVisible());
-    click(QStringLiteral("BitBtn21"));
+    click(ControlName::BitBtn19);
+    QVERIFY(control<PageView>(ControlName::PageView)->isVisible());
+    click(ControlName::BitBtn21);
 
     QCOMPARE(visibleStep(), 1);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
-    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(), workPath("first.htm"));
-    click(QStringLiteral("BitBtn2")); // the reset forgot the file
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(), workPath("first.htm"));
+    click(ControlName::BitBtn2); // the reset forgot the file
     QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
     QCOMPARE(visibleStep(), 1);
 
     writeFile(workPath("second.htm"), "<body>\n");
     m_dialogs->nextOpenNames << workPath("second.htm");
-    click(QStringLiteral("SpeedButton1"));
+    click(ControlName::SpeedButton1);
     goToStep(11, false); // the first pass's answers are still filled in
-    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->isVisible());
-    QVERIFY(control<PageView>(QStringLiteral("PageView"))->isHidden());
+    QVERIFY(control<QPlainTextEdit>(ControlName::Memo4)->isVisible());
+    QVERIFY(control<PageView>(ControlName::PageView)->isHidden());
     QCOMPARE(tovrell::TextEncoding::windows1251().encode(
-                 memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
+                 memoText(control<QPlainTextEdit>(ControlName::Memo4))),
              StandardHead);
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
-    click(QStringLiteral("BitBtn19"));
+    QVERIFY(control<QPushButton>(ControlName::BitBtn19)->isVisible());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn20)->isVisible());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn21)->isHidden());
+    click(ControlName::BitBtn19);
 
     QCOMPARE(readFile(workPath("second.htm")), StandardHead + "<body>\r\n");
     QCOMPARE(readFile(workPath("first.htm")), StandardHead + FixtureKept);
@@ -362,12 +362,12 @@ void TestPreviewAndApply::compositionFailureStaysOnWorkingStep()
 {
     openFixturePageAt(9);
     QVERIFY(QFile::remove(answerPath("robots.tmp")));
-    click(QStringLiteral("BitBtn17"));
+    click(ControlName::BitBtn17);
 
     QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("File not found.")});
     QCOMPARE(visibleStep(), 10);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0"));
-    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo4"))->toPlainText().isEmpty());
+    QVERIFY(control<QPlainTextEdit>(ControlName::Memo4)->toPlainText().isEmpty());
 }
 
 void TestPreviewAndApply::workingStepAnswersNoKey_data()
@@ -389,7 +389,7 @@ void TestPreviewAndApply::workingStepAnswersNoKey()
     QVERIFY(QFile::remove(answerPath("robots.tmp")));
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    control<QWidget>(QStringLiteral("BitBtn17"))->setFocus();
+    control<QWidget>(ControlName::BitBtn17)->setFocus();
     QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
     waitForPageWork();
     QCOMPARE(visibleStep(), 10);
@@ -411,18 +411,17 @@ void TestPreviewAndApply::applyRightAfterDoneWritesWholeHead()
         QByteArray("\xEE\xEF\xE8\xF1\xE0\xED\xE8\xE5 ").repeated(600000 / 9);
     const QByteArray keywords = QByteArray("k\xEB, ").repeated(70000 / 4);
     openFixturePageAt(3);
-    control<LongLineMemo>(QStringLiteral("Memo1"))
+    control<LongLineMemo>(ControlName::Memo1)
         ->setText(tovrell::TextEncoding::windows1251().decode(description));
-    click(QStringLiteral("BitBtn5"));
-    control<LongLineMemo>(QStringLiteral("Memo2"))
+    click(ControlName::BitBtn5);
+    control<LongLineMemo>(ControlName::Memo2)
         ->setText(tovrell::TextEncoding::windows1251().decode(keywords));
-    click(QStringLiteral("BitBtn7"));
+    click(ControlName::BitBtn7);
     goToStep(11);
-    const auto *fill =
-        control<QPlainTextEdit>(QStringLiteral("Memo4"))->findChild<ChunkedTextFill *>();
+    const auto *fill = control<QPlainTextEdit>(ControlName::Memo4)->findChild<ChunkedTextFill *>();
     QVERIFY(fill->isFilling());
 
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     // The Content-Type line would end past the first 1024 bytes: it stands right after <HEAD>.
     const QByteArray contentType =
@@ -433,7 +432,7 @@ void TestPreviewAndApply::applyRightAfterDoneWritesWholeHead()
     head.replace("CONTENT=\"\xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5\"", "CONTENT=\"" + description + "\"");
     QCOMPARE(readFile(workPath("page.htm")).size(), head.size() + FixtureKept.size());
     QVERIFY(readFile(workPath("page.htm")) == head + FixtureKept);
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn21)->isVisible());
 }
 
 void TestPreviewAndApply::longOneLineAnswerIsWrittenWhole_data()
@@ -449,13 +448,13 @@ void TestPreviewAndApply::longOneLineAnswerIsWrittenWhole()
 {
     QFETCH(QString, description);
     openFixturePageAt(3);
-    paste(QStringLiteral("Memo1"), description);
-    typeText(QStringLiteral("Memo1"), QStringLiteral("!"));
-    QCOMPARE(control<QLabel>(QStringLiteral("Label6"))->text(),
+    paste(ControlName::Memo1, description);
+    typeText(ControlName::Memo1, QStringLiteral("!"));
+    QCOMPARE(control<QLabel>(ControlName::Label6)->text(),
              QStringLiteral("Использовано %1 символов").arg(description.size() + 1));
-    click(QStringLiteral("BitBtn5"));
+    click(ControlName::BitBtn5);
     goToStep(11);
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
     waitForPageWork();
 
     const QByteArray written = tovrell::TextEncoding::windows1251().encode(description + "!");
@@ -472,10 +471,10 @@ void TestPreviewAndApply::doneReadsThePageWhileTheWindowAnswers()
     writeFile(workPath("page.htm"), "<html><head></head><body>\n" + line.repeated(400000));
     chooseTarget(workPath("page.htm"));
     goToStep(9);
-    const auto *reading = control<PageJob>(QStringLiteral("ReadJob"));
+    const auto *reading = control<PageJob>(ControlName::ReadJob);
 
     m_clock.now();
-    QTest::mouseClick(control<QWidget>(QStringLiteral("BitBtn17")), Qt::LeftButton);
+    QTest::mouseClick(control<QWidget>(ControlName::BitBtn17), Qt::LeftButton);
 
     QVERIFY(reading->isRunning());
     QCOMPARE(visibleStep(), 10);
@@ -487,20 +486,20 @@ void TestPreviewAndApply::doneReadsThePageWhileTheWindowAnswers()
 
     waitForPageWork();
     QCOMPARE(visibleStep(), 11);
-    QVERIFY(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4"))).contains("charset=utf-8"));
+    QVERIFY(memoText(control<QPlainTextEdit>(ControlName::Memo4)).contains("charset=utf-8"));
 }
 
 void TestPreviewAndApply::undoAfterShortTextReplacesUnfinishedFill()
 {
     openFixturePageAt(3);
-    auto *description = control<LongLineMemo>(QStringLiteral("Memo1"));
+    auto *description = control<LongLineMemo>(ControlName::Memo1);
     QString longLine;
     while (longLine.size() < 70 * 1024)
         longLine += QStringLiteral("word ");
     description->setText(longLine);
-    click(QStringLiteral("BitBtn5"));
+    click(ControlName::BitBtn5);
     goToStep(11);
-    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
+    auto *preview = control<QPlainTextEdit>(ControlName::Memo4);
     const auto *fill = preview->findChild<ChunkedTextFill *>();
     QVERIFY(fill->isFilling());
 
@@ -508,20 +507,20 @@ void TestPreviewAndApply::undoAfterShortTextReplacesUnfinishedFill()
         click(QLatin1String(back));
     QCOMPARE(visibleStep(), 3);
     description->setText(QStringLiteral("short"));
-    click(QStringLiteral("BitBtn5"));
+    click(ControlName::BitBtn5);
     goToStep(9);
     QVERIFY(fill->isFilling());
-    click(QStringLiteral("BitBtn17"));
+    click(ControlName::BitBtn17);
     QVERIFY(!fill->isFilling());
     QVERIFY(memoText(preview).contains(QLatin1String("CONTENT=\"short\"")));
 
     QVERIFY(!preview->document()->isUndoAvailable());
     preview->setFocus();
     const QString head = memoText(preview);
-    pressKey(QStringLiteral("Memo4"), Qt::Key_End, Qt::ControlModifier);
-    typeText(QStringLiteral("Memo4"), QStringLiteral("x"));
+    pressKey(ControlName::Memo4, Qt::Key_End, Qt::ControlModifier);
+    typeText(ControlName::Memo4, QStringLiteral("x"));
     QVERIFY(preview->document()->isUndoAvailable());
-    pressKey(QStringLiteral("Memo4"), Qt::Key_Z, Qt::ControlModifier);
+    pressKey(ControlName::Memo4, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memoText(preview), head);
 }
 
@@ -533,10 +532,10 @@ void TestPreviewAndApply::windowAnswersWhileApplying()
     writeFile(workPath("large.htm"), "<html><head></head>" + body);
     chooseTarget(workPath("large.htm"));
     goToStep(11);
-    auto *preview = control<QPlainTextEdit>(QStringLiteral("Memo4"));
-    auto *apply = control<QPushButton>(QStringLiteral("BitBtn19"));
-    auto *back = control<QPushButton>(QStringLiteral("BitBtn20"));
-    const auto *job = m_form->findChild<PageJob *>(QStringLiteral("ApplyJob"));
+    auto *preview = control<QPlainTextEdit>(ControlName::Memo4);
+    auto *apply = control<QPushButton>(ControlName::BitBtn19);
+    auto *back = control<QPushButton>(ControlName::BitBtn20);
+    const auto *job = m_form->findChild<PageJob *>(ControlName::ApplyJob);
     QSignalSpy finished(job, &PageJob::finished);
 
     struct
@@ -550,7 +549,7 @@ void TestPreviewAndApply::windowAnswersWhileApplying()
     QTimer::singleShot(0, m_form.get(), [&] {
         during.answered = true;
         during.running = job->isRunning();
-        during.finishShown = control<QWidget>(QStringLiteral("BitBtn21"))->isVisible();
+        during.finishShown = control<QWidget>(ControlName::BitBtn21)->isVisible();
         QWidget *focus = m_form->focusWidget(); // where the disabled Apply left the focus
         during.focusShown = focus && focus->isVisible();
         if (focus)
@@ -558,7 +557,7 @@ void TestPreviewAndApply::windowAnswersWhileApplying()
         QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
         QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
         preview->setFocus();
-        typeText(QStringLiteral("Memo4"), QStringLiteral("x\n"));
+        typeText(ControlName::Memo4, QStringLiteral("x\n"));
         during.preview = memoText(preview);
     });
     QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
@@ -572,8 +571,8 @@ void TestPreviewAndApply::windowAnswersWhileApplying()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(visibleStep(), 11);
     QVERIFY(readFile(workPath("large.htm")) == StandardHead + body);
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isVisible());
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("BitBtn21")));
+    QVERIFY(control<QPushButton>(ControlName::BitBtn21)->isVisible());
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(ControlName::BitBtn21));
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
 }
 
@@ -603,7 +602,7 @@ void TestPreviewAndApply::closeWaitsForApply()
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     const QByteArray head =
         tovrell::TextEncoding::windows1251().encode(memoText(control<QPlainTextEdit>("Memo4")));
-    auto *apply = control<QPushButton>(QStringLiteral("BitBtn19"));
+    auto *apply = control<QPushButton>(ControlName::BitBtn19);
     QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
 
     if (destroy)
@@ -617,7 +616,7 @@ void TestPreviewAndApply::closeWaitsForApply()
     QCOMPARE(m_dialogs->messages, readOnly ? QStringList{ReadOnlyMessage} : QStringList());
     QVERIFY(m_dialogs->errors.isEmpty());
     if (!destroy) {
-        QCOMPARE(control<QWidget>(QStringLiteral("BitBtn21"))->isHidden(), readOnly);
+        QCOMPARE(control<QWidget>(ControlName::BitBtn21)->isHidden(), readOnly);
         for (const QString &name : AnswerFileNames)
             QVERIFY2(!QFile::exists(answerPath(name)), qPrintable(name));
     }
@@ -676,9 +675,9 @@ void TestPreviewAndApply::pageEncodingDecidesHeadBytes()
     goToStep(11);
     const qsizetype declared = written.indexOf("charset=");
     const QByteArray charset = written.mid(declared, written.indexOf('"', declared) - declared);
-    QVERIFY(memoText(control<QPlainTextEdit>(QStringLiteral("Memo4"))).contains(charset));
+    QVERIFY(memoText(control<QPlainTextEdit>(ControlName::Memo4)).contains(charset));
 
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     QCOMPARE(readFile(workPath("page.htm")), written);
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
@@ -691,13 +690,13 @@ void TestPreviewAndApply::utf8PageReadsBackAsTyped()
     writeFile(workPath("page.htm"), "<meta charset=utf-8><body>\xD0\x9F</body>");
     chooseTarget(workPath("page.htm"));
     goToStep(2);
-    typeText(QStringLiteral("LabeledEdit2"), QStringLiteral("Ёлка ✓ Сайт"));
-    click(QStringLiteral("BitBtn3"));
+    typeText(ControlName::LabeledEdit2, QStringLiteral("Ёлка ✓ Сайт"));
+    click(ControlName::BitBtn3);
     goToStep(11);
     QCOMPARE(readFile(answerPath("title.tmp")),
              QByteArray("\xA8\xEB\xEA\xE0 &#10003; \xD1\xE0\xE9\xF2\r\n"));
 
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     const QString page = QString::fromUtf8(readFile(workPath("page.htm")));
     QVERIFY2(page.contains(QStringLiteral("<TITLE>Ёлка &#10003; Сайт</TITLE>")), qPrintable(page));
@@ -720,7 +719,7 @@ void TestPreviewAndApply::widePageRefusedByNext()
     QFETCH(QByteArray, page);
     writeFile(workPath("page.htm"), page);
     chooseTarget(workPath("page.htm"));
-    click(QStringLiteral("BitBtn2"));
+    click(ControlName::BitBtn2);
 
     QCOMPARE(visibleStep(), 1);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
@@ -737,13 +736,13 @@ void TestPreviewAndApply::pageBecomingWideRefusedByApply()
     writeFile(workPath("page.htm"), wide);
     m_dialogs->clear();
 
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     QCOMPARE(readFile(workPath("page.htm")), wide);
     QCOMPARE(m_dialogs->beeps, 1);
     QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(WideMessage)});
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn19"))->isVisible());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn20"))->isVisible());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn19)->isVisible());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn20)->isVisible());
 }
 
 void TestPreviewAndApply::interruptedWriteOfferedBeforeApply_data()
@@ -767,7 +766,7 @@ void TestPreviewAndApply::interruptedWriteOfferedBeforeApply()
     QVERIFY(mixed != FixturePage);
     m_dialogs->nextAnswers = {restore};
 
-    click(QStringLiteral("BitBtn19"));
+    click(ControlName::BitBtn19);
 
     QCOMPARE(m_dialogs->questions.size(), 1);
     QVERIFY2(m_dialogs->questions.first().contains(QFileInfo(page).canonicalFilePath()),
@@ -791,6 +790,7 @@ void TestPreviewAndApply::interruptedWritesOfferedAtStart()
     m_dialogs->nextAnswers = {true, false};
 
     m_form->checkInterruptedWrites();
+    waitForPageWork();
 
     QCOMPARE(m_dialogs->questions.size(), 2);
     const int restored = m_dialogs->questions.first().contains("one.htm") ? 1 : 2;
@@ -799,6 +799,7 @@ void TestPreviewAndApply::interruptedWritesOfferedAtStart()
 
     m_dialogs->clear();
     m_form->checkInterruptedWrites();
+    waitForPageWork();
     QCOMPARE(m_dialogs->questions.size(), 1); // the one left as it was is asked about again
 }
 

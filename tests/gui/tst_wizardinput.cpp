@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Input made at a person's pace, and input meant for one step, in the real window: every
 // press a person makes on purpose acts, a double click or a held key moves one step.
-#include "PageJob.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
 #include "FaultyDiskWrites.h"
 #include "InputClock.h"
+#include "PageJob.h"
 #include "StandardErrorHandler.h"
 #include "Unit1.h"
 #include "WizardFixture.h"
@@ -101,7 +101,7 @@ void TestWizardInput::doubleClickActsOnOneStep()
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
     if (stepAfter == 11)
         QCOMPARE(tovrell::TextEncoding::windows1251().encode(
-                     memoText(control<QPlainTextEdit>(QStringLiteral("Memo4")))),
+                     memoText(control<QPlainTextEdit>(ControlName::Memo4))),
                  StandardHead);
 
     m_clock.now();
@@ -116,7 +116,7 @@ void TestWizardInput::clicksAtAPersonsPaceEachAct()
 {
     writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
-    auto *next = control<QWidget>(QStringLiteral("BitBtn2"));
+    auto *next = control<QWidget>(ControlName::BitBtn2);
     const QPoint centre = next->mapTo(m_form.get(), next->rect().center());
     const int start = m_clock.now() + 10;
     for (int press = 0; press < 4; ++press)
@@ -130,11 +130,11 @@ void TestWizardInput::clicksAtAPersonsPaceEachAct()
 void TestWizardInput::enterAtAPersonsPaceEachActs()
 {
     openFixturePageAt(3);
-    control<QWidget>(QStringLiteral("BitBtn5"))->setFocus();
+    control<QWidget>(ControlName::BitBtn5)->setFocus();
     const int start = m_clock.now() + 10;
     pressReturnAt(start);
     QCOMPARE(visibleStep(), 4);
-    QCOMPARE(m_form->focusWidget(), control<QWidget>(QStringLiteral("BitBtn7")));
+    QCOMPARE(m_form->focusWidget(), control<QWidget>(ControlName::BitBtn7));
 
     pressReturnAt(start + 250);
 
@@ -145,7 +145,7 @@ void TestWizardInput::enterAtAPersonsPaceEachActs()
 void TestWizardInput::heldEnterActsOnce()
 {
     openFixturePageAt(3);
-    control<QWidget>(QStringLiteral("BitBtn5"))->setFocus();
+    control<QWidget>(ControlName::BitBtn5)->setFocus();
     const int start = m_clock.now() + 10;
     pressReturnAt(start);
     for (int repeat = 1; repeat <= 20; ++repeat)
@@ -159,20 +159,20 @@ void TestWizardInput::heldEnterActsOnce()
 void TestWizardInput::quickEnterOnApplyWritesNothing()
 {
     openFixturePageAt(9);
-    control<QWidget>(QStringLiteral("BitBtn17"))->setFocus();
+    control<QWidget>(ControlName::BitBtn17)->setFocus();
     const int start = m_clock.now() + 10;
     pressReturnAt(start);
     QCOMPARE(visibleStep(), 11);
-    control<QWidget>(QStringLiteral("BitBtn19"))->setFocus();
+    control<QWidget>(ControlName::BitBtn19)->setFocus();
 
     pressReturnAt(start + 150);
 
     QCOMPARE(readFile(workPath("page.htm")), FixturePage);
-    QVERIFY(control<QWidget>(QStringLiteral("BitBtn19"))->isVisible());
+    QVERIFY(control<QWidget>(ControlName::BitBtn19)->isVisible());
 
     pressReturnAt(start + 150 + QApplication::doubleClickInterval());
     QCOMPARE(readFile(workPath("page.htm")), StandardHead + FixtureKept);
-    QVERIFY(control<QWidget>(QStringLiteral("BitBtn21"))->isVisible());
+    QVERIFY(control<QWidget>(ControlName::BitBtn21)->isVisible());
 }
 
 QTEST_MAIN(TestWizardInput)

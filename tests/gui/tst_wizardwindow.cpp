@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard window itself, driven as a person would: its frame, the places and texts of
 // its controls, the tab order, walking it by keyboard alone, and closing it.
-#include "PageJob.h"
 #include "Errors.h"
 #include "FakeUserDialogs.h"
 #include "FaultyDiskWrites.h"
 #include "InputClock.h"
+#include "PageJob.h"
 #include "StandardErrorHandler.h"
 #include "Unit1.h"
 #include "WizardFixture.h"
@@ -68,7 +68,7 @@ private slots:
 
 void TestWizardWindow::windowFrame()
 {
-    QCOMPARE(m_form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(m_form->objectName(), ControlName::Form1);
     QCOMPARE(m_form->size(), QSize(537, 242));
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
     QVERIFY(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -80,13 +80,13 @@ void TestWizardWindow::windowFrame()
     for (int step = 1; step <= 11; ++step)
         QCOMPARE(control<QWidget>(QStringLiteral("Panel%1").arg(step))->geometry(),
                  QRect(0, 0, 537, 242));
-    QVERIFY(control<QRadioButton>(QStringLiteral("RadioButton1"))->autoExclusive());
+    QVERIFY(control<QRadioButton>(ControlName::RadioButton1)->autoExclusive());
     for (int number = 1; number <= 6; ++number)
         QVERIFY(!control<QRadioButton>(QStringLiteral("RadioButton%1").arg(number))->isChecked());
-    QCOMPARE(control<QToolButton>(QStringLiteral("SpeedButton1"))->toolTip(),
+    QCOMPARE(control<QToolButton>(ControlName::SpeedButton1)->toolTip(),
              QStringLiteral("Обзор (Ctrl+O)"));
-    QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo3"))->isHidden());
-    QVERIFY(control<QPushButton>(QStringLiteral("BitBtn21"))->isHidden());
+    QVERIFY(control<QPlainTextEdit>(ControlName::Memo3)->isHidden());
+    QVERIFY(control<QPushButton>(ControlName::BitBtn21)->isHidden());
 }
 
 void TestWizardWindow::controlPlaces_data()
@@ -206,14 +206,14 @@ void TestWizardWindow::tabOrder()
 void TestWizardWindow::radioFocusChainFollowsNumbers()
 {
     QStringList chain;
-    for (QWidget *widget = control<QWidget>(QStringLiteral("RadioButton1"));
+    for (QWidget *widget = control<QWidget>(ControlName::RadioButton1);
          widget->objectName() != QLatin1String("BitBtn9"); widget = widget->nextInFocusChain()) {
         if (qobject_cast<QRadioButton *>(widget))
             chain << widget->objectName();
     }
     QCOMPARE(chain, (QStringList{"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"}));
-    QVERIFY(control<QWidget>(QStringLiteral("RadioButton4"))->y() <
-            control<QWidget>(QStringLiteral("RadioButton3"))->y());
+    QVERIFY(control<QWidget>(ControlName::RadioButton4)->y() <
+            control<QWidget>(ControlName::RadioButton3)->y());
 }
 
 // Each step hands the focus to its first control, and Enter presses the focused button, so
@@ -240,12 +240,13 @@ void TestWizardWindow::keyboardAlone()
 
     openFixturePageAt(step);
     if (step == 1)
-        control<QWidget>(QStringLiteral("LabeledEdit1"))->setFocus();
+        control<QWidget>(ControlName::LabeledEdit1)->setFocus();
 
     for (int i = 0; i < tabsToNext; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(next));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    waitForPageWork();
 
     QCOMPARE(visibleStep(), step + 1);
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(firstControlAfter));
@@ -272,6 +273,7 @@ void TestWizardWindow::enterInOneLineFieldPressesNext()
     openFixturePageAt(step);
     control<QWidget>(field)->setFocus();
     QTest::keyClick(control<QWidget>(field), Qt::Key_Return);
+    waitForPageWork();
 
     QCOMPARE(visibleStep(), step + 1);
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
@@ -281,7 +283,7 @@ void TestWizardWindow::enterInOneLineFieldPressesNext()
 void TestWizardWindow::heldEnterInFieldMovesOnce()
 {
     openFixturePageAt(2);
-    auto *title = control<QWidget>(QStringLiteral("LabeledEdit2"));
+    auto *title = control<QWidget>(ControlName::LabeledEdit2);
     title->setFocus();
     QTest::keyPress(title, Qt::Key_Return);
     for (int repeat = 0; repeat < 10; ++repeat) {
@@ -300,7 +302,7 @@ void TestWizardWindow::ctrlOBrowsesOnStepOne()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
 
     QCOMPARE(m_dialogs->openFilters.size(), 1);
-    QCOMPARE(control<QLineEdit>(QStringLiteral("LabeledEdit1"))->text(),
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(),
              QDir::toNativeSeparators(workPath("page.htm")));
 
     goToStep(2);

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,18 +108,21 @@ void WizardFixture::click(const QString &name)
     waitForPageWork();
 }
 
-// Apply writes the page on a worker thread; the window shows the outcome when it is done.
-// Returns as soon as the work has ended and the window has taken its outcome, handling no
-// more events than that takes: what the window does next (a preview still filling) is still
-// to come.
+// The page is read (step 1, Done), written (Create new, Apply) and put back on worker threads;
+// the window shows the outcome when the work is done, and may start the next piece then (Apply
+// after putting the page back). Returns as soon as no work is left and the window has taken
+// every outcome, handling no more events than that takes: what the window does next (a preview
+// still filling) is still to come.
 void WizardFixture::waitForPageWork()
 {
     const QList<PageJob *> jobs = m_form->findChildren<PageJob *>();
     QCOMPARE(jobs.size(), 2);
-    for (PageJob *job : jobs) {
-        if (!job->isRunning())
-            continue;
-        QSignalSpy finished(job, &PageJob::finished);
+    for (;;) {
+        const auto running = std::find_if(jobs.begin(), jobs.end(),
+                                          [](const PageJob *job) { return job->isRunning(); });
+        if (running == jobs.end())
+            return;
+        QSignalSpy finished(*running, &PageJob::finished);
         QVERIFY(finished.wait(60000));
     }
 }
@@ -153,7 +157,7 @@ void WizardFixture::pressKey(const QString &name, Qt::Key key, Qt::KeyboardModif
 // What the page view shows, copied out as a person would (Ctrl+A, Ctrl+C), as the page's bytes.
 QByteArray WizardFixture::pageViewBytes()
 {
-    auto *view = control<PageView>(QStringLiteral("PageView"));
+    auto *view = control<PageView>(ControlName::PageView);
     if (!view->isVisible())
         return QByteArray("<page view not shown>");
     QApplication::clipboard()->clear();
@@ -166,9 +170,9 @@ QByteArray WizardFixture::pageViewBytes()
 
 void WizardFixture::chooseTarget(const QString &path)
 {
-    auto *field = control<QLineEdit>(QStringLiteral("LabeledEdit1"));
+    auto *field = control<QLineEdit>(ControlName::LabeledEdit1);
     field->clear();
-    typeText(QStringLiteral("LabeledEdit1"), path);
+    typeText(ControlName::LabeledEdit1, path);
 }
 
 // Through the real clipboard and Ctrl+V, as a person pastes.
@@ -219,47 +223,47 @@ void WizardFixture::pressNext(bool typeAnswers)
 {
     switch (visibleStep()) {
     case 1:
-        click(QStringLiteral("BitBtn2"));
+        click(ControlName::BitBtn2);
         break;
     case 2:
         if (typeAnswers)
-            typeOver(QStringLiteral("LabeledEdit2"), TitleAnswer);
-        click(QStringLiteral("BitBtn3"));
+            typeOver(ControlName::LabeledEdit2, TitleAnswer);
+        click(ControlName::BitBtn3);
         break;
     case 3:
         if (typeAnswers)
-            typeOver(QStringLiteral("Memo1"), DescriptionAnswer);
-        click(QStringLiteral("BitBtn5"));
+            typeOver(ControlName::Memo1, DescriptionAnswer);
+        click(ControlName::BitBtn5);
         break;
     case 4:
         if (typeAnswers)
-            typeOver(QStringLiteral("Memo2"), KeywordsAnswer);
-        click(QStringLiteral("BitBtn7"));
+            typeOver(ControlName::Memo2, KeywordsAnswer);
+        click(ControlName::BitBtn7);
         break;
     case 5:
         if (typeAnswers)
-            click(QStringLiteral("RadioButton2"));
-        click(QStringLiteral("BitBtn9"));
+            click(ControlName::RadioButton2);
+        click(ControlName::BitBtn9);
         break;
     case 6:
         if (typeAnswers) {
-            typeOver(QStringLiteral("LabeledEdit3"), AuthorAnswer);
-            typeOver(QStringLiteral("LabeledEdit4"), EmailAnswer);
+            typeOver(ControlName::LabeledEdit3, AuthorAnswer);
+            typeOver(ControlName::LabeledEdit4, EmailAnswer);
         }
-        click(QStringLiteral("BitBtn11"));
+        click(ControlName::BitBtn11);
         break;
     case 7:
         if (typeAnswers)
-            typeOver(QStringLiteral("Edit1"), RefreshAnswer);
-        click(QStringLiteral("BitBtn13"));
+            typeOver(ControlName::Edit1, RefreshAnswer);
+        click(ControlName::BitBtn13);
         break;
     case 8:
         if (typeAnswers)
-            click(QStringLiteral("RadioButton6"));
-        click(QStringLiteral("BitBtn15"));
+            click(ControlName::RadioButton6);
+        click(ControlName::BitBtn15);
         break;
     case 9:
-        click(QStringLiteral("BitBtn17"));
+        click(ControlName::BitBtn17);
         break;
     default:
         QFAIL("no Next on this step");

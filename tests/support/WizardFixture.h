@@ -4,6 +4,7 @@
 // A fixture for the tests that drive the wizard window as a person would: clicks and key
 // presses on the real controls, found by their names, with message boxes, file dialogs and the
 // beep answered by a fake; the answers the standard pass types, and the head they make.
+#include "ControlNames.h"
 #include "FakeUserDialogs.h"
 #include "InputClock.h"
 #include "Unit1.h"

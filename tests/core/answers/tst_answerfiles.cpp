@@ -20,6 +20,8 @@
 using namespace tovrell;
 using namespace fixtures;
 
+Q_DECLARE_METATYPE(tovrell::Answer)
+
 class TestAnswerFiles : public QObject
 {
     Q_OBJECT
@@ -54,6 +56,11 @@ private slots:
     void errorTexts();
     void errnoMapping_data();
     void errnoMapping();
+
+    void storeAndLoad_data();
+    void storeAndLoad();
+    void loadStopsAtMissingFile_data();
+    void loadStopsAtMissingFile();
 
     void deleteAllInFixedOrder();
     void deleteAllIgnoresFailures();
@@ -107,7 +114,7 @@ void TestAnswerFiles::writeLinesBytes_data()
         << QByteArray("Ann\r\nann@example.org\r\n");
     QTest::newRow("empty author and e-mail")
         << AnswerFileName::AuthorReplyTo << QList<QByteArray>{"", ""} << QByteArray("\r\n\r\n");
-    QTest::newRow("refresh none") << AnswerFileName::Refresh << QList<QByteArray>{NoneMarker}
+    QTest::newRow("refresh none") << AnswerFileName::Refresh << QList<QByteArray>{"none"}
                                   << QByteArray("none\r\n");
     QTest::newRow("refresh spaces kept")
         << AnswerFileName::Refresh << QList<QByteArray>{" 30 "} << QByteArray(" 30 \r\n");
@@ -520,6 +527,106 @@ void TestAnswerFiles::errnoMapping()
     const InOutError error = InOutError::fromErrno(errnoValue);
     QCOMPARE(error.code(), code);
     QCOMPARE(error.message(), text);
+}
+
+void TestAnswerFiles::storeAndLoad_data()
+{
+    QTest::addColumn<Answer>("which");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("title") << Answer::Title << AnswerFileName::Title << QByteArray("Cats\r\n");
+    QTest::newRow("description, whole memo")
+        << Answer::Description << AnswerFileName::Description << QByteArray("first\r\nsecond");
+    QTest::newRow("keywords") << Answer::Keywords << AnswerFileName::Keywords << QByteArray("a, b");
+    QTest::newRow("robots") << Answer::Robots << AnswerFileName::Robots
+                            << QByteArray("noindex\r\nfollow\r\n");
+    QTest::newRow("author and e-mail") << Answer::AuthorReplyTo << AnswerFileName::AuthorReplyTo
+                                       << QByteArray("Ann\r\nann@example.org\r\n");
+    QTest::newRow("refresh") << Answer::Refresh << AnswerFileName::Refresh << QByteArray("30\r\n");
+    QTest::newRow("caching forbidden")
+        << Answer::Caching << AnswerFileName::Pragma << QByteArray("no-cache\r\n");
+}
+
+// Each answer goes to its own file in its layout, and the whole value comes back from the
+// files: the memos as their first line, the markers read back as what they stand for.
+void TestAnswerFiles::storeAndLoad()
+{
+    QFETCH(Answer, which);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+
+    PartialAnswers given;
+    given.title = "Cats";
+    given.description = "first\r\nsecond";
+    given.keywords = "a, b";
+    given.robots = RobotsChoice{false, true};
+    given.author = "Ann";
+    given.email = "ann@example.org";
+    given.refresh = "30";
+    given.cachingAllowed = false;
+    const AnswerFiles files(m_dir->path());
+    for (const Answer answer :
+         {Answer::Title, Answer::Description, Answer::Keywords, Answer::Robots,
+          Answer::AuthorReplyTo, Answer::Refresh, Answer::Caching})
+        files.store(answer, given);
+    QCOMPARE(files.fileNameOf(which), fileName);
+    QCOMPARE(readFile(files.pathOf(fileName)), bytes);
+
+    const Answers loaded = files.load();
+    QCOMPARE(loaded.title, QByteArray("Cats"));
+    QCOMPARE(loaded.description, QByteArray("first"));
+    QCOMPARE(loaded.keywords, QByteArray("a, b"));
+    QVERIFY(loaded.robots == (RobotsChoice{false, true}));
+    QCOMPARE(loaded.author, QByteArray("Ann"));
+    QCOMPARE(loaded.email, QByteArray("ann@example.org"));
+    QCOMPARE(loaded.refresh, QByteArray("30"));
+    QCOMPARE(loaded.cachingAllowed, false);
+
+    // No delay and caching allowed are both kept as the marker "none", and read back so.
+    given.refresh = "";
+    given.cachingAllowed = true;
+    files.store(Answer::Refresh, given);
+    files.store(Answer::Caching, given);
+    QCOMPARE(readFile(files.pathOf(AnswerFileName::Refresh)), QByteArray("none\r\n"));
+    QCOMPARE(readFile(files.pathOf(AnswerFileName::Pragma)), QByteArray("none\r\n"));
+    QCOMPARE(files.load().refresh, QByteArray());
+    QCOMPARE(files.load().cachingAllowed, true);
+}
+
+void TestAnswerFiles::loadStopsAtMissingFile_data()
+{
+    QTest::addColumn<QString>("missing");
+    for (const QString &name :
+         {AnswerFileName::Refresh, AnswerFileName::Keywords, AnswerFileName::AuthorReplyTo,
+          AnswerFileName::Description, AnswerFileName::Robots, AnswerFileName::Pragma,
+          AnswerFileName::Title})
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestAnswerFiles::loadStopsAtMissingFile()
+{
+    QFETCH(QString, missing);
+
+    const AnswerFiles files(m_dir->path());
+    PartialAnswers given;
+    given.title = given.description = given.keywords = given.author = given.email = "x";
+    given.refresh = "30";
+    given.robots = RobotsChoice();
+    given.cachingAllowed = false;
+    for (const Answer answer :
+         {Answer::Title, Answer::Description, Answer::Keywords, Answer::Robots,
+          Answer::AuthorReplyTo, Answer::Refresh, Answer::Caching})
+        files.store(answer, given);
+    QVERIFY(QFile::remove(files.pathOf(missing)));
+
+    try {
+        files.load();
+        QFAIL("no error");
+    } catch (const InOutError &error) {
+        QCOMPARE(error.code(), 2);
+        QCOMPARE(error.message(), QString("File not found"));
+    }
 }
 
 void TestAnswerFiles::deleteAllInFixedOrder()

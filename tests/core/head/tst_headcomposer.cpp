@@ -1,40 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Errors.h"
-#include "answers/AnswerFiles.h"
 #include "head/HeadComposer.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tovrell;
 
 namespace {
 
-// The seven answers as the pages write them.
-struct Answers
+// The answers of a first pass: robots index, follow; no refresh; caching allowed.
+Answers plainAnswers()
 {
-    QByteArray title;
-    QByteArray description;
-    QByteArray keywords;
-    QByteArray index = "index";
-    QByteArray follow = "follow";
-    QByteArray author;
-    QByteArray email;
-    QByteArray refresh = NoneMarker;
-    QByteArray pragma = NoneMarker;
-
-    void writeTo(const AnswerFiles &files) const
-    {
-        files.writeLines(AnswerFileName::Title, {title});
-        files.writeText(AnswerFileName::Description, description);
-        files.writeText(AnswerFileName::Keywords, keywords);
-        files.writeLines(AnswerFileName::Robots, {index, follow});
-        files.writeLines(AnswerFileName::AuthorReplyTo, {author, email});
-        files.writeLines(AnswerFileName::Refresh, {refresh});
-        files.writeLines(AnswerFileName::Pragma, {pragma});
-    }
-};
+    Answers answers;
+    answers.cachingAllowed = true;
+    return answers;
+}
 
 const QByteArray Generator = R"(<META NAME="Generator" CONTENT="Tovrell 1.0">)";
 const QByteArray ContentType =
@@ -48,50 +27,36 @@ HeadBlock minimalHead(const QByteArray &robots = IndexFollow)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Answers)
+Q_DECLARE_METATYPE(tovrell::Answers)
 
 class TestHeadComposer : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void compose_data();
     void compose();
     void composeForPageEncoding_data();
     void composeForPageEncoding();
-    void secondComposeStartsEmpty();
-    void missingAnswerFileStopsCompose_data();
-    void missingAnswerFileStopsCompose();
     void joinLines_data();
     void joinLines();
-
-private:
-    QScopedPointer<QTemporaryDir> m_dir;
 };
-
-void TestHeadComposer::init()
-{
-    m_dir.reset(new QTemporaryDir);
-    QVERIFY(m_dir->isValid());
-}
 
 void TestHeadComposer::compose_data()
 {
     QTest::addColumn<Answers>("answers");
     QTest::addColumn<HeadBlock>("expected");
 
-    QTest::newRow("six-line minimum") << Answers() << minimalHead();
+    QTest::newRow("six-line minimum") << plainAnswers() << minimalHead();
 
-    Answers full;
+    Answers full = plainAnswers();
     full.title = "Cats";
     full.description = "All about cats";
     full.keywords = "cats, kittens";
     full.author = "Ann";
     full.email = "ann@example.org";
     full.refresh = "30";
-    full.pragma = "no-cache";
+    full.cachingAllowed = false;
     QTest::newRow("thirteen lines") << full
                                     << HeadBlock{
                                            "<HTML>",
@@ -109,43 +74,42 @@ void TestHeadComposer::compose_data()
                                            "</HEAD>",
                                        };
 
-    Answers noIndex;
-    noIndex.index = "noindex";
-    noIndex.follow = "nofollow";
+    Answers noIndex = plainAnswers();
+    noIndex.robots = {false, false};
     QTest::newRow("noindex, nofollow")
         << noIndex << minimalHead(R"(<META NAME="Robots" CONTENT="noindex, nofollow">)");
 
-    Answers zero;
+    Answers zero = plainAnswers();
     zero.refresh = "0";
     HeadBlock zeroHead = minimalHead();
     zeroHead.insert(2, R"(<META HTTP-EQUIV="Refresh" CONTENT="0">)");
     QTest::newRow("refresh 0") << zero << zeroHead;
 
-    Answers word;
+    Answers word = plainAnswers();
     word.refresh = "soon";
     HeadBlock wordHead = minimalHead();
     wordHead.insert(2, R"(<META HTTP-EQUIV="Refresh" CONTENT="soon">)");
     QTest::newRow("refresh not a number, unchecked") << word << wordHead;
 
-    Answers upperNone;
+    Answers upperNone = plainAnswers();
     upperNone.refresh = "None";
     HeadBlock upperNoneHead = minimalHead();
     upperNoneHead.insert(2, R"(<META HTTP-EQUIV="Refresh" CONTENT="None">)");
     QTest::newRow("refresh None in other case is a value") << upperNone << upperNoneHead;
 
-    Answers spacedNone;
+    Answers spacedNone = plainAnswers();
     spacedNone.refresh = " none";
     HeadBlock spacedNoneHead = minimalHead();
     spacedNoneHead.insert(2, R"(<META HTTP-EQUIV="Refresh" CONTENT=" none">)");
     QTest::newRow("refresh with a space is a value") << spacedNone << spacedNoneHead;
 
-    Answers spaces;
+    Answers spaces = plainAnswers();
     spaces.keywords = "  ";
     HeadBlock spacesHead = minimalHead();
     spacesHead.insert(2, R"(<META NAME="Keywords" CONTENT="  ">)");
     QTest::newRow("spaces only are present") << spaces << spacesHead;
 
-    Answers twoLines;
+    Answers twoLines = plainAnswers();
     twoLines.description = "first line\r\nsecond line";
     twoLines.keywords = "cats\r\ndogs\r\n";
     HeadBlock twoLinesHead = minimalHead();
@@ -153,11 +117,11 @@ void TestHeadComposer::compose_data()
     twoLinesHead.insert(4, R"(<META NAME="Description" CONTENT="first line">)");
     QTest::newRow("memos give their first line") << twoLines << twoLinesHead;
 
-    Answers emptyFirstLine;
+    Answers emptyFirstLine = plainAnswers();
     emptyFirstLine.description = "\r\nsecond line";
     QTest::newRow("memo with an empty first line") << emptyFirstLine << minimalHead();
 
-    Answers quoted;
+    Answers quoted = plainAnswers();
     quoted.description = R"(The "best" cats & <dogs>)";
     quoted.title = R"(The "best" <cats>)";
     HeadBlock quotedHead = minimalHead();
@@ -166,14 +130,12 @@ void TestHeadComposer::compose_data()
     quotedHead.insert(6, R"(<TITLE>The "best" <cats></TITLE>)");
     QTest::newRow("quote in a value, title verbatim") << quoted << quotedHead;
 
-    Answers quotesEverywhere;
+    Answers quotesEverywhere = plainAnswers();
     quotesEverywhere.refresh = R"(5; URL="next.htm")";
     quotesEverywhere.keywords = R"("a")";
     quotesEverywhere.author = R"(Ann "Cat" Lee)";
     quotesEverywhere.email = R"(a"b)";
-    quotesEverywhere.index = R"(i")";
-    quotesEverywhere.follow = R"("f)";
-    quotesEverywhere.pragma = R"(no"cache)";
+    quotesEverywhere.cachingAllowed = false;
     QTest::newRow("quote in every META value")
         << quotesEverywhere
         << HeadBlock{
@@ -184,25 +146,25 @@ void TestHeadComposer::compose_data()
                R"(<META NAME="Author" CONTENT="Ann &quot;Cat&quot; Lee">)",
                R"(<META NAME="Reply-To" CONTENT="a&quot;b">)",
                Generator,
-               R"(<META NAME="Robots" CONTENT="i&quot;, &quot;f">)",
+               IndexFollow,
                R"(<META HTTP-EQUIV="Pragma" CONTENT="No-Cache">)",
                ContentType,
                "</HEAD>",
            };
 
-    Answers authorOnly;
+    Answers authorOnly = plainAnswers();
     authorOnly.author = "Ann";
     HeadBlock authorOnlyHead = minimalHead();
     authorOnlyHead.insert(2, R"(<META NAME="Author" CONTENT="Ann">)");
     QTest::newRow("author without e-mail") << authorOnly << authorOnlyHead;
 
-    Answers emailOnly;
+    Answers emailOnly = plainAnswers();
     emailOnly.email = "ann@example.org";
     HeadBlock emailOnlyHead = minimalHead();
     emailOnlyHead.insert(2, R"(<META NAME="Reply-To" CONTENT="ann@example.org">)");
     QTest::newRow("e-mail without author") << emailOnly << emailOnlyHead;
 
-    Answers cyrillic;
+    Answers cyrillic = plainAnswers();
     cyrillic.title = "\xca\xee\xf8\xea\xe8";
     HeadBlock cyrillicHead = minimalHead();
     cyrillicHead.insert(5, "<TITLE>\xca\xee\xf8\xea\xe8</TITLE>");
@@ -214,10 +176,7 @@ void TestHeadComposer::compose()
     QFETCH(Answers, answers);
     QFETCH(HeadBlock, expected);
 
-    const AnswerFiles files(m_dir->path());
-    answers.writeTo(files);
-    const HeadBlock block = composeHead(files);
-    QCOMPARE(block, expected);
+    QCOMPARE(composeHead(answers), expected);
 }
 
 void TestHeadComposer::composeForPageEncoding_data()
@@ -232,56 +191,14 @@ void TestHeadComposer::composeForPageEncoding_data()
 void TestHeadComposer::composeForPageEncoding()
 {
     QFETCH(QByteArray, encoding);
-    const AnswerFiles files(m_dir->path());
-    Answers answers;
+    Answers answers = plainAnswers();
     answers.title = "Cats";
-    answers.writeTo(files);
-    const HeadBlock block = composeHead(files, TextEncoding::named(encoding));
+    const HeadBlock block = composeHead(answers, TextEncoding::named(encoding));
     HeadBlock expected = minimalHead();
     expected[4] =
         R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=)" + encoding + "\">";
     expected.insert(5, "<TITLE>Cats</TITLE>");
     QCOMPARE(block, expected);
-}
-
-void TestHeadComposer::secondComposeStartsEmpty()
-{
-    const AnswerFiles files(m_dir->path());
-    Answers().writeTo(files);
-    QCOMPARE(composeHead(files), minimalHead());
-    QCOMPARE(composeHead(files), minimalHead());
-}
-
-void TestHeadComposer::missingAnswerFileStopsCompose_data()
-{
-    QTest::addColumn<QString>("missing");
-    for (const QString &name :
-         {AnswerFileName::Refresh, AnswerFileName::Keywords, AnswerFileName::AuthorReplyTo,
-          AnswerFileName::Description, AnswerFileName::Robots, AnswerFileName::Pragma,
-          AnswerFileName::Title})
-        QTest::newRow(qPrintable(name)) << name;
-}
-
-void TestHeadComposer::missingAnswerFileStopsCompose()
-{
-    QFETCH(QString, missing);
-
-    const AnswerFiles files(m_dir->path());
-    Answers answers;
-    answers.refresh = "30";
-    answers.keywords = "k";
-    answers.author = "a";
-    answers.description = "d";
-    answers.writeTo(files);
-    QVERIFY(QFile::remove(files.pathOf(missing)));
-
-    try {
-        composeHead(files);
-        QFAIL("no error");
-    } catch (const InOutError &error) {
-        QCOMPARE(error.code(), 2);
-        QCOMPARE(error.message(), QString("File not found"));
-    }
 }
 
 void TestHeadComposer::joinLines_data()

@@ -3,7 +3,7 @@
 // write still running, or one that never began or already ended, is not offered.
 #include "FaultyDiskWrites.h"
 #include "FileFixtures.h"
-#include "head/ApplyHead.h"
+#include "page/ApplyHead.h"
 #include "safewrite/InterruptedWrites.h"
 #include "safewrite/SafeFileWriter.h"
 

@@ -155,11 +155,12 @@ void TestSafeFileWriter::writesBothWays()
 
     QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::Written));
     QCOMPARE(readFile(page()), "new:" + Original);
-    QVERIFY(outcome.written);
+    const std::unique_ptr<QFile> writtenFile = fileOnDescriptor(std::move(outcome.written));
+    QVERIFY(writtenFile);
     struct stat written;
-    QCOMPARE(::fstat(outcome.written->handle(), &written), 0);
+    QCOMPARE(::fstat(writtenFile->handle(), &written), 0);
     QCOMPARE(written.st_ino, statusOf(page()).st_ino);
-    QCOMPARE(outcome.written->readAll(), "new:" + Original);
+    QCOMPARE(writtenFile->readAll(), "new:" + Original);
     QCOMPARE(statusOf(page()).st_ino == inode, inPlace);
     QCOMPARE(entriesOf(m_dir->path()),
              inPlace ? QStringList({"cache", "other.htm", "page.htm"}) : QStringList({"page.htm"}));

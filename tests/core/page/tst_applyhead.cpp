@@ -2,7 +2,7 @@
 #include "Errors.h"
 #include "FileFixtures.h"
 #include "MergeCases.h"
-#include "head/ApplyHead.h"
+#include "page/ApplyHead.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -30,16 +30,17 @@ namespace {
 using Outcome = PageWriteResult::Outcome;
 
 // The content the written file gives, and whether it is the file now at `path`.
-QByteArray contentOf(const PageWriteResult &result, const QString &path)
+QByteArray contentOf(PageWriteResult result, const QString &path)
 {
     if (!result.succeeded())
         return "<not written: " + result.message().toUtf8() + ">";
-    if (!result.written)
+    const std::unique_ptr<QFile> written = fileOnDescriptor(std::move(result.written));
+    if (!written)
         return "<no file>";
     struct stat status;
-    if (::fstat(result.written->handle(), &status) != 0 || status.st_ino != statusOf(path).st_ino)
+    if (::fstat(written->handle(), &status) != 0 || status.st_ino != statusOf(path).st_ino)
         return "<another file>";
-    return result.written->readAll();
+    return written->readAll();
 }
 
 // What the user is told when the write fails; empty when it succeeds.
@@ -163,7 +164,7 @@ void TestApplyHead::applyExisting()
     QFETCH(QByteArray, expected);
 
     writeFile(path("page.htm"), existing);
-    QCOMPARE(contentOf(applyHead(path("page.htm"), TargetKind::Existing, head), path("page.htm")),
+    QCOMPARE(contentOf(writeHeadInto(path("page.htm"), PageKind::Existing, head), path("page.htm")),
              expected);
     QCOMPARE(readFile(path("page.htm")), expected);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
@@ -188,8 +189,8 @@ void TestApplyHead::applyNew()
 
     if (fileExists)
         writeFile(path("new.htm"), QByteArray());
-    const PageWriteResult result = applyHead(path("new.htm"), TargetKind::New, text);
-    QVERIFY(result.succeeded() && !result.written);
+    const PageWriteResult result = writeHeadInto(path("new.htm"), PageKind::New, text);
+    QVERIFY(result.succeeded() && !result.written.isOpen());
     QCOMPARE(readFile(path("new.htm")), text);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"new.htm"});
 }
@@ -198,8 +199,8 @@ void TestApplyHead::applyTwiceMovesNothing()
 {
     writeFile(path("page.htm"), "<head></head>\n<body>x</body>\n");
     const QByteArray first =
-        contentOf(applyHead(path("page.htm"), TargetKind::Existing, Head), path("page.htm"));
-    QCOMPARE(contentOf(applyHead(path("page.htm"), TargetKind::Existing, Head), path("page.htm")),
+        contentOf(writeHeadInto(path("page.htm"), PageKind::Existing, Head), path("page.htm"));
+    QCOMPARE(contentOf(writeHeadInto(path("page.htm"), PageKind::Existing, Head), path("page.htm")),
              first);
     QCOMPARE(readFile(path("page.htm")), first);
 }
@@ -222,14 +223,14 @@ void TestApplyHead::largePageStreamed()
     const QByteArray page = "<html><head></head>" + lineBreak + "<body>" +
                             line.repeated((20 << 20) / line.size()) + "</body>";
     writeFile(path("page.htm"), page);
-    QCOMPARE(contentOf(applyHead(path("page.htm"), TargetKind::Existing, Head), path("page.htm")),
+    QCOMPARE(contentOf(writeHeadInto(path("page.htm"), PageKind::Existing, Head), path("page.htm")),
              mergecases::referenceMerge(Head, page));
 }
 
 void TestApplyHead::missingExistingTarget()
 {
     for (const QString &target : {path("gone.htm"), path("gone/page.htm")}) {
-        const PageWriteResult result = applyHead(target, TargetKind::Existing, Head);
+        const PageWriteResult result = writeHeadInto(target, PageKind::Existing, Head);
         QCOMPARE(int(result.outcome), int(Outcome::CannotOpen)); // not a failed write
         QCOMPARE(result.message(), "Cannot open file " + target);
         QVERIFY(!QFile::exists(target));
@@ -249,7 +250,7 @@ void TestApplyHead::newTargetCannotBeCreated()
     QFETCH(QString, name);
 
     QVERIFY(QDir(m_dir->path()).mkdir("sub"));
-    QCOMPARE(messageOf(applyHead(path(name), TargetKind::New, Head)),
+    QCOMPARE(messageOf(writeHeadInto(path(name), PageKind::New, Head)),
              "Cannot create file " + path(name));
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"sub"});
 }
@@ -260,8 +261,8 @@ void TestApplyHead::readOnlyTargetLeftUntouched_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("immutable");
 
-    const int existing = int(TargetKind::Existing);
-    const int fresh = int(TargetKind::New);
+    const int existing = int(PageKind::Existing);
+    const int fresh = int(PageKind::New);
     QTest::newRow("existing, 0444") << existing << 0444 << false;
     QTest::newRow("existing, 0000") << existing << 0000 << false;
     QTest::newRow("existing, immutable") << existing << 0644 << true;
@@ -282,11 +283,11 @@ void TestApplyHead::readOnlyTargetLeftUntouched()
     if (immutable && !setAttribute(target, FS_IMMUTABLE_FL, true))
         QSKIP("the immutable attribute cannot be set here");
 
-    const QString message = messageOf(applyHead(target, TargetKind(kind), Head));
+    const QString message = messageOf(writeHeadInto(target, PageKind(kind), Head));
     setAttribute(target, FS_IMMUTABLE_FL, false);
 
-    QCOMPARE(message, TargetKind(kind) == TargetKind::Existing ? ReadOnlyText
-                                                               : "Cannot create file " + target);
+    QCOMPARE(message,
+             PageKind(kind) == PageKind::Existing ? ReadOnlyText : "Cannot create file " + target);
     QCOMPARE(readFile(target), original);
     QCOMPARE(int(statusOf(target).st_mode & 07777), mode);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
@@ -318,7 +319,7 @@ void TestApplyHead::symbolicLinkWrittenThrough()
     QVERIFY(QFile::link("site/page.htm", path("link.htm")));
 
     const QByteArray merged =
-        contentOf(applyHead(path("link.htm"), TargetKind::Existing, Head), real);
+        contentOf(writeHeadInto(path("link.htm"), PageKind::Existing, Head), real);
     QCOMPARE(merged, Head + "<body>x</body>\r\n");
     QVERIFY(QFileInfo(path("link.htm")).isSymLink());
     QCOMPARE(readFile(real), merged);
@@ -397,7 +398,7 @@ void TestApplyHead::linkLayouts()
     };
     const QStringList before = everything();
 
-    const QString message = messageOf(applyHead(path(typed), TargetKind::Existing, Head));
+    const QString message = messageOf(writeHeadInto(path(typed), PageKind::Existing, Head));
 
     QCOMPARE(message, written.isEmpty() ? "Cannot open file " + path(typed) : QString());
     for (const QString &file : files) {
@@ -421,8 +422,8 @@ void TestApplyHead::onlyRegularFiles_data()
 
     for (const QString &kind :
          {"pipe", "link to a pipe", "link to /dev/null", "device", "folder"}) {
-        QTest::addRow("existing, %s", qPrintable(kind)) << kind << int(TargetKind::Existing);
-        QTest::addRow("new, %s", qPrintable(kind)) << kind << int(TargetKind::New);
+        QTest::addRow("existing, %s", qPrintable(kind)) << kind << int(PageKind::Existing);
+        QTest::addRow("new, %s", qPrintable(kind)) << kind << int(PageKind::New);
     }
 }
 
@@ -453,11 +454,11 @@ void TestApplyHead::onlyRegularFiles()
     QString message;
     {
         BlockGuard guard;
-        message = messageOf(applyHead(target, TargetKind(targetKind), Head));
+        message = messageOf(writeHeadInto(target, PageKind(targetKind), Head));
     }
 
-    QCOMPARE(message, (TargetKind(targetKind) == TargetKind::Existing ? "Cannot open file "
-                                                                      : "Cannot create file ") +
+    QCOMPARE(message, (PageKind(targetKind) == PageKind::Existing ? "Cannot open file "
+                                                                  : "Cannot create file ") +
                           target);
     struct stat after;
     QCOMPARE(::lstat(nativeTarget.constData(), &after), 0);
@@ -475,7 +476,8 @@ void TestApplyHead::hardLinkedPage()
              0);
     const ino_t inode = statusOf(page).st_ino;
 
-    QCOMPARE(contentOf(applyHead(page, TargetKind::Existing, Head), page), Head + "<body>x</body>");
+    QCOMPARE(contentOf(writeHeadInto(page, PageKind::Existing, Head), page),
+             Head + "<body>x</body>");
     QCOMPARE(readFile(path("other.htm")), Head + "<body>x</body>");
     QCOMPARE(statusOf(page).st_ino, inode);
     QCOMPARE(statusOf(page).st_nlink, nlink_t(2));
@@ -511,7 +513,7 @@ void TestApplyHead::accessListKept()
     QVERIFY(before.contains("user:nobody:---"));
     const mode_t mode = statusOf(page).st_mode;
 
-    QVERIFY(applyHead(page, TargetKind::Existing, Head).succeeded());
+    QVERIFY(writeHeadInto(page, PageKind::Existing, Head).succeeded());
     QByteArray after;
     QCOMPARE(run("getfacl", {"-c", page}, &after), 0);
     QCOMPARE(after, before);
@@ -538,7 +540,7 @@ void TestApplyHead::extendedAttributeKept()
                    size_t(value.size()), 0) != 0)
         QSKIP("this attribute cannot be set here");
 
-    QVERIFY(applyHead(page, TargetKind::Existing, Head).succeeded());
+    QVERIFY(writeHeadInto(page, PageKind::Existing, Head).succeeded());
     QByteArray after(64, '\0');
     const ssize_t size = ::getxattr(QFile::encodeName(page).constData(), name.constData(),
                                     after.data(), size_t(after.size()));
@@ -551,11 +553,11 @@ void TestApplyHead::permissionsKept_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("mode");
 
-    QTest::newRow("existing, 0600") << int(TargetKind::Existing) << 0600;
-    QTest::newRow("existing, 0640") << int(TargetKind::Existing) << 0640;
-    QTest::newRow("existing, 0604") << int(TargetKind::Existing) << 0604;
-    QTest::newRow("existing, 0775") << int(TargetKind::Existing) << 0775;
-    QTest::newRow("new, 0660") << int(TargetKind::New) << 0660;
+    QTest::newRow("existing, 0600") << int(PageKind::Existing) << 0600;
+    QTest::newRow("existing, 0640") << int(PageKind::Existing) << 0640;
+    QTest::newRow("existing, 0604") << int(PageKind::Existing) << 0604;
+    QTest::newRow("existing, 0775") << int(PageKind::Existing) << 0775;
+    QTest::newRow("new, 0660") << int(PageKind::New) << 0660;
 }
 
 void TestApplyHead::permissionsKept()
@@ -566,7 +568,7 @@ void TestApplyHead::permissionsKept()
     const QString target = path("page.htm");
     writeFile(target, "<body>x</body>");
     QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
-    QVERIFY(applyHead(target, TargetKind(kind), Head).succeeded());
+    QVERIFY(writeHeadInto(target, PageKind(kind), Head).succeeded());
     QCOMPARE(int(statusOf(target).st_mode & 07777), mode);
 }
 
@@ -578,7 +580,7 @@ void TestApplyHead::ownerAndGroupKept()
     writeFile(target, "<body>x</body>");
     QCOMPARE(::chown(QFile::encodeName(target).constData(), 4321, 4322), 0);
 
-    QVERIFY(applyHead(target, TargetKind::Existing, Head).succeeded());
+    QVERIFY(writeHeadInto(target, PageKind::Existing, Head).succeeded());
     QCOMPARE(statusOf(target).st_uid, uid_t(4321));
     QCOMPARE(statusOf(target).st_gid, gid_t(4322));
     QCOMPARE(readFile(target), Head + "<body>x</body>");
@@ -592,9 +594,9 @@ void TestApplyHead::fullDiskKeepsOriginal_data()
 
     const QString writeError = ReadOnlyText;
     // A small page fits in the write buffer, so the full disk shows only when it is flushed.
-    QTest::newRow("existing, small page") << int(TargetKind::Existing) << 300 << writeError;
-    QTest::newRow("existing, large page") << int(TargetKind::Existing) << 100000 << writeError;
-    QTest::newRow("new") << int(TargetKind::New) << 300 << "Stream write error";
+    QTest::newRow("existing, small page") << int(PageKind::Existing) << 300 << writeError;
+    QTest::newRow("existing, large page") << int(PageKind::Existing) << 100000 << writeError;
+    QTest::newRow("new") << int(PageKind::New) << 300 << "Stream write error";
 }
 
 void TestApplyHead::fullDiskKeepsOriginal()
@@ -610,7 +612,7 @@ void TestApplyHead::fullDiskKeepsOriginal()
     writeFile(target, original);
     fillDisk(m_mountPoint);
 
-    QCOMPARE(messageOf(applyHead(target, TargetKind(kind), Head)), message);
+    QCOMPARE(messageOf(writeHeadInto(target, PageKind(kind), Head)), message);
     QCOMPARE(readFile(target), original);
     QCOMPARE(entriesOf(m_mountPoint), QStringList({"filler", "page.htm"}));
 }
@@ -624,7 +626,8 @@ void TestApplyHead::failedReplaceKeepsOriginal()
     if (!setAttribute(m_dir->path(), FS_APPEND_FL, true))
         QSKIP("the append-only attribute cannot be set here");
 
-    QCOMPARE(int(applyHead(target, TargetKind::Existing, Head).outcome), int(Outcome::WriteFailed));
+    QCOMPARE(int(writeHeadInto(target, PageKind::Existing, Head).outcome),
+             int(Outcome::WriteFailed));
     QCOMPARE(readFile(target), original);
 }
 
@@ -635,11 +638,11 @@ void TestApplyHead::inPlaceWhenFolderRefusesNewFiles_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("existing, grows")
-        << int(TargetKind::Existing) << QByteArray("<body>x</body>") << Head + "<body>x</body>";
+        << int(PageKind::Existing) << QByteArray("<body>x</body>") << Head + "<body>x</body>";
     QTest::newRow("existing, shrinks")
-        << int(TargetKind::Existing) << QByteArray(5000, 'h') + "<body>x</body>"
+        << int(PageKind::Existing) << QByteArray(5000, 'h') + "<body>x</body>"
         << Head + "<body>x</body>";
-    QTest::newRow("new") << int(TargetKind::New) << QByteArray() << Head;
+    QTest::newRow("new") << int(PageKind::New) << QByteArray() << Head;
 }
 
 void TestApplyHead::inPlaceWhenFolderRefusesNewFiles()
@@ -656,7 +659,7 @@ void TestApplyHead::inPlaceWhenFolderRefusesNewFiles()
     if (!setAttribute(m_dir->path(), FS_IMMUTABLE_FL, true))
         QSKIP("the immutable attribute cannot be set here");
 
-    QVERIFY(applyHead(target, TargetKind(kind), Head).succeeded());
+    QVERIFY(writeHeadInto(target, PageKind(kind), Head).succeeded());
     QCOMPARE(readFile(target), expected);
     QCOMPARE(statusOf(target).st_ino, inode);
     QCOMPARE(int(statusOf(target).st_mode & 07777), 0640);
@@ -675,7 +678,7 @@ void TestApplyHead::inPlaceOnFullDiskPutsOriginalBack()
 
     // The new page is larger than the old one, so writing it in place runs out of space.
     const QByteArray bigHead = Head + QByteArray(50000, ' ');
-    QCOMPARE(int(applyHead(target, TargetKind::Existing, bigHead).outcome),
+    QCOMPARE(int(writeHeadInto(target, PageKind::Existing, bigHead).outcome),
              int(Outcome::WriteFailed));
     QCOMPARE(readFile(target), original);
 }
@@ -699,7 +702,7 @@ void TestApplyHead::attributeFlagsAreKept()
         QSKIP("these attribute flags cannot be set here");
     const ino_t inode = statusOf(target).st_ino;
 
-    QVERIFY(applyHead(target, TargetKind::Existing, Head).succeeded());
+    QVERIFY(writeHeadInto(target, PageKind::Existing, Head).succeeded());
 
     QCOMPARE(readFile(target), Head + "<body>x</body>");
     QVERIFY(statusOf(target).st_ino != inode); // replaced by a rename
@@ -720,7 +723,7 @@ void TestApplyHead::createEmptyFile()
 
     if (fileExists)
         writeFile(path("new.htm"), "old content");
-    tovrell::createEmptyFile(path("new.htm"));
+    QVERIFY(createEmptyPage(path("new.htm")).succeeded());
     QVERIFY(QFileInfo::exists(path("new.htm")));
     QCOMPARE(readFile(path("new.htm")), QByteArray());
 }
@@ -745,13 +748,11 @@ void TestApplyHead::createEmptyFileErrors()
     QVERIFY(QDir(m_dir->path()).mkdir("sub"));
     writeFile(path("readonly.htm"), "kept");
     QVERIFY(QFile::setPermissions(path("readonly.htm"), QFile::ReadOwner | QFile::ReadGroup));
-    try {
-        tovrell::createEmptyFile(path(name));
-        QFAIL("no error");
-    } catch (const InOutError &error) {
-        QCOMPARE(error.code(), code);
-        QCOMPARE(error.message(), text);
-    }
+    const PageWriteResult result = createEmptyPage(path(name));
+    QVERIFY(!result.succeeded());
+    const InOutError error = InOutError::fromErrno(result.errorNumber);
+    QCOMPARE(error.code(), code);
+    QCOMPARE(error.message(), text);
     QCOMPARE(readFile(path("readonly.htm")), QByteArray("kept"));
 }
 

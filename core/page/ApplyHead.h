@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "head/PageWriteResult.h"
+#include "head/HeadDraft.h"
+#include "page/PageDescription.h"
+#include "page/PageWriteResult.h"
 #include "safewrite/InterruptedWrites.h"
 
 #include <QByteArray>
@@ -9,16 +11,18 @@
 
 namespace tovrell {
 
-// How the head is written into the chosen page.
-enum class TargetKind : qint32
-{
-    Existing = 0, // merged in front of the page's first <body
-    New = 1,      // the page was just made empty; the head becomes its whole content
-};
+// The one door through which the user's page is written: every write of it goes through the
+// safe writer, under the page's lock, and ends in one PageWriteResult.
 
-// Creates the file empty (or empties it); only a regular file is emptied.
-// Throws InOutError.
-void createEmptyFile(const QString &path);
+// Create new: makes the file at `path` empty, creating it when it is missing; only a regular
+// file is emptied. A failure is CannotCreate with the error number that says why.
+[[nodiscard]] PageWriteResult createEmptyPage(const QString &path);
+
+// Apply: writes the preview's text into the page it was drafted for. The text goes out in the
+// page's encoding, and what the preview still shows of the page's own parts as the page's own
+// bytes (encodePreview). A page in UTF-16 or UTF-32 is refused untouched.
+[[nodiscard]] PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
+                                        const QString &preview);
 
 // Writes `headText` into the file at `path`, as the system resolves it, and says how it went.
 // New: the file's whole content becomes headText.
@@ -28,8 +32,8 @@ void createEmptyFile(const QString &path);
 // again; a page in UTF-16 or UTF-32 is refused untouched.
 // The page is replaced only by a complete, synced copy, so a failed write never leaves it cut
 // short.
-[[nodiscard]] PageWriteResult applyHead(const QString &path, TargetKind kind,
-                                        const QByteArray &headText);
+[[nodiscard]] PageWriteResult writeHeadInto(const QString &path, PageKind kind,
+                                            const QByteArray &headText);
 
 // Puts the backup's bytes back into the page, written safely, and deletes the backup once the
 // page is whole. Another copy writing or restoring the page makes it Busy; a backup that is

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QFile>
+#include "posix/UniqueFd.h"
+
 #include <QString>
-#include <memory>
 
 namespace tovrell {
 
-// How a write of the user's page ended (Apply, or putting a page back from its backup): one
-// value that travels unchanged from the writer to the window, which decides how each outcome
-// is shown. The texts are the system's own.
+// How a write of the user's page ended (Create new, Apply, or putting a page back from its
+// backup): one value that travels unchanged from the writer's thread to the window, which decides
+// how each outcome is shown. It holds nothing tied to a thread. The texts are the system's own.
 struct PageWriteResult
 {
     enum class Outcome
@@ -23,15 +23,13 @@ struct PageWriteResult
         OriginalKept,   // ... and the page could not be put back: it is whole in `backupPath`
         Busy,           // another copy of the program went on writing the page
         NoBackup,       // the page's backup could not be made in the folder `backupPath`
-        Failed,         // anything else, said by `error`
     };
 
-    Outcome outcome = Outcome::Failed;
-    QString path;                   // the page as the user named it
-    std::unique_ptr<QFile> written; // Written: read-only, from the start; may be missing
-    QString backupPath;             // OriginalKept, NoBackup
-    int errorNumber = 0;            // NoBackup: why (errno)
-    QString error;                  // Failed
+    Outcome outcome = Outcome::WriteFailed;
+    QString path;        // the page as the user named it
+    UniqueFd written;    // Written, an existing page: read-only, on the page as it now is
+    QString backupPath;  // OriginalKept, NoBackup
+    int errorNumber = 0; // NoBackup, CannotCreate: why (errno)
 
     bool succeeded() const { return outcome == Outcome::Written; }
     // The text that tells the user what went wrong.

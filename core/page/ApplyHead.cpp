@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "head/ApplyHead.h"
+#include "page/ApplyHead.h"
 
 #include "Errors.h"
 #include "encoding/PageCharset.h"
@@ -19,7 +19,7 @@ using Outcome = PageWriteResult::Outcome;
 // write breaks off, is told apart from an existing page's failed write, which keeps it as it was.
 PageWriteResult resultOf(WriteOutcome outcome, const QString &path, bool newPage)
 {
-    PageWriteResult result = PageWriteResult::of(Outcome::Failed, path);
+    PageWriteResult result = PageWriteResult::of(Outcome::WriteFailed, path);
     switch (outcome.kind) {
     case WriteOutcome::Kind::Written:
         result.outcome = Outcome::Written;
@@ -53,8 +53,7 @@ PageWriteResult resultOf(WriteOutcome outcome, const QString &path, bool newPage
 // The head goes in front of the page's text. A UTF-8 byte order mark is no part of the text:
 // it stays at the very front. A page in UTF-16 or UTF-32 gets nothing: `wide` is set, the write
 // fails and the page keeps its bytes.
-bool writeHeadInto(const QByteArray &head, const ReadAt &original, const WritePiece &out,
-                   bool &wide)
+bool mergeHead(const QByteArray &head, const ReadAt &original, const WritePiece &out, bool &wide)
 {
     char startBytes[4];
     const QByteArrayView start(startBytes, readUpTo(original, 0, startBytes, sizeof startBytes));
@@ -79,7 +78,7 @@ PageWriteResult writeNewPage(const QString &path, const QByteArray &text)
                                           },
                                           SafeFileWriter::IfMissing::Create),
                                       path, true);
-    result.written.reset();
+    result.written.close();
     return result;
 }
 
@@ -88,7 +87,7 @@ PageWriteResult mergeIntoPage(const QString &path, const QByteArray &head)
     bool wide = false;
     WriteOutcome outcome =
         SafeFileWriter(path).write([&head, &wide](const ReadAt &original, const WritePiece &out) {
-            return writeHeadInto(head, original, out, wide);
+            return mergeHead(head, original, out, wide);
         });
     // A wide page is refused, unless putting back its original failed: then the user must be
     // told where it is.
@@ -99,15 +98,26 @@ PageWriteResult mergeIntoPage(const QString &path, const QByteArray &head)
 
 } // namespace
 
-void createEmptyFile(const QString &path)
+PageWriteResult createEmptyPage(const QString &path)
 {
-    if (posix::rewriteFile(path, QByteArray(), posix::Links::Follow) != posix::RewriteStep::Done)
-        throw InOutError::fromErrno(errno);
+    errno = 0;
+    PageWriteResult result = writeNewPage(path, QByteArray());
+    result.errorNumber = errno;
+    return result;
 }
 
-PageWriteResult applyHead(const QString &path, TargetKind kind, const QByteArray &headText)
+PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
+                          const QString &preview)
 {
-    return kind == TargetKind::New ? writeNewPage(path, headText) : mergeIntoPage(path, headText);
+    if (page.charset.wide)
+        return PageWriteResult::of(Outcome::WidePage, page.path);
+    return writeHeadInto(page.path, page.kind,
+                         encodePreview(preview, page.charset.encoding, draft.kept));
+}
+
+PageWriteResult writeHeadInto(const QString &path, PageKind kind, const QByteArray &headText)
+{
+    return kind == PageKind::New ? writeNewPage(path, headText) : mergeIntoPage(path, headText);
 }
 
 PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write)

@@ -2,7 +2,7 @@
 // What a page already has in front of its <body, read with an HTML5 parser: what the wizard
 // writes itself, what it keeps byte for byte, and the answers the page gives.
 #include "MemoryReader.h"
-#include "head/ExistingHead.h"
+#include "page/ExistingHead.h"
 
 #include <QFile>
 #include <QTest>
@@ -197,17 +197,17 @@ void TestExistingHead::answers()
     QFETCH(QByteArray, refresh);
     QFETCH(QString, caching);
 
-    const PageAnswers answers = readExistingHead(readerOf(page)).answers;
+    const PartialAnswers answers = readExistingHead(readerOf(page)).answers;
     const QByteArray none = "<none>";
     QCOMPARE(answers.title.value_or(none), title);
     QCOMPARE(answers.description.value_or(none), description);
     QCOMPARE(answers.keywords.value_or(none), keywords);
     QCOMPARE(answers.author.value_or(none), author);
-    QCOMPARE(answers.replyTo.value_or(none), replyTo);
+    QCOMPARE(answers.email.value_or(none), replyTo);
     QCOMPARE(answers.refresh.value_or(none), refresh);
-    QCOMPARE(!answers.cachingForbidden   ? QStringLiteral("unknown")
-             : *answers.cachingForbidden ? QStringLiteral("forbidden")
-                                         : QStringLiteral("allowed"),
+    QCOMPARE(!answers.cachingAllowed    ? QStringLiteral("unknown")
+             : !*answers.cachingAllowed ? QStringLiteral("forbidden")
+                                        : QStringLiteral("allowed"),
              caching);
 }
 

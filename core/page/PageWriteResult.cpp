@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "head/PageWriteResult.h"
+#include "page/PageWriteResult.h"
 
 #include "Errors.h"
 #include "encoding/PageCharset.h"
@@ -18,18 +18,17 @@ PageWriteResult PageWriteResult::of(Outcome outcome, const QString &path)
 
 QString PageWriteResult::message() const
 {
-    const QString shownPath = QDir::toNativeSeparators(path);
     switch (outcome) {
     case Outcome::Written:
         return QString();
     case Outcome::WidePage:
         return wideEncodingMessage();
     case Outcome::CannotOpen:
-        return QStringLiteral("Cannot open file %1").arg(shownPath);
+        return cannotOpenFileText(path);
     case Outcome::CannotCreate:
-        return QStringLiteral("Cannot create file %1").arg(shownPath);
+        return cannotCreateFileText(path);
     case Outcome::StreamBrokeOff:
-        return QStringLiteral("Stream write error");
+        return streamWriteErrorText();
     case Outcome::WriteFailed:
     case Outcome::OriginalKept:
         return QString::fromUtf8("Файл не найден или имеет аттрибуты \"Только чтение\". Если "
@@ -43,10 +42,8 @@ QString PageWriteResult::message() const
                                  "Файл не изменён.")
             .arg(QDir::toNativeSeparators(backupPath),
                  InOutError::fromErrno(errorNumber).message());
-    case Outcome::Failed:
-        return error;
     }
-    return error;
+    Q_UNREACHABLE();
 }
 
 QString PageWriteResult::backupMessage() const

@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "head/ExistingHead.h"
+#include "page/ExistingHead.h"
 
 #include "Version.h"
-#include "encoding/PageCharset.h"
 #include "head/BodyTag.h"
-#include "posix/PosixFile.h"
-#include "posix/UniqueFd.h"
 
-#include <cstring>
-#include <fcntl.h>
 #include <gumbo.h>
 #include <memory>
 
@@ -68,7 +63,7 @@ private:
     void sortChildren(const GumboNode *parent, ExistingHead &head);
     void sortNode(const GumboNode *node, ExistingHead &head);
     // True when the wizard writes this element itself; its answer is taken.
-    bool takeReplaced(const GumboNode *node, PageAnswers &answers) const;
+    bool takeReplaced(const GumboNode *node, PartialAnswers &answers) const;
     std::optional<QByteArray> doctypeIn(qsizetype from, qsizetype to) const;
     QByteArray doctype() const;
 
@@ -154,7 +149,7 @@ std::optional<RobotsChoice> robotsChoice(QByteArrayView content)
     return RobotsChoice{*index, *follow};
 }
 
-bool HeadParse::takeReplaced(const GumboNode *node, PageAnswers &answers) const
+bool HeadParse::takeReplaced(const GumboNode *node, PartialAnswers &answers) const
 {
     const GumboElement &element = node->v.element;
     if (element.tag == GUMBO_TAG_TITLE) {
@@ -187,12 +182,12 @@ bool HeadParse::takeReplaced(const GumboNode *node, PageAnswers &answers) const
         else if (equalsIgnoringCase(kind, "author"))
             take(answers.author);
         else if (equalsIgnoringCase(kind, "reply-to"))
-            take(answers.replyTo);
+            take(answers.email);
         else if (equalsIgnoringCase(kind, "robots")) {
             if (!answers.robots && content)
                 answers.robots = robotsChoice(content->value);
         } else if (equalsIgnoringCase(kind, "generator")) {
-            if (content && QByteArrayView(content->value).startsWith(ProductName))
+            if (content && QByteArrayView(content->value).startsWith(ProgramName))
                 m_wizardWrote = true;
         } else {
             return false;
@@ -205,7 +200,7 @@ bool HeadParse::takeReplaced(const GumboNode *node, PageAnswers &answers) const
             take(answers.refresh);
         else if (equalsIgnoringCase(kind, "pragma")) {
             if (content && equalsIgnoringCase(trimmed(content->value), "no-cache"))
-                answers.cachingForbidden = true;
+                answers.cachingAllowed = false;
         } else if (!equalsIgnoringCase(kind, "content-type"))
             return false;
         return true;
@@ -289,8 +284,8 @@ ExistingHead HeadParse::sort()
     ExistingHead head;
     head.doctype = doctype();
     sortChildren(m_output->document, head);
-    if (m_wizardWrote && !head.answers.cachingForbidden)
-        head.answers.cachingForbidden = false;
+    if (m_wizardWrote && !head.answers.cachingAllowed)
+        head.answers.cachingAllowed = true;
     return head;
 }
 
@@ -300,47 +295,22 @@ ExistingHead readExistingHead(const ReadAt &read, qint64 limit)
 {
     ExistingHead head;
     const BodyTagSearch body = findBodyTag(read, limit);
-    qint64 size = 0;
     switch (body.outcome) {
     case BodyTagSearch::Outcome::Found:
-        size = body.offset;
         break;
     case BodyTagSearch::Outcome::NotFound: // Apply keeps the whole page: no head to replace
     case BodyTagSearch::Outcome::ReadFailed:
         return head;
     case BodyTagSearch::Outcome::PastLimit:
         head.tooLarge = true;
+        head.size = limit;
         return head;
     }
     QByteArray bytes;
-    if (!readPrefix(read, size, bytes))
+    if (!readPrefix(read, body.offset, bytes))
         return head; // a read failed
     head = HeadParse(bytes).sort();
-    head.charset = detectCharset([&bytes](qint64 offset, char *buffer, qint64 capacity) -> qint64 {
-        const qint64 got = qBound<qint64>(0, capacity, bytes.size() - offset);
-        std::memcpy(buffer, bytes.constData() + offset, size_t(got));
-        return got;
-    });
-    return head;
-}
-
-ExistingHead readExistingHead(const QString &path)
-{
-    const UniqueFd fd(posix::openRegular(path, O_RDONLY, posix::Links::Follow));
-    if (!fd.isOpen())
-        return {};
-    const ReadAt page = readerAt(fd.get());
-    char startBytes[3];
-    const qint64 skipped =
-        QByteArrayView(startBytes, readUpTo(page, 0, startBytes, 3)).startsWith(Utf8ByteOrderMark)
-            ? Utf8ByteOrderMark.size()
-            : 0;
-    ExistingHead head =
-        readExistingHead([&page, skipped](qint64 offset, char *buffer, qint64 capacity) {
-            return page(offset + skipped, buffer, capacity);
-        });
-    if (skipped > 0)
-        head.charset = {TextEncoding::utf8(), true};
+    head.size = body.offset;
     return head;
 }
 

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "encoding/PageCharset.h"
+#include "page/ExistingHead.h"
+
+#include <QString>
+
+namespace tovrell {
+
+// How the head is written into the chosen page.
+enum class PageKind : qint32
+{
+    Existing = 0, // merged in front of the page's body
+    New = 1,      // the page was just made empty; the head becomes its whole content
+};
+
+// How far a page is read: its head alone (step 1, at once for a page of any size), or as far as
+// deciding its encoding takes (Done; an undeclared page is read to its end).
+enum class PageExtent
+{
+    Head,
+    Whole,
+};
+
+// Everything the wizard decides about one page, from one reading of it: the encoding its head is
+// written in, whether it can take an 8-bit head at all, what its head says and what Apply keeps.
+struct PageDescription
+{
+    QString path; // as the user named it
+    PageKind kind = PageKind::Existing;
+    // Its encoding and byte order mark; `wide` for a page in UTF-16 or UTF-32, which is refused.
+    // A new page, or one that cannot be read, gets the program's own Windows-1251.
+    PageCharset charset;
+    // An existing page's part in front of its body, sorted into what the wizard writes itself
+    // and what it keeps.
+    ExistingHead head;
+};
+
+// Reads the page once and describes it. A page that cannot be read is described as empty:
+// writing it reports the failure.
+PageDescription describePage(const QString &path, PageKind kind, PageExtent extent);
+
+} // namespace tovrell

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "page/PagePreview.h"
+
+#include "head/HeadComposer.h"
+
+namespace tovrell {
+
+PagePreview previewPage(const QString &path, PageKind kind, const Answers &answers)
+{
+    PagePreview preview;
+    preview.page = describePage(path, kind, PageExtent::Whole);
+    const PageCharset &charset = preview.page.charset;
+    const TextEncoding encoding = charset.wide ? TextEncoding::windows1251() : charset.encoding;
+    preview.draft = draftHead(composeHead(answers, encoding), preview.page.head, encoding,
+                              charset.byteOrderMark);
+    return preview;
+}
+
+} // namespace tovrell
