@@ -34,8 +34,10 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
+#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +61,7 @@ private slots:
     void createNewAsksBeforeEmptyingExistingHtm_data();
     void createNewAsksBeforeEmptyingExistingHtm();
     void createNewFailureShowsErrorBox();
+    void createNewWaitsForThePageLock();
     void aboutButtonShowsAboutWindowModally();
 };
 
@@ -198,6 +201,35 @@ void TestChoosingThePage::createNewFailureShowsErrorBox()
     click(ControlName::BitBtn2);
     QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
     QCOMPARE(visibleStep(), 1);
+}
+
+// Create new empties a page only once another copy of the program has finished writing it: the
+// page's lock is waited for, with the window answering meanwhile.
+void TestChoosingThePage::createNewWaitsForThePageLock()
+{
+    const QString page = workPath("page.htm");
+    writeFile(page, FixturePage);
+    const int otherCopy = ::open(QFile::encodeName(page).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(otherCopy >= 0);
+    QCOMPARE(::flock(otherCopy, LOCK_EX), 0);
+    QByteArray whileLocked;
+    int stepWhileLocked = 0;
+    QTimer::singleShot(300, [&] {
+        whileLocked = readFile(page);
+        stepWhileLocked = visibleStep();
+        ::flock(otherCopy, LOCK_UN);
+    });
+    m_dialogs->nextSaveNames << page;
+
+    click(ControlName::BitBtn1);
+    ::close(otherCopy);
+
+    QCOMPARE(whileLocked, FixturePage);
+    QCOMPARE(stepWhileLocked, 1);
+    QCOMPARE(readFile(page), QByteArray());
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(), page);
+    QCOMPARE(m_form->targetKind(), tovrell::PageKind::New);
+    QVERIFY(m_dialogs->errors.isEmpty());
 }
 
 void TestChoosingThePage::aboutButtonShowsAboutWindowModally()

@@ -101,6 +101,7 @@ private slots:
     void interruptedWriteOfferedBeforeApply_data();
     void interruptedWriteOfferedBeforeApply();
     void interruptedWritesOfferedAtStart();
+    void puttingBackRunsOnTheWorker();
 };
 
 void TestPreviewAndApply::existingPageGetsNewHeadAndOldBody()
@@ -778,6 +779,25 @@ void TestPreviewAndApply::interruptedWriteOfferedBeforeApply()
     const QStringList backups =
         QDir(tovrell::SafeFileWriter::defaultBackupFolder()).entryList(QDir::Files);
     QCOMPARE(backups.size(), restore ? 0 : 2); // kept, with its ticket, until put back
+}
+
+// Putting a page back copies all of it on the worker, with the working step on screen; the
+// step the user was on comes back once the page is whole.
+void TestPreviewAndApply::puttingBackRunsOnTheWorker()
+{
+    writeFile(workPath("page.htm"), FixturePage);
+    interruptWriteOf(workPath("page.htm"));
+    m_dialogs->nextAnswers = {true};
+
+    m_form->checkInterruptedWrites();
+
+    QCOMPARE(visibleStep(), 10);
+    QVERIFY(control<PageJob>(ControlName::ApplyJob)->isRunning());
+    waitForPageWork();
+    QCOMPARE(visibleStep(), 1);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
+    QCOMPARE(readFile(workPath("page.htm")), FixturePage);
+    QVERIFY(m_dialogs->errors.isEmpty() && m_dialogs->messages.isEmpty());
 }
 
 // At start, every interrupted write is offered, and only once put back is it gone.
