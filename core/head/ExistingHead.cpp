@@ -3,7 +3,7 @@
 
 #include "Version.h"
 #include "encoding/PageCharset.h"
-#include "head/BodyTag.h"
+#include "markup/BodyTag.h"
 #include "posix/PosixFile.h"
 #include "posix/UniqueFd.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "posix/ByteCursor.h"
+#include "markup/ByteCursor.h"
 
 #include <algorithm>
 #include <cstring>
