@@ -36,6 +36,13 @@ bool ByteCursor::skipTo(QByteArrayView bytes)
     }
 }
 
+void ByteCursor::skipToEnd()
+{
+    m_position = m_buffer.size();
+    while (fill(1))
+        m_position = m_buffer.size();
+}
+
 bool ByteCursor::fill(qsizetype size)
 {
     m_buffer.remove(0, m_position);
