@@ -4,6 +4,7 @@
 #include "markup/CharacterReferences.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace tovrell {
 
@@ -46,13 +47,29 @@ public:
         if (!m_open || !m_into)
             return;
         m_open = false;
-        if (m_seen.contains(m_name) || !room)
+        if (!room || seen(m_name))
             return;
-        m_seen.insert(m_name);
         m_into->append({m_name, decodeBasicReferences(m_value), {m_begin, m_end}});
     }
 
 private:
+    // Whether a kept attribute has the name; a set takes over from a scan in a tag with many.
+    bool seen(const QByteArray &name)
+    {
+        if (m_into->size() < 16) {
+            return std::any_of(m_into->cbegin(), m_into->cend(),
+                               [&](const MarkupAttribute &kept) { return kept.name == name; });
+        }
+        if (m_seen.isEmpty()) {
+            for (const MarkupAttribute &kept : *m_into)
+                m_seen.insert(kept.name);
+        }
+        if (m_seen.contains(name))
+            return true;
+        m_seen.insert(name);
+        return false;
+    }
+
     QList<MarkupAttribute> *m_into;
     QSet<QByteArray> m_seen;
     QByteArray m_name;
