@@ -2,7 +2,7 @@
 #include "encoding/CharsetPrescan.h"
 
 #include "encoding/EncodingLabels.h"
-#include "posix/ByteCursor.h"
+#include "markup/ByteCursor.h"
 
 #include <QSet>
 

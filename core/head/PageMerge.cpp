@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "head/PageMerge.h"
 
-#include "head/BodyTag.h"
+#include "markup/BodyTag.h"
 #include "head/LineBreaks.h"
 
 #include <optional>

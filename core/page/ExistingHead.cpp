@@ -2,7 +2,7 @@
 #include "page/ExistingHead.h"
 
 #include "Version.h"
-#include "head/BodyTag.h"
+#include "markup/BodyTag.h"
 
 #include <gumbo.h>
 #include <memory>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MergeCases.h"
 
-#include "head/BodyTag.h"
+#include "markup/BodyTag.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -13,9 +13,9 @@ struct BodyTagSearch
 {
     enum class Outcome
     {
-        Found,     // at `offset`
-        NotFound,  // the page has none
-        PastLimit, // none within the first `limit` bytes
+        Found,      // at `offset`
+        NotFound,   // the page has none
+        PastLimit,  // none within the first `limit` bytes
         ReadFailed, // errno set
     };
     Outcome outcome = Outcome::NotFound;

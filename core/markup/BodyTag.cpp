@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "head/BodyTag.h"
+#include "markup/BodyTag.h"
 
-#include "posix/ByteCursor.h"
+#include "markup/ByteCursor.h"
 
 namespace tovrell {
 

@@ -40,6 +40,9 @@ public:
     // Moves on to the next of `bytes`; false at the end.
     bool skipTo(QByteArrayView bytes);
 
+    // Moves on to the end of the file.
+    void skipToEnd();
+
     // True when a read failed (errno set); the bytes up to it were read as the end.
     bool failed() const { return m_failed; }
 

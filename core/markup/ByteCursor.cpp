@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "posix/ByteCursor.h"
+#include "markup/ByteCursor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +34,13 @@ bool ByteCursor::skipTo(QByteArrayView bytes)
         if (!fill(1))
             return false;
     }
+}
+
+void ByteCursor::skipToEnd()
+{
+    m_position = m_buffer.size();
+    while (fill(1))
+        m_position = m_buffer.size();
 }
 
 bool ByteCursor::fill(qsizetype size)

@@ -1,0 +1,467 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "markup/MarkupTokeniser.h"
+
+#include "markup/CharacterReferences.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace tovrell {
+
+namespace {
+
+constexpr int End = ByteCursor::End;
+
+// Past the detail offset a name or value keeps this many bytes and a tag this many attributes.
+constexpr qsizetype PartialBytes = 64;
+constexpr qsizetype PartialAttributes = 16;
+
+bool endsTagName(int byte)
+{
+    return isSpace(byte) || byte == '/' || byte == '>';
+}
+
+// A tag's attributes as they are read: a name given again is dropped with its value.
+class AttributeList
+{
+public:
+    explicit AttributeList(QList<MarkupAttribute> *into) : m_into(into) {}
+
+    // Starts an attribute whose name begins at `begin`, after keeping the one before it.
+    void start(qint64 begin, bool room)
+    {
+        finish(room);
+        m_name.clear();
+        m_value.clear();
+        m_begin = begin;
+        m_end = begin;
+        m_open = true;
+    }
+    QByteArray &name() { return m_name; }
+    QByteArray &value() { return m_value; }
+    void extendTo(qint64 end) { m_end = end; }
+
+    // Keeps the attribute read last, unless its name came before or `room` is false.
+    void finish(bool room)
+    {
+        if (!m_open || !m_into)
+            return;
+        m_open = false;
+        if (!room || seen(m_name))
+            return;
+        m_into->append({m_name, decodeBasicReferences(m_value), {m_begin, m_end}});
+    }
+
+private:
+    // Whether a kept attribute has the name; a set takes over from a scan in a tag with many.
+    bool seen(const QByteArray &name)
+    {
+        if (m_into->size() < 16) {
+            return std::any_of(m_into->cbegin(), m_into->cend(),
+                               [&](const MarkupAttribute &kept) { return kept.name == name; });
+        }
+        if (m_seen.isEmpty()) {
+            for (const MarkupAttribute &kept : *m_into)
+                m_seen.insert(kept.name);
+        }
+        if (m_seen.contains(name))
+            return true;
+        m_seen.insert(name);
+        return false;
+    }
+
+    QList<MarkupAttribute> *m_into;
+    QSet<QByteArray> m_seen;
+    QByteArray m_name;
+    QByteArray m_value;
+    qint64 m_begin = 0;
+    qint64 m_end = 0;
+    bool m_open = false;
+};
+
+} // namespace
+
+ElementText elementTextOf(const QByteArray &tagName)
+{
+    if (tagName == "title" || tagName == "textarea")
+        return ElementText::Escapable;
+    if (tagName == "style" || tagName == "xmp" || tagName == "iframe" || tagName == "noembed" ||
+        tagName == "noframes" || tagName == "noscript")
+        return ElementText::Raw;
+    if (tagName == "script")
+        return ElementText::Script;
+    if (tagName == "plaintext")
+        return ElementText::Plain;
+    return ElementText::Markup;
+}
+
+MarkupToken MarkupTokeniser::next()
+{
+    const qint64 begin = m_in.position();
+    const int byte = m_in.peek();
+    if (byte == End) {
+        MarkupToken end;
+        end.span = {begin, begin};
+        return end;
+    }
+    return byte == '<' && startsMarkup() ? markup() : text();
+}
+
+// At '<': whether it opens a token rather than standing for itself.
+bool MarkupTokeniser::startsMarkup()
+{
+    const int next = m_in.peek(1);
+    if (next == '!' || next == '?' || isAsciiLetter(next))
+        return true;
+    return next == '/' && m_in.peek(2) != End; // "</" at the end is text
+}
+
+// Characters up to the next '<' that opens a token.
+MarkupToken MarkupTokeniser::text()
+{
+    MarkupToken token;
+    token.kind = MarkupToken::Kind::Text;
+    token.span.begin = m_in.position();
+    for (int byte; (byte = m_in.peek()) != End && isSpace(byte);)
+        m_in.advance(1);
+    const int first = m_in.peek();
+    if (first == End || (first == '<' && startsMarkup())) {
+        token.span.end = m_in.position();
+        return token;
+    }
+    token.firstNonSpace = m_in.position();
+    m_in.advance(1); // a '<' that opens nothing is a character too
+    while (m_in.skipTo("<") && !startsMarkup())
+        m_in.advance(1);
+    token.span.end = m_in.position();
+    return token;
+}
+
+MarkupToken MarkupTokeniser::markup()
+{
+    MarkupToken token;
+    token.span.begin = m_in.position();
+    const int next = m_in.peek(1);
+    if (next == '!' && m_in.lookingAt("<!--")) {
+        token.kind = MarkupToken::Kind::Comment;
+        m_in.advance(4);
+        comment();
+    } else if (next == '!' && m_in.lookingAt("<!doctype")) {
+        token.kind = MarkupToken::Kind::Doctype;
+        skipPast('>');
+    } else if (next == '!' && m_cdataAllowed && m_in.lookingAt("<![cdata[") &&
+               m_in.peek(3) == 'C' && m_in.peek(4) == 'D' && m_in.peek(5) == 'A' &&
+               m_in.peek(6) == 'T' && m_in.peek(7) == 'A') {
+        token.kind = MarkupToken::Kind::Text;
+        token.firstNonSpace = token.span.begin;
+        m_in.advance(9);
+        cdataSection();
+    } else if (isAsciiLetter(next) || (next == '/' && isAsciiLetter(m_in.peek(2)))) {
+        const bool end = next == '/';
+        m_in.advance(end ? 2 : 1);
+        token.kind = end ? MarkupToken::Kind::EndTag : MarkupToken::Kind::StartTag;
+        token.name = tagName();
+        if (!tagRest(end ? nullptr : &token)) {
+            token = MarkupToken{MarkupToken::Kind::Dropped, {token.span.begin, 0}};
+        } else if (end) {
+            token.selfClosing = false; // an end tag's '/' means nothing
+        }
+    } else if (next == '/' && m_in.peek(2) == '>') {
+        token.kind = MarkupToken::Kind::Dropped;
+        m_in.advance(3);
+    } else {
+        // "<!" that is neither a comment nor a DOCTYPE, "<?", "</" before anything but a
+        // letter: a comment up to the next '>'.
+        token.kind = MarkupToken::Kind::Comment;
+        m_in.advance(2);
+        skipPast('>');
+    }
+    token.span.end = m_in.position();
+    return token;
+}
+
+// After "<!--". It ends at "-->" or "--!>", at once at "<!-->" and "<!--->", or at the end.
+void MarkupTokeniser::comment()
+{
+    if (m_in.peek() == '>' || (m_in.peek() == '-' && m_in.peek(1) == '>')) {
+        m_in.advance(m_in.peek() == '>' ? 1 : 2);
+        return;
+    }
+    while (m_in.skipTo("-")) {
+        qsizetype dashes = 0;
+        while (m_in.peek(dashes) == '-')
+            ++dashes;
+        if (dashes >= 2) {
+            const int after = m_in.peek(dashes);
+            if (after == '>') {
+                m_in.advance(dashes + 1);
+                return;
+            }
+            if (after == '!' && m_in.peek(dashes + 1) == '>') {
+                m_in.advance(dashes + 2);
+                return;
+            }
+        }
+        m_in.advance(dashes);
+    }
+}
+
+void MarkupTokeniser::skipPast(char byte)
+{
+    if (m_in.skipTo(QByteArrayView(&byte, 1)))
+        m_in.advance(1);
+}
+
+void MarkupTokeniser::cdataSection()
+{
+    while (m_in.skipTo("]")) {
+        if (m_in.peek(1) == ']' && m_in.peek(2) == '>') {
+            m_in.advance(3);
+            return;
+        }
+        m_in.advance(1);
+    }
+}
+
+bool MarkupTokeniser::keepsDetail(qsizetype heldSoFar)
+{
+    return heldSoFar < PartialBytes || m_in.position() < m_detailUntil;
+}
+
+// Appends a name's or value's byte; a NUL stands for the replacement character.
+void MarkupTokeniser::append(QByteArray &into, int byte)
+{
+    if (!keepsDetail(into.size()))
+        return;
+    if (byte == 0)
+        into.append("\xEF\xBF\xBD");
+    else
+        into.append(char(byte));
+}
+
+QByteArray MarkupTokeniser::tagName()
+{
+    QByteArray name;
+    for (int byte; (byte = m_in.peek()) != End && !endsTagName(byte); m_in.advance(1))
+        append(name, toAsciiLower(byte));
+    return name;
+}
+
+bool MarkupTokeniser::tagRest(MarkupToken *tag)
+{
+    enum class State
+    {
+        BeforeName,
+        Name,
+        AfterName,
+        BeforeValue,
+        QuotedValue,
+        UnquotedValue,
+        AfterQuotedValue,
+        SelfClosing,
+    } state = State::BeforeName;
+    AttributeList attributes(tag ? &tag->attributes : nullptr);
+    const auto room = [&] {
+        return !tag || tag->attributes.size() < PartialAttributes ||
+               m_in.position() < m_detailUntil;
+    };
+    char quote = 0;
+    for (int byte; (byte = m_in.peek()) != End;) {
+        const bool space = isSpace(byte);
+        switch (state) {
+        case State::BeforeName:
+            if (byte == '/' || byte == '>') {
+                state = State::AfterName;
+                continue; // reconsumed
+            }
+            if (!space) {
+                attributes.start(m_in.position(), room());
+                append(attributes.name(), toAsciiLower(byte)); // even '=' starts a name here
+                state = State::Name;
+            }
+            break;
+        case State::Name:
+            if (space || byte == '/' || byte == '>') {
+                state = State::AfterName;
+                continue;
+            }
+            if (byte == '=') {
+                state = State::BeforeValue;
+            } else {
+                append(attributes.name(), toAsciiLower(byte));
+            }
+            break;
+        case State::AfterName:
+            if (byte == '/') {
+                state = State::SelfClosing;
+            } else if (byte == '=') {
+                state = State::BeforeValue;
+            } else if (byte == '>') {
+                m_in.advance(1);
+                attributes.finish(room());
+                return true;
+            } else if (!space) {
+                state = State::Name;
+                attributes.start(m_in.position(), room());
+                continue;
+            }
+            break;
+        case State::BeforeValue:
+            if (byte == '"' || byte == '\'') {
+                quote = char(byte);
+                state = State::QuotedValue;
+            } else if (byte == '>') {
+                m_in.advance(1);
+                attributes.finish(room());
+                return true;
+            } else if (!space) {
+                state = State::UnquotedValue;
+                continue;
+            }
+            break;
+        case State::QuotedValue:
+            if (byte == quote)
+                state = State::AfterQuotedValue;
+            else
+                append(attributes.value(), byte);
+            break;
+        case State::UnquotedValue:
+            if (space || byte == '>') {
+                state = byte == '>' ? State::AfterName : State::BeforeName;
+                continue;
+            }
+            append(attributes.value(), byte);
+            break;
+        case State::AfterQuotedValue:
+        case State::SelfClosing:
+            if (byte == '>' && state == State::SelfClosing && tag)
+                tag->selfClosing = true;
+            if (byte == '/' && state == State::AfterQuotedValue) {
+                state = State::SelfClosing;
+                break;
+            }
+            if (byte == '>') {
+                m_in.advance(1);
+                attributes.finish(room());
+                return true;
+            }
+            state = State::BeforeName;
+            continue;
+        }
+        m_in.advance(1);
+        // The name, its '=' and its value belong to the attribute; white space after them not.
+        if (state == State::Name || state == State::QuotedValue || state == State::UnquotedValue ||
+            state == State::AfterQuotedValue || (state == State::BeforeValue && byte == '='))
+            attributes.extendTo(m_in.position());
+    }
+    return false;
+}
+
+bool MarkupTokeniser::endTagOf(QByteArrayView tagName)
+{
+    if (m_in.peek(1) != '/')
+        return false;
+    for (qsizetype i = 0; i < tagName.size(); ++i) {
+        if (toAsciiLower(m_in.peek(2 + i)) != tagName[i])
+            return false;
+    }
+    return endsTagName(m_in.peek(2 + tagName.size()));
+}
+
+// An end tag cut off by the page's end takes the rest of the page.
+ElementTextEnd MarkupTokeniser::endTagAt(qint64 contentEnd)
+{
+    tagRest(nullptr);
+    return {contentEnd, m_in.position()};
+}
+
+ElementTextEnd MarkupTokeniser::readElementText(ElementText kind, const QByteArray &tagName)
+{
+    switch (kind) {
+    case ElementText::Markup:
+        break;
+    case ElementText::Escapable:
+    case ElementText::Raw:
+        return textUntilEndTag(tagName);
+    case ElementText::Script:
+        return scriptData();
+    case ElementText::Plain:
+        m_in.skipToEnd();
+        break;
+    }
+    return {m_in.position(), m_in.position()};
+}
+
+// Nothing in the text of a title, a style and the like starts a tag but the element's own
+// end tag.
+ElementTextEnd MarkupTokeniser::textUntilEndTag(const QByteArray &tagName)
+{
+    while (m_in.skipTo("<")) {
+        if (endTagOf(tagName)) {
+            const qint64 contentEnd = m_in.position();
+            m_in.advance(2 + tagName.size());
+            return endTagAt(contentEnd);
+        }
+        m_in.advance(1);
+    }
+    return {m_in.position(), m_in.position()};
+}
+
+// Script data, with the standard's escaped and double-escaped states: inside "<!--" a script's
+// "</script>" still ends it, unless a "<script" inside that part began a nested one.
+ElementTextEnd MarkupTokeniser::scriptData()
+{
+    constexpr QByteArrayView script = "script";
+    enum class State
+    {
+        Data,
+        Escaped,
+        DoubleEscaped,
+    } state = State::Data;
+    while (m_in.skipTo(state == State::Data ? QByteArrayView("<") : QByteArrayView("<-"))) {
+        if (m_in.peek() == '-') {
+            // Dashes, then '>': "-->" leaves the escaped parts.
+            qsizetype dashes = 0;
+            while (m_in.peek(dashes) == '-')
+                ++dashes;
+            if (dashes >= 2 && m_in.peek(dashes) == '>') {
+                m_in.advance(dashes + 1);
+                state = State::Data;
+            } else {
+                m_in.advance(dashes);
+            }
+            continue;
+        }
+        if (state != State::DoubleEscaped && endTagOf(script)) {
+            const qint64 contentEnd = m_in.position();
+            m_in.advance(2 + script.size());
+            return endTagAt(contentEnd);
+        }
+        if (state == State::Data && m_in.lookingAt("<!--")) {
+            m_in.advance(4);
+            // "<!--" may end at once, in its own dashes: "<!-->" and "<!--->" escape nothing.
+            qsizetype dashes = 0;
+            while (m_in.peek(dashes) == '-')
+                ++dashes;
+            if (m_in.peek(dashes) == '>')
+                m_in.advance(dashes + 1);
+            else
+                state = State::Escaped;
+            continue;
+        }
+        const bool opening = state == State::Escaped && m_in.lookingAt("<script");
+        const bool closing = state == State::DoubleEscaped && m_in.lookingAt("</script");
+        if (opening || closing) {
+            const qsizetype length = opening ? 7 : 8;
+            if (endsTagName(m_in.peek(length))) {
+                state = opening ? State::DoubleEscaped : State::Escaped;
+                m_in.advance(length);
+                continue;
+            }
+        }
+        m_in.advance(1);
+    }
+    return {m_in.position(), m_in.position()};
+}
+
+} // namespace tovrell
