@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "head/HeadDraft.h"
 
+#include <algorithm>
+
 namespace tovrell {
 
 namespace {
@@ -8,74 +10,135 @@ namespace {
 constexpr qint64 CharsetScanLength = 1024;
 const QByteArray ContentTypeStart = "<META HTTP-EQUIV=\"Content-Type\"";
 
-// The page's bytes as the preview shows them.
+// The page's bytes as the preview shows them: every line break, and a line or paragraph
+// separator, as the CR LF the preview gives back for it; a NUL, which cannot stand in the
+// preview, as SYMBOL FOR NULL.
 QString shownText(const QByteArray &bytes, const TextEncoding &encoding)
 {
     QString text = encoding.decode(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+        .replace(QChar::LineSeparator, QLatin1Char('\n'))
+        .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    text.replace(QChar(0), QChar(0x2400)); // SYMBOL FOR NULL: a NUL cannot stand in the preview
+    text.replace(QChar(0), QChar(0x2400));
     return text;
 }
 
-KeptText keptText(const QByteArray &bytes, const TextEncoding &encoding)
+// A kept part's bytes as Apply writes them: the page's own, with its line breaks made CR LF
+// like every other line of the written page.
+QByteArray writtenBytes(QByteArray bytes)
 {
-    return {bytes, shownText(bytes, encoding)};
+    return bytes.replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n");
 }
 
-// Moves the Content-Type line up to right after <HEAD> when, where it stands, it would end
-// past the bytes browsers look at. `before` is what the page holds in front of the block's
-// second line (<HEAD>).
-void placeCharsetDeclaration(HeadBlock &block, const TextEncoding &encoding, qint64 before)
+QByteArray withAttributes(const char *tag, const QList<QByteArray> &attributes)
+{
+    QByteArray line = tag;
+    for (const QByteArray &attribute : attributes)
+        line += ' ' + attribute;
+    return line + '>';
+}
+
+// The preview's text and its kept parts, line by line.
+class DraftWriter
+{
+public:
+    DraftWriter(HeadDraft &draft, const TextEncoding &encoding)
+        : m_draft(draft), m_encoding(encoding)
+    {
+    }
+
+    void kept(const QByteArray &bytes)
+    {
+        m_draft.kept.append({writtenBytes(bytes), shownText(bytes, m_encoding)});
+        m_draft.preview += m_draft.kept.last().shown + QLatin1String("\r\n");
+        m_bytes += m_draft.kept.last().bytes.size() + 2;
+    }
+    void kept(const QList<QByteArray> &parts)
+    {
+        for (const QByteArray &bytes : parts)
+            kept(bytes);
+    }
+    // A line the wizard writes, in the answers' Windows-1251.
+    void composed(const QByteArray &line)
+    {
+        m_draft.preview += TextEncoding::windows1251().decode(line) + QLatin1String("\r\n");
+        // Every character takes a byte at least: a line's first bytes tell whether it reaches
+        // past the bytes browsers look at, however long the line.
+        m_bytes +=
+            m_encoding.encode(TextEncoding::windows1251().decode(line.left(CharsetScanLength + 1)))
+                .size() +
+            2;
+    }
+    // What the page will hold in front of the next line, counted as far as it matters.
+    qint64 bytesSoFar() const { return m_bytes; }
+    void startAt(qint64 bytes) { m_bytes = bytes; }
+
+private:
+    HeadDraft &m_draft;
+    const TextEncoding &m_encoding;
+    qint64 m_bytes = 0;
+};
+
+// The lines of the block between <HEAD> and the Content-Type line, counted as the page will
+// hold them: past the bytes browsers look at, the declaration moves up to right after <HEAD>.
+bool charsetWouldEndTooLate(const HeadBlock &block, const TextEncoding &encoding, qint64 before)
 {
     const TextEncoding answers = TextEncoding::windows1251();
     qint64 end = before;
-    for (qsizetype i = 1; i < block.size(); ++i) {
-        // Every character takes a byte at least: a line's first bytes tell whether it reaches
-        // past the bytes looked at, however long the line.
+    for (qsizetype i = 2; i < block.size(); ++i) {
         end += encoding.encode(answers.decode(block[i].left(CharsetScanLength + 1))).size() + 2;
-        if (block[i].startsWith(ContentTypeStart)) {
-            if (end > CharsetScanLength && i > 2)
-                block.move(i, 2);
-            return;
-        }
+        if (block[i].startsWith(ContentTypeStart))
+            return end > CharsetScanLength && i > 2;
     }
+    return false;
 }
 
 } // namespace
 
+// The preview, top to bottom: what stood in front of the page's html tag, <HTML> with the
+// page's attributes, the comments in front of its head, <HEAD> with its attributes, the page's
+// <base> (ahead of every URL the head's lines give, the Refresh line's among them), the
+// composed lines, everything else the head keeps, </HEAD>, and the comments after the head.
 HeadDraft draftHead(HeadBlock block, const ExistingHead &existing, const TextEncoding &encoding,
                     bool byteOrderMark)
 {
-    const TextEncoding answers = TextEncoding::windows1251();
     HeadDraft draft;
-    qint64 before = byteOrderMark ? 3 : 0;
-    if (!existing.doctype.isEmpty()) {
-        draft.kept.append(keptText(existing.doctype, encoding));
-        draft.preview += draft.kept.last().shown + QLatin1String("\r\n");
-        before += existing.doctype.size() + 2;
-    }
-    const QByteArray htmlLine = existing.htmlAttributes.isEmpty()
-                                    ? block.value(0)
-                                    : "<HTML" + existing.htmlAttributes + '>';
-    before += htmlLine.size() + 2;
-    placeCharsetDeclaration(block, encoding, before);
+    DraftWriter writer(draft, encoding);
+    writer.startAt(byteOrderMark ? 3 : 0);
+    writer.kept(existing.inFrontOfHtml);
+    if (existing.htmlAttributes.isEmpty())
+        writer.composed(block.value(0));
+    else
+        writer.kept(withAttributes("<HTML", existing.htmlAttributes));
+    writer.kept(existing.inFrontOfHead);
+    if (existing.headAttributes.isEmpty())
+        writer.composed(block.value(1));
+    else
+        writer.kept(withAttributes("<HEAD", existing.headAttributes));
 
-    for (qsizetype i = 0; i < block.size(); ++i) {
-        if (i == 0 && !existing.htmlAttributes.isEmpty()) {
-            draft.kept.append(keptText(htmlLine, encoding));
-            draft.preview += draft.kept.last().shown + QLatin1String("\r\n");
-            continue;
-        }
-        if (i == block.size() - 1) {
-            for (const QByteArray &bytes : existing.kept) {
-                draft.kept.append(keptText(bytes, encoding));
-                draft.preview += draft.kept.last().shown + QLatin1String("\r\n");
-            }
-        }
-        draft.preview += answers.decode(block[i]) + QLatin1String("\r\n");
+    qint64 beforeComposed = writer.bytesSoFar();
+    for (const QByteArray &base : existing.bases)
+        beforeComposed += base.size() + 2;
+    if (charsetWouldEndTooLate(block, encoding, beforeComposed)) {
+        const qsizetype contentType =
+            std::find_if(block.begin(), block.end(),
+                         [](const QByteArray &line) { return line.startsWith(ContentTypeStart); }) -
+            block.begin();
+        block.move(contentType, 2);
+        writer.composed(block[2]);
+        writer.kept(existing.bases);
+        for (qsizetype i = 3; i < block.size() - 1; ++i)
+            writer.composed(block[i]);
+    } else {
+        writer.kept(existing.bases);
+        for (qsizetype i = 2; i < block.size() - 1; ++i)
+            writer.composed(block[i]);
     }
+    writer.kept(existing.kept);
+    writer.composed(block.value(block.size() - 1));
+    writer.kept(existing.afterHead);
     draft.block = block;
     return draft;
 }

@@ -25,11 +25,11 @@ struct HeadDraft
     QList<KeptText> kept; // the page's own parts of the preview, in order
 };
 
-// The preview for a page: the composed head (Windows-1251 lines), with the page's document
-// type line in front of <HTML>, its html tag's attributes on the <HTML> line and everything
-// else it keeps in front of </HEAD>, each starting a line of its own. Browsers read a charset
-// declaration only in a page's first 1024 bytes: when the Content-Type line would end past
-// them, it moves up to right after <HEAD>, in the preview and in the block.
+// The preview for a page: the composed head (Windows-1251 lines) with every part the page keeps
+// where a browser reads it from (ExistingHead), each starting a line of its own, its line breaks
+// CR LF. Browsers read a charset declaration only in a page's first 1024 bytes: when the
+// Content-Type line would end past them, it moves up to right after <HEAD>, in the preview and
+// in the block.
 HeadDraft draftHead(HeadBlock block, const ExistingHead &existing, const TextEncoding &encoding,
                     bool byteOrderMark);
 

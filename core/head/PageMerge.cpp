@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "head/PageMerge.h"
 
-#include "markup/BodyTag.h"
 #include "head/LineBreaks.h"
+#include "markup/HeadLayout.h"
 
 #include <optional>
 
@@ -75,11 +75,9 @@ bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write,
 bool writeMerged(const QByteArray &head, const ReadAt &read, const WritePiece &write,
                  qint64 pieceSize)
 {
-    const BodyTagSearch body = findBodyTag(read, -1, pieceSize);
-    if (body.outcome == BodyTagSearch::Outcome::ReadFailed)
-        return false;
-    const qint64 cut = body.outcome == BodyTagSearch::Outcome::Found ? body.offset : 0;
-    return write(head.constData(), head.size()) && writeNormalised(read, cut, write, pieceSize);
+    const std::optional<qint64> cut = findHeadEnd(read, pieceSize);
+    return cut && write(head.constData(), head.size()) &&
+           writeNormalised(read, *cut, write, pieceSize);
 }
 
 } // namespace tovrell

@@ -62,8 +62,8 @@ bool endTagEndsHead(const QByteArray &name)
 class HeadReader
 {
 public:
-    HeadReader(const ReadAt &read, qint64 limit, bool recording)
-        : m_tokens(read), m_limit(limit), m_recording(recording)
+    HeadReader(const ReadAt &read, qint64 limit, bool recording, qint64 pieceSize)
+        : m_tokens(read, pieceSize), m_limit(limit), m_recording(recording)
     {
         m_tokens.keepDetailUntil(recording ? limit : 0);
     }
@@ -251,12 +251,12 @@ bool HeadLayout::operator==(const HeadLayout &other) const
 
 HeadLayout readHeadLayout(const ReadAt &read, qint64 limit)
 {
-    return HeadReader(read, limit, true).run();
+    return HeadReader(read, limit, true, DefaultPieceSize).run();
 }
 
-std::optional<qint64> findHeadEnd(const ReadAt &read)
+std::optional<qint64> findHeadEnd(const ReadAt &read, qint64 pieceSize)
 {
-    const HeadLayout layout = HeadReader(read, 0, false).run();
+    const HeadLayout layout = HeadReader(read, 0, false, pieceSize).run();
     if (layout.outcome == HeadLayout::Outcome::ReadFailed)
         return std::nullopt;
     return layout.cut;

@@ -64,8 +64,9 @@ inline constexpr qint64 HeadLayoutLimit = 4 * 1024 * 1024;
 // within `limit` bytes, and the head's end is found in a page of any size.
 HeadLayout readHeadLayout(const ReadAt &read, qint64 limit = HeadLayoutLimit);
 
-// The same reading's `cut` alone, for a page of any size; nothing when a read fails (errno set).
-std::optional<qint64> findHeadEnd(const ReadAt &read);
+// The same reading's `cut` alone, for a page of any size, read `pieceSize` bytes at a time;
+// nothing when a read fails (errno set).
+std::optional<qint64> findHeadEnd(const ReadAt &read, qint64 pieceSize = DefaultPieceSize);
 
 // The html element's attributes, as a browser gathers them from every <html> tag: in the order
 // they first appear, the first value for a name given twice.

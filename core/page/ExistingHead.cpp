@@ -2,19 +2,12 @@
 #include "page/ExistingHead.h"
 
 #include "Version.h"
-#include "markup/BodyTag.h"
-
-#include <gumbo.h>
-#include <memory>
+#include "markup/ByteCursor.h"
+#include "markup/HeadLayout.h"
 
 namespace tovrell {
 
 namespace {
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
 
 bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b)
 {
@@ -28,88 +21,6 @@ QByteArrayView trimmed(QByteArrayView text)
     while (!text.isEmpty() && isSpace(text.back()))
         text.chop(1);
     return text;
-}
-
-// A range of the head's bytes.
-struct Span
-{
-    qsizetype begin = -1;
-    qsizetype end = -1;
-    bool isEmpty() const { return begin < 0 || end <= begin; }
-};
-
-// The parse of one head, with the byte ranges of its nodes in the source.
-class HeadParse
-{
-public:
-    explicit HeadParse(const QByteArray &bytes)
-        : m_bytes(bytes),
-          m_output(gumbo_parse_with_options(&kGumboDefaultOptions, bytes.constData(),
-                                            size_t(bytes.size())),
-                   [](GumboOutput *output) { gumbo_destroy_output(&kGumboDefaultOptions, output); })
-    {
-    }
-
-    ExistingHead sort();
-
-private:
-    qsizetype offsetOf(const char *data) const { return data - m_bytes.constData(); }
-    Span spanOf(const GumboNode *node) const;
-    QByteArrayView bytesOf(const Span &span) const
-    {
-        return QByteArrayView(m_bytes).sliced(span.begin, span.end - span.begin);
-    }
-    // Sorts the children of a node that holds what stands at the top of a head.
-    void sortChildren(const GumboNode *parent, ExistingHead &head);
-    void sortNode(const GumboNode *node, ExistingHead &head);
-    // True when the wizard writes this element itself; its answer is taken.
-    bool takeReplaced(const GumboNode *node, PartialAnswers &answers) const;
-    std::optional<QByteArray> doctypeIn(qsizetype from, qsizetype to) const;
-    QByteArray doctype() const;
-
-    const QByteArray &m_bytes;
-    std::unique_ptr<GumboOutput, void (*)(GumboOutput *)> m_output;
-    bool m_htmlSeen = false;
-    mutable bool m_wizardWrote = false; // the head names this program as its generator
-};
-
-Span HeadParse::spanOf(const GumboNode *node) const
-{
-    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) {
-        const GumboStringPiece &text = node->v.text.original_text;
-        return {offsetOf(text.data), offsetOf(text.data) + qsizetype(text.length)};
-    }
-    const GumboElement &element = node->v.element;
-    Span span;
-    if (element.original_tag.length > 0)
-        span = {offsetOf(element.original_tag.data),
-                offsetOf(element.original_tag.data) + qsizetype(element.original_tag.length)};
-    // A child the parser moved elsewhere (into a table, say) stays inside its element's range.
-    for (unsigned i = 0; i < element.children.length; ++i) {
-        const Span child = spanOf(static_cast<const GumboNode *>(element.children.data[i]));
-        if (child.isEmpty())
-            continue;
-        span.begin = span.begin < 0 ? child.begin : qMin(span.begin, child.begin);
-        span.end = qMax(span.end, child.end);
-    }
-    if (element.original_end_tag.length > 0)
-        span.end =
-            offsetOf(element.original_end_tag.data) + qsizetype(element.original_end_tag.length);
-    return span;
-}
-
-QByteArray valueOf(const GumboAttribute &attribute)
-{
-    QByteArray value(attribute.original_value.data, qsizetype(attribute.original_value.length));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
-        value = value.mid(1, value.size() - 2);
-    return value.replace("&quot;", "\"");
-}
-
-const GumboAttribute *attributeOf(const GumboElement &element, const char *name)
-{
-    return gumbo_get_attribute(&element.attributes, name);
 }
 
 // "index, nofollow", "NOINDEX,FOLLOW", "all", "none": the choice, or nothing for a value none
@@ -149,31 +60,71 @@ std::optional<RobotsChoice> robotsChoice(QByteArrayView content)
     return RobotsChoice{*index, *follow};
 }
 
-bool HeadParse::takeReplaced(const GumboNode *node, PartialAnswers &answers) const
+// Sorts the parts of one head, whose bytes are `bytes`.
+class HeadSorter
 {
-    const GumboElement &element = node->v.element;
-    if (element.tag == GUMBO_TAG_TITLE) {
-        // The title's text as it stands between its tags, entities and all.
-        if (!answers.title && element.original_tag.length > 0) {
-            const qsizetype textBegin =
-                offsetOf(element.original_tag.data) + qsizetype(element.original_tag.length);
-            const qsizetype textEnd = element.original_end_tag.length > 0
-                                          ? offsetOf(element.original_end_tag.data)
-                                          : qMax(textBegin, spanOf(node).end);
-            answers.title = m_bytes.mid(textBegin, textEnd - textBegin);
-        }
-        return true;
+public:
+    explicit HeadSorter(const QByteArray &bytes) : m_bytes(bytes) {}
+
+    void sort(const HeadLayout &layout, ExistingHead &head);
+
+private:
+    QByteArray bytesOf(const MarkupSpan &span) const
+    {
+        return m_bytes.mid(span.begin, span.end - span.begin);
     }
-    if (element.tag != GUMBO_TAG_META)
-        return false;
-    if (attributeOf(element, "charset"))
+    QList<QByteArray> spelledAttributes(const QList<MarkupAttribute> &attributes) const;
+    // A CONTENT value as the tag spells it, without its quotes, "&quot;" read back as '"'.
+    QByteArray spelledValue(const MarkupAttribute &attribute) const;
+    // True when the wizard writes this element itself; its answer is taken.
+    bool takeReplaced(const HeadItem &item, PartialAnswers &answers);
+    bool takeMeta(const HeadItem &item, PartialAnswers &answers);
+
+    const QByteArray &m_bytes;
+    bool m_wizardWrote = false; // the head names this program as its generator
+    bool m_headTagSeen = false;
+};
+
+QList<QByteArray> HeadSorter::spelledAttributes(const QList<MarkupAttribute> &attributes) const
+{
+    QList<QByteArray> spelled;
+    for (const MarkupAttribute &attribute : attributes)
+        spelled.append(bytesOf(attribute.raw));
+    return spelled;
+}
+
+QByteArray HeadSorter::spelledValue(const MarkupAttribute &attribute) const
+{
+    const QByteArray raw = bytesOf(attribute.raw);
+    const qsizetype equals = raw.indexOf('=');
+    if (equals < 0)
+        return QByteArray();
+    QByteArray value = trimmed(QByteArrayView(raw).sliced(equals + 1)).toByteArray();
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value.replace("&quot;", "\"");
+}
+
+const MarkupAttribute *attributeOf(const HeadItem &item, QByteArrayView name)
+{
+    for (const MarkupAttribute &attribute : item.attributes) {
+        if (attribute.name == name)
+            return &attribute;
+    }
+    return nullptr;
+}
+
+bool HeadSorter::takeMeta(const HeadItem &item, PartialAnswers &answers)
+{
+    if (attributeOf(item, "charset"))
         return true;
-    const GumboAttribute *content = attributeOf(element, "content");
+    const MarkupAttribute *content = attributeOf(item, "content");
     const auto take = [&](std::optional<QByteArray> &answer) {
         if (!answer && content)
-            answer = valueOf(*content);
+            answer = spelledValue(*content);
     };
-    if (const GumboAttribute *name = attributeOf(element, "name")) {
+    if (const MarkupAttribute *name = attributeOf(item, "name")) {
         const QByteArrayView kind = trimmed(name->value);
         if (equalsIgnoringCase(kind, "description"))
             take(answers.description);
@@ -194,7 +145,7 @@ bool HeadParse::takeReplaced(const GumboNode *node, PartialAnswers &answers) con
         }
         return true;
     }
-    if (const GumboAttribute *httpEquiv = attributeOf(element, "http-equiv")) {
+    if (const MarkupAttribute *httpEquiv = attributeOf(item, "http-equiv")) {
         const QByteArrayView kind = trimmed(httpEquiv->value);
         if (equalsIgnoringCase(kind, "refresh"))
             take(answers.refresh);
@@ -208,85 +159,60 @@ bool HeadParse::takeReplaced(const GumboNode *node, PartialAnswers &answers) con
     return false;
 }
 
-void HeadParse::sortNode(const GumboNode *node, ExistingHead &head)
+bool HeadSorter::takeReplaced(const HeadItem &item, PartialAnswers &answers)
 {
-    if (node->type == GUMBO_NODE_WHITESPACE)
-        return;
-    if (node->type == GUMBO_NODE_ELEMENT) {
-        const GumboElement &element = node->v.element;
-        if (element.tag == GUMBO_TAG_HTML || element.tag == GUMBO_TAG_HEAD ||
-            element.tag == GUMBO_TAG_BODY) {
-            if (element.tag == GUMBO_TAG_HTML && element.original_tag.length > 0 && !m_htmlSeen) {
-                m_htmlSeen = true;
-                // "<html" and its name, then the attributes as they stand, without the '>'.
-                QByteArrayView tag(element.original_tag.data,
-                                   qsizetype(element.original_tag.length));
-                tag = tag.sliced(5).chopped(tag.endsWith('>') ? 1 : 0);
-                head.htmlAttributes = tag.toByteArray();
+    if (item.tagName == "title") {
+        // The title's text as it stands between its tags, entities and all.
+        if (!answers.title)
+            answers.title = bytesOf(item.content);
+        return true;
+    }
+    return item.tagName == "meta" && takeMeta(item, answers);
+}
+
+void HeadSorter::sort(const HeadLayout &layout, ExistingHead &head)
+{
+    using Kind = HeadItem::Kind;
+    using Place = HeadItem::Place;
+    head.htmlAttributes = spelledAttributes(htmlElementAttributes(layout));
+    for (const HeadItem &item : layout.items) {
+        switch (item.kind) {
+        case Kind::Whitespace:
+        case Kind::Ignored:
+        case Kind::HtmlTag:
+            break;
+        case Kind::HeadTag:
+            if (!m_headTagSeen && bytesOf(item.span).size() > 1 && bytesOf(item.span)[1] != '/') {
+                m_headTagSeen = true;
+                head.headAttributes = spelledAttributes(item.attributes);
             }
-            sortChildren(node, head);
-            return;
+            break;
+        case Kind::Doctype:
+        case Kind::Comment:
+            switch (item.place) {
+            case Place::Document:
+                head.inFrontOfHtml.append(bytesOf(item.span));
+                break;
+            case Place::HtmlBeforeHead:
+                head.inFrontOfHead.append(bytesOf(item.span));
+                break;
+            case Place::Head:
+                head.kept.append(bytesOf(item.span));
+                break;
+            case Place::HtmlAfterHead:
+                head.afterHead.append(bytesOf(item.span));
+                break;
+            }
+            break;
+        case Kind::Element:
+            if (takeReplaced(item, head.answers))
+                break;
+            (item.tagName == "base" ? head.bases : head.kept).append(bytesOf(item.span));
+            break;
         }
-        if (takeReplaced(node, head.answers))
-            return;
     }
-    const Span span = spanOf(node);
-    if (span.isEmpty())
-        return;
-    const QByteArrayView bytes =
-        node->type == GUMBO_NODE_TEXT ? trimmed(bytesOf(span)) : bytesOf(span);
-    if (!bytes.isEmpty())
-        head.kept.append(bytes.toByteArray());
-}
-
-void HeadParse::sortChildren(const GumboNode *parent, ExistingHead &head)
-{
-    const GumboVector &children = parent->type == GUMBO_NODE_DOCUMENT ? parent->v.document.children
-                                                                      : parent->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        sortNode(static_cast<const GumboNode *>(children.data[i]), head);
-}
-
-std::optional<QByteArray> HeadParse::doctypeIn(qsizetype from, qsizetype to) const
-{
-    const QByteArrayView gap = QByteArrayView(m_bytes).sliced(from, qMax<qsizetype>(to - from, 0));
-    const qsizetype at = gap.toByteArray().toLower().indexOf("<!doctype");
-    if (at < 0)
-        return std::nullopt;
-    const qsizetype close = gap.indexOf('>', at);
-    return gap.sliced(at, (close < 0 ? gap.size() : close + 1) - at).toByteArray();
-}
-
-// The declaration stands at the document's top, in front of its first element, outside the
-// comments there.
-QByteArray HeadParse::doctype() const
-{
-    const GumboDocument &document = m_output->document->v.document;
-    if (!document.has_doctype)
-        return {};
-    qsizetype from = 0;
-    for (unsigned i = 0; i < document.children.length; ++i) {
-        const auto *child = static_cast<const GumboNode *>(document.children.data[i]);
-        const Span span = spanOf(child);
-        if (span.isEmpty())
-            continue;
-        if (const std::optional<QByteArray> found = doctypeIn(from, span.begin))
-            return *found;
-        if (child->type == GUMBO_NODE_ELEMENT)
-            return {};
-        from = span.end;
-    }
-    return doctypeIn(from, m_bytes.size()).value_or(QByteArray());
-}
-
-ExistingHead HeadParse::sort()
-{
-    ExistingHead head;
-    head.doctype = doctype();
-    sortChildren(m_output->document, head);
     if (m_wizardWrote && !head.answers.cachingAllowed)
         head.answers.cachingAllowed = true;
-    return head;
 }
 
 } // namespace
@@ -294,23 +220,24 @@ ExistingHead HeadParse::sort()
 ExistingHead readExistingHead(const ReadAt &read, qint64 limit)
 {
     ExistingHead head;
-    const BodyTagSearch body = findBodyTag(read, limit);
-    switch (body.outcome) {
-    case BodyTagSearch::Outcome::Found:
-        break;
-    case BodyTagSearch::Outcome::NotFound: // Apply keeps the whole page: no head to replace
-    case BodyTagSearch::Outcome::ReadFailed:
+    // Read no further than the limit: a comment or script left open near the start would
+    // otherwise be read to the page's end, and a head that long is replaced whole anyway.
+    const HeadLayout layout = readHeadLayout(readerUpTo(read, limit + 1), limit);
+    switch (layout.outcome) {
+    case HeadLayout::Outcome::ReadFailed:
         return head;
-    case BodyTagSearch::Outcome::PastLimit:
+    case HeadLayout::Outcome::TooLarge:
         head.tooLarge = true;
-        head.size = limit;
+        head.size = layout.cut;
         return head;
+    case HeadLayout::Outcome::Complete:
+        break;
     }
     QByteArray bytes;
-    if (!readPrefix(read, body.offset, bytes))
+    if (!readPrefix(read, layout.cut, bytes))
         return head; // a read failed
-    head = HeadParse(bytes).sort();
-    head.size = body.offset;
+    head.size = layout.cut;
+    HeadSorter(bytes).sort(layout, head);
     return head;
 }
 

@@ -6,39 +6,55 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QString>
-#include <optional>
 
 namespace tovrell {
 
-// The part of a page in front of its first <body tag (the part Apply replaces), as an HTML5
-// parser reads it, sorted into what the wizard writes itself and what it keeps.
+// The part of a page in front of where a browser ends its head (the part Apply replaces), read
+// as a browser with scripts on reads it and sorted into what the wizard writes itself and what
+// it keeps. Every kept part is the page's bytes as they stand, each in the place the preview
+// shows it, so that the page keeps its shape: what stood in front of the html tag stays in front
+// of <HTML>, the html and head tags keep their attributes, a <base> governs every URL after it.
+// Everything else in front of the cut the wizard replaces: the title and the META tags it
+// writes, the html and head tags themselves, the white space between the parts (the preview
+// puts each part on a line of its own) and what a browser ignores there (a second <head>, a
+// stray end tag).
 struct ExistingHead
 {
-    // Larger than any real head: neither read nor kept; Apply replaces it whole.
+    // Larger than any real head (past the size limit, or too many parts or too deep): neither
+    // read nor kept; Apply replaces it whole.
     bool tooLarge = false;
-    // The document type declaration as it stands, or empty.
-    QByteArray doctype;
-    // What follows "<html" in the page's html start tag, up to its '>' (` lang="ru"`).
-    QByteArray htmlAttributes;
-    // Everything the wizard does not write itself, byte for byte and in the page's order: links,
-    // scripts and styles with their content, base, every other META, noscript, comments, any
-    // other element or text.
+    // Where the head ends: the bytes of the text in front of it are the wizard's to replace.
+    qint64 size = 0;
+    // The document type declaration, comments and an XML declaration in front of the html
+    // element, in their order: above <HTML>.
+    QList<QByteArray> inFrontOfHtml;
+    // The html element's attributes as its tags spell them (`lang="ru"`), gathered from every
+    // html tag as browsers gather them (the first value of a name wins): on the <HTML> line.
+    QList<QByteArray> htmlAttributes;
+    // Comments in the html element in front of the head: between <HTML> and <HEAD>.
+    QList<QByteArray> inFrontOfHead;
+    // The head tag's attributes, as it spells them: on the <HEAD> line.
+    QList<QByteArray> headAttributes;
+    // The <base> elements: right after <HEAD>, in front of every line whose URL they govern.
+    QList<QByteArray> bases;
+    // Everything else in the head the wizard does not write itself, in the page's order: links,
+    // scripts and styles with their content, every other META, noscript, template, comments.
+    // In front of </HEAD>.
     QList<QByteArray> kept;
+    // Comments in the html element after the head: behind </HEAD>.
+    QList<QByteArray> afterHead;
     // What it says for each of the wizard's answers, as its bytes stand (a CONTENT value with
     // its "&quot;" read back as '"', as the wizard writes it): nothing where the page says
     // nothing, or nothing the wizard can show. A head the wizard wrote without a Pragma line
     // says caching is allowed.
     PartialAnswers answers;
-    // How many bytes of the text were read as the head: up to the body, or the limit.
-    qint64 size = 0;
 };
 
-// The part in front of the first <body is larger than this: it is no head.
+// The part in front of the head's end is larger than this: it is no head.
 inline constexpr qint64 MaxHeadSize = 4 * 1024 * 1024;
 
-// Reads the page's head part from `read` (its text, after any byte order mark), at most
-// `limit` bytes of it. A page without a <body tag has none: Apply keeps it whole.
+// Reads the page's head part from `read` (its text, after any byte order mark), recording at most
+// `limit` bytes of it. A read that fails gives an empty head: writing the page reports it.
 ExistingHead readExistingHead(const ReadAt &read, qint64 limit = MaxHeadSize);
 
 } // namespace tovrell

@@ -33,9 +33,10 @@ PageDescription describePage(const QString &path, PageKind kind, PageExtent exte
         return read(offset + markSize, buffer, capacity);
     });
     // Read as far as its head, a page shows its encoding by its mark or by its head.
-    page.charset = extent == PageExtent::Whole
-                       ? detectCharset(read, status.st_size)
-                       : detectCharset(readerUpTo(read, markSize + page.head.size));
+    page.charset =
+        extent == PageExtent::Whole
+            ? detectCharset(read, status.st_size)
+            : detectCharset(readerUpTo(read, markSize + qMin(page.head.size, MaxHeadSize)));
     return page;
 }
 

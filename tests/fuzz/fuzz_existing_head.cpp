@@ -1,20 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading a page's head with the HTML5 parser: never a crash, every kept part is the page's
-// own bytes, and the outcome does not depend on the pieces the page is read in.
+// Reading a page's head: never a crash, every kept part is the page's own bytes, each place's
+// parts stand in the page's order, and the outcome does not depend on the pieces the page is read
+// in.
 #include "FuzzInput.h"
 #include "page/ExistingHead.h"
+
+namespace {
+
+// True when the parts stand in the page one after another, none overlapping the one before.
+bool inPageOrder(const QByteArray &page, const QList<QByteArray> &parts)
+{
+    qsizetype from = 0;
+    for (const QByteArray &part : parts) {
+        const qsizetype at = page.indexOf(part, from);
+        if (part.isEmpty() || at < 0)
+            return false;
+        from = at + part.size();
+    }
+    return true;
+}
+
+bool sameSorting(const tovrell::ExistingHead &a, const tovrell::ExistingHead &b)
+{
+    return a.tooLarge == b.tooLarge && a.size == b.size && a.inFrontOfHtml == b.inFrontOfHtml &&
+           a.htmlAttributes == b.htmlAttributes && a.inFrontOfHead == b.inFrontOfHead &&
+           a.headAttributes == b.headAttributes && a.bases == b.bases && a.kept == b.kept &&
+           a.afterHead == b.afterHead && a.answers.title == b.answers.title;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const FuzzInput input(data, size);
     const tovrell::ExistingHead head = tovrell::readExistingHead(input.reader(input.pieceSize));
     const tovrell::ExistingHead whole = tovrell::readExistingHead(input.reader(1 << 20));
-    FUZZ_CHECK(head.kept == whole.kept && head.doctype == whole.doctype &&
-               head.htmlAttributes == whole.htmlAttributes &&
-               head.answers.title == whole.answers.title);
-    for (const QByteArray &part : head.kept)
-        FUZZ_CHECK(!part.isEmpty() && input.page.contains(part));
-    if (!head.doctype.isEmpty())
-        FUZZ_CHECK(input.page.contains(head.doctype));
+    FUZZ_CHECK(sameSorting(head, whole));
+    const QByteArray front = input.page.left(head.size);
+    for (const QList<QByteArray> *parts :
+         {&head.inFrontOfHtml, &head.inFrontOfHead, &head.bases, &head.kept, &head.afterHead})
+        FUZZ_CHECK(inPageOrder(front, *parts));
     return 0;
 }

@@ -647,11 +647,9 @@ void TestPreviewAndApply::pageEncodingDecidesHeadBytes_data()
         << "<meta charset=windows-1251><body>" + helloUtf8 << StandardHead + "<body>" + helloUtf8;
     QTest::newRow("undeclared UTF-8")
         << "<html>\r<body>" + helloUtf8 + "\r" << utf8Head + "<body>" + helloUtf8 + "\r\n";
-    QTest::newRow("declaration inside a comment does not count; the comment is kept")
+    QTest::newRow("declaration inside a comment does not count; the comment is kept in front")
         << "<!-- <meta charset=windows-1251> --><meta charset=utf-8><body>" + helloUtf8
-        << QByteArray(utf8Head).replace("</HEAD>",
-                                        "<!-- <meta charset=windows-1251> -->\r\n</HEAD>") +
-               "<body>" + helloUtf8;
+        << "<!-- <meta charset=windows-1251> -->\r\n" + utf8Head + "<body>" + helloUtf8;
     const QByteArray helloKoi8 = "\xF0\xD2\xC9";
     QTest::newRow("KOI8-R page keeps KOI8-R") << "<meta charset=koi8-r><body>" + helloKoi8
                                               << standardHeadIn("koi8-r") + "<body>" + helloKoi8;
@@ -772,7 +770,8 @@ void TestPreviewAndApply::interruptedWriteOfferedBeforeApply()
     QCOMPARE(m_dialogs->questions.size(), 1);
     QVERIFY2(m_dialogs->questions.first().contains(QFileInfo(page).canonicalFilePath()),
              qPrintable(m_dialogs->questions.first()));
-    QByteArray mixedKept = mixed.mid(mixed.indexOf("<Body"));
+    // The mixed page starts with body content: a browser finds no head in it to replace.
+    QByteArray mixedKept = mixed;
     mixedKept.replace("\r\n", "\n").replace("\n", "\r\n");
     QCOMPARE(readFile(page), StandardHead + (restore ? FixtureKept : mixedKept));
     QVERIFY(m_dialogs->errors.isEmpty() && m_dialogs->messages.isEmpty());

@@ -63,8 +63,8 @@ void TestHeadDraft::withoutExistingHeadAsToday()
 void TestHeadDraft::keptPartsStandInTheirPlaces()
 {
     ExistingHead existing;
-    existing.doctype = "<!DOCTYPE html>";
-    existing.htmlAttributes = " lang=\"ru\"";
+    existing.inFrontOfHtml = {"<!DOCTYPE html>"};
+    existing.htmlAttributes = {"lang=\"ru\""};
     existing.kept = {"<link rel=\"stylesheet\" href=\"a.css\">", "<script>\nx();\n</script>"};
     const HeadDraft draft = draftHead(shortBlock(), existing, TextEncoding::utf8(), false);
 
@@ -77,10 +77,10 @@ void TestHeadDraft::keptPartsStandInTheirPlaces()
     QCOMPARE(draft.preview, plainPreview(lines));
     QCOMPARE(draft.kept.size(), 4);
 
-    // Written as the page had them: the script keeps its LF line breaks.
-    QByteArray expected = TextEncoding::utf8().encode(plainPreview(lines));
-    expected.replace("<script>\r\nx();\r\n</script>", "<script>\nx();\n</script>");
-    QCOMPARE(encodePreview(draft.preview, TextEncoding::utf8(), draft.kept), expected);
+    // Written as the page had them, but for the script's line breaks: CR LF, as every other
+    // line of the written page.
+    QCOMPARE(encodePreview(draft.preview, TextEncoding::utf8(), draft.kept),
+             TextEncoding::utf8().encode(plainPreview(lines)));
 }
 
 void TestHeadDraft::charsetDeclarationStaysInFirstKilobyte_data()

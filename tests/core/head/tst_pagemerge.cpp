@@ -66,17 +66,17 @@ void TestStreamedMerge::mergeAtEveryPieceSize()
 }
 
 // The tag stands at every place relative to a piece's end, behind near misses that must not
-// be taken for it ("<bod", "<b", a lone "<").
+// be taken for it (end tags that start like it, "<body" in a comment or a title).
 void TestStreamedMerge::bodyTagAcrossPieces_data()
 {
     QTest::addColumn<qint64>("pieceSize");
     QTest::addColumn<QByteArray>("before");
 
     for (const qint64 pieceSize : {1, 2, 4, 5, 6, 9, 16}) {
-        QTest::addRow("pieces of %lld, plain text before", pieceSize)
-            << pieceSize << QByteArray("x");
+        QTest::addRow("pieces of %lld, white space before", pieceSize)
+            << pieceSize << QByteArray(" ");
         QTest::addRow("pieces of %lld, near misses before", pieceSize)
-            << pieceSize << QByteArray("<bod><b></bo><bodx><!--<body>-->");
+            << pieceSize << QByteArray("</bod></b></bodx><!--<body>--><title><body></title>");
     }
 }
 
@@ -86,7 +86,7 @@ void TestStreamedMerge::bodyTagAcrossPieces()
     QFETCH(QByteArray, before);
 
     for (int shift = 0; shift <= 2 * pieceSize + 5; ++shift) {
-        const QByteArray page = QByteArray(shift, 'h') + before + "\n<BoDy a>\n<body>x";
+        const QByteArray page = QByteArray(shift, ' ') + before + "\n<BoDy a>\n<body>x";
         const QByteArray expected = Head + "<BoDy a>\r\n<body>x";
         QCOMPARE(referenceMerge(Head, page), expected);
         QVERIFY2(streamedMerge(Head, page, pieceSize) == expected,

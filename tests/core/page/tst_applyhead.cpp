@@ -377,7 +377,7 @@ void TestApplyHead::linkLayouts()
     QFETCH(QString, typed);
     QFETCH(QString, written);
 
-    const QByteArray original = "<head>old</head>\n<body>page</body>\n";
+    const QByteArray original = "<head><title>old</title></head>\n<body>page</body>\n";
     for (const QString &folder : folders)
         QVERIFY(QDir().mkpath(path(folder)));
     for (const QString &file : files)
@@ -640,7 +640,7 @@ void TestApplyHead::inPlaceWhenFolderRefusesNewFiles_data()
     QTest::newRow("existing, grows")
         << int(PageKind::Existing) << QByteArray("<body>x</body>") << Head + "<body>x</body>";
     QTest::newRow("existing, shrinks")
-        << int(PageKind::Existing) << QByteArray(5000, 'h') + "<body>x</body>"
+        << int(PageKind::Existing) << "<head>" + QByteArray(5000, ' ') + "</head><body>x</body>"
         << Head + "<body>x</body>";
     QTest::newRow("new") << int(PageKind::New) << QByteArray() << Head;
 }

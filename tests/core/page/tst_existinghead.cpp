@@ -43,13 +43,13 @@ private slots:
 void TestExistingHead::sortsHead_data()
 {
     QTest::addColumn<QByteArray>("page");
-    QTest::addColumn<QByteArray>("doctype");
-    QTest::addColumn<QByteArray>("htmlAttributes");
+    QTest::addColumn<Kept>("inFrontOfHtml");
+    QTest::addColumn<Kept>("htmlAttributes");
     QTest::addColumn<Kept>("kept");
 
     QTest::newRow("HTML5 boilerplate")
-        << pageFile("boilerplate.html") << QByteArray("<!DOCTYPE html>")
-        << QByteArray(" lang=\"ru\" class=\"no-js\"")
+        << pageFile("boilerplate.html") << Kept{"<!DOCTYPE html>"}
+        << Kept{"lang=\"ru\"", "class=\"no-js\""}
         << Kept{"<meta http-equiv=\"x-ua-compatible\" content=\"ie=edge\">",
                 "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
                 "<link rel=\"manifest\" href=\"site.webmanifest\">",
@@ -58,8 +58,8 @@ void TestExistingHead::sortsHead_data()
                 "<link rel=\"stylesheet\" href=\"css/main.css\">",
                 "<meta name=\"theme-color\" content=\"#fafafa\">"};
     QTest::newRow("blog engine: Open Graph, JSON-LD, inline style and scripts")
-        << pageFile("blog.html") << QByteArray("<!doctype html>")
-        << QByteArray(" lang=\"en-US\" prefix=\"og: https://ogp.me/ns#\"")
+        << pageFile("blog.html") << Kept{"<!doctype html>"}
+        << Kept{"lang=\"en-US\"", "prefix=\"og: https://ogp.me/ns#\""}
         << Kept{"<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />",
                 "<link rel=\"canonical\" href=\"https://blog.example.com/body-tags/\" />",
                 "<meta property=\"og:locale\" content=\"en_US\" />",
@@ -77,8 +77,7 @@ void TestExistingHead::sortsHead_data()
                 "<meta name=\"google-site-verification\" content=\"abc123\" />"};
     QTest::newRow("legacy HTML 4 in Windows-1251: conditional comment, old script, upper case")
         << pageFile("legacy-1251.html")
-        << QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">")
-        << QByteArray()
+        << Kept{"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"} << Kept{}
         << Kept{"<!--[if lt IE 9]><script src=\"html5shiv.js\"></script><![endif]-->",
                 "<SCRIPT LANGUAGE=\"JavaScript\"><!--\r\nvar s = \"</head><body>\";\r\n"
                 "//--></SCRIPT>",
@@ -88,46 +87,46 @@ void TestExistingHead::sortsHead_data()
                       "<META NAME=\"Robots\" CONTENT=\"index, follow\">\r\n<META HTTP-EQUIV="
                       "\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">\r\n"
                       "<TITLE>x</TITLE>\r\n</HEAD>\r\n<body>")
-        << QByteArray() << QByteArray() << Kept{};
+        << Kept{} << Kept{} << Kept{};
     const QByteArray oddMeta =
         QByteArray("<meta property=\"og:title\" content=\"\xD0\x9F\xD1\x80\xFF") + '\0' + "!\">";
     QTest::newRow("UTF-8 text, invalid bytes and a NUL kept as they stand")
-        << "<head>" + oddMeta + "<!-- \xC3( --></head><body>" << QByteArray() << QByteArray()
+        << "<head>" + oddMeta + "<!-- \xC3( --></head><body>" << Kept{} << Kept{}
         << Kept{oddMeta, "<!-- \xC3( -->"};
-    QTest::newRow("text and other elements in front of <body are kept")
-        << QByteArray("<html><head><title>t</title></head>Hello <b>there</b>\n<body>")
-        << QByteArray() << QByteArray() << Kept{"Hello", "<b>there</b>"};
+    QTest::newRow("text in front of <body is body: the head ends there")
+        << QByteArray("<html><head><title>t</title></head>Hello <b>there</b>\n<body>") << Kept{}
+        << Kept{} << Kept{};
     QTest::newRow("charset META and every replaced kind, in any case")
         << QByteArray("<meta charset=utf-8><META name=DESCRIPTION content=d><meta name=Keywords>"
                       "<meta name=author><meta name=reply-to><meta name=GENERATOR content=g>"
                       "<meta name=robots content=all><meta http-equiv=REFRESH content=5>"
                       "<meta http-equiv=Pragma content=no-cache><meta http-equiv=content-type>"
                       "<meta name=viewport content=x><body>")
-        << QByteArray() << QByteArray() << Kept{"<meta name=viewport content=x>"};
+        << Kept{} << Kept{} << Kept{"<meta name=viewport content=x>"};
     QTest::newRow("a page that starts with <body has no head")
-        << QByteArray("<body><title>not a head</title>") << QByteArray() << QByteArray() << Kept{};
-    QTest::newRow("a page without <body is kept whole: no head")
-        << QByteArray("<!DOCTYPE html><html lang=x><link rel=a><p>text") << QByteArray()
-        << QByteArray() << Kept{};
-    QTest::newRow("doctype after a comment; the comment is kept")
-        << QByteArray("<!-- saved --><!DOCTYPE html><html><body>") << QByteArray("<!DOCTYPE html>")
-        << QByteArray() << Kept{"<!-- saved -->"};
+        << QByteArray("<body><title>not a head</title>") << Kept{} << Kept{} << Kept{};
+    QTest::newRow("a page without <body tag: its head is what a browser puts there")
+        << QByteArray("<!DOCTYPE html><html lang=x><link rel=a><p>text") << Kept{"<!DOCTYPE html>"}
+        << Kept{"lang=x"} << Kept{"<link rel=a>"};
+    QTest::newRow("a comment in front of the doctype stays in front of it")
+        << QByteArray("<!-- saved --><!DOCTYPE html><html><body>")
+        << Kept{"<!-- saved -->", "<!DOCTYPE html>"} << Kept{} << Kept{};
     QTest::newRow("a doctype-like text inside a comment is no doctype")
-        << QByteArray("<!-- <!DOCTYPE html> --><html><body>") << QByteArray() << QByteArray()
-        << Kept{"<!-- <!DOCTYPE html> -->"};
+        << QByteArray("<!-- <!DOCTYPE html> --><html><body>") << Kept{"<!-- <!DOCTYPE html> -->"}
+        << Kept{} << Kept{};
 }
 
 void TestExistingHead::sortsHead()
 {
     QFETCH(QByteArray, page);
-    QFETCH(QByteArray, doctype);
-    QFETCH(QByteArray, htmlAttributes);
+    QFETCH(Kept, inFrontOfHtml);
+    QFETCH(Kept, htmlAttributes);
     QFETCH(Kept, kept);
 
     for (const qint64 pieceSize : {qint64(1) << 20, qint64(7)}) {
         const ExistingHead head = readExistingHead(readerOf(page, pieceSize));
         QVERIFY(!head.tooLarge);
-        QCOMPARE(head.doctype, doctype);
+        QCOMPARE(head.inFrontOfHtml, inFrontOfHtml);
         QCOMPARE(head.htmlAttributes, htmlAttributes);
         QCOMPARE(head.kept, kept);
     }
@@ -165,9 +164,9 @@ void TestExistingHead::answers_data()
                       "<TITLE> A &amp; B </TITLE>\r\n</HEAD>\r\n<body>")
         << QByteArray(" A &amp; B ") << QByteArray("  spaces  ") << QByteArray("a, \"b\"")
         << QByteArray("Ann") << QByteArray("ann@example.org") << QByteArray(" 30") << "forbidden";
-    QTest::newRow("an unclosed title runs to the page's end: no <body, no head")
-        << QByteArray("<title>Open title <b>\n<body>") << none << none << none << none << none
-        << none << "unknown";
+    QTest::newRow("an unclosed title runs to the page's end, as a browser reads it")
+        << QByteArray("<title>Open title <b>\n<body>") << QByteArray("Open title <b>\n<body>")
+        << none << none << none << none << none << "unknown";
     QTest::newRow("the first of two titles and descriptions")
         << QByteArray("<title>one</title><title>two</title><meta name=description content=1>"
                       "<meta name=description content=2><body>")
