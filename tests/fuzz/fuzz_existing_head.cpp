@@ -7,8 +7,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const FuzzInput input(data, size);
-    const tovrell::ExistingHead head = tovrell::readExistingHead(input.reader(input.pieceSize));
-    const tovrell::ExistingHead whole = tovrell::readExistingHead(input.reader(1 << 20));
+    const tovrell::ExistingHead head =
+        tovrell::readExistingHead(readerInPieces(input.page, input.pieceSize));
+    const tovrell::ExistingHead whole = tovrell::readExistingHead(tovrell::readerOf(input.page));
     FUZZ_CHECK(head.kept == whole.kept && head.doctype == whole.doctype &&
                head.htmlAttributes == whole.htmlAttributes &&
                head.answers.title == whole.answers.title);
