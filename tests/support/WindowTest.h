@@ -3,6 +3,7 @@
 
 // What the tests that drive the wizard window build on: the fixture, the window's controls by
 // kind, the parts of the program they look into behind the window, and Qt Test.
+#include "FileFixtures.h"
 #include "PageJob.h"
 #include "WizardFixture.h"
 #include "answers/AnswerFiles.h"
@@ -30,5 +31,7 @@
 #include <QToolButton>
 #include <memory>
 
-// The window's classes, by their short names.
+// The window's classes, by their short names, and the page files the tests write and read.
 using namespace tovrell::gui;
+using fixtures::readFile;
+using fixtures::writeFile;
