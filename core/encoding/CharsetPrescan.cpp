@@ -136,11 +136,7 @@ MetaOutcome readMeta(ByteCursor &in, QByteArray &encoding)
     }
     if (!needPragma || (*needPragma && !gotPragma) || !charset)
         return MetaOutcome::DeclaresNothing;
-    encoding = *charset;
-    if (encoding == "utf-16be" || encoding == "utf-16le")
-        encoding = "utf-8";
-    else if (encoding == "x-user-defined")
-        encoding = "windows-1252";
+    encoding = *charset == "x-user-defined" ? QByteArray("windows-1252") : *charset;
     return MetaOutcome::Declares;
 }
 

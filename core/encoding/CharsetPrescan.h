@@ -14,8 +14,9 @@ namespace tovrell {
 // stepped over as the standard says, so a declaration inside a comment or an attribute value
 // counts for nothing. The scan ends at the first <body start tag: nothing after it declares the
 // page's encoding. The result is an Encoding Standard name (encodingNameForLabel()); a declared
-// UTF-16 is UTF-8 and x-user-defined is windows-1252, as browsers take them; a label browsers do
-// not know is no declaration. Nothing when the page declares no encoding or cannot be read.
+// x-user-defined is windows-1252, as browsers take it, and a declared UTF-16 is named as such:
+// TextEncoding::named() reads it as UTF-8, as browsers do. A label browsers do not know is no
+// declaration. Nothing when the page declares no encoding or cannot be read.
 std::optional<QByteArray> prescanForEncoding(const ReadAt &read);
 
 // The encoding a META element's content attribute names ("text/html; charset=utf-8"), by the

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "encoding/Utf8Blocks.h"
 
+#include "CpuFeatures.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TOVRELL_UTF8_AVX2 1
 #include <immintrin.h>
@@ -139,12 +141,6 @@ __attribute__((target("avx2"))) Utf8BlocksResult checkWithAvx2(const char *p, co
             p -= 3;
     }
     return {p, _mm256_movemask_epi8(highBits) != 0};
-}
-
-bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
 }
 
 } // namespace

@@ -5,15 +5,6 @@
 
 namespace tovrell {
 
-namespace {
-
-bool isContinuation(char byte)
-{
-    return (uchar(byte) & 0xC0) == 0x80;
-}
-
-} // namespace
-
 QByteArray Utf8Codec::encode(QStringView text) const
 {
     return text.toUtf8();
@@ -55,7 +46,8 @@ void Utf8Codec::walkCharacters(QByteArrayView bytes, const CharacterStep &step) 
 
 qsizetype Utf8Codec::characterStartFrom(QByteArrayView bytes, qsizetype position) const
 {
-    for (int skipped = 0; skipped < 3 && position < bytes.size() && isContinuation(bytes[position]);
+    for (int skipped = 0;
+         skipped < 3 && position < bytes.size() && Utf8Validator::isContinuation(bytes[position]);
          ++skipped)
         ++position;
     return position;

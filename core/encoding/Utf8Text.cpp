@@ -26,11 +26,6 @@ struct Utf8Part
     std::exception_ptr error; // what the check threw, to be thrown again on the caller's thread
 };
 
-bool isContinuation(char byte)
-{
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
 // Reads and checks the bytes of one part, giving up as soon as this or another part is found
 // not to be UTF-8.
 void checkBytes(const ReadAt &read, Utf8Part &part, const std::atomic<bool> &failed)
@@ -67,7 +62,7 @@ bool placeCut(const ReadAt &read, qint64 &at)
     char bytes[4];
     const qint64 got = readUpTo(read, at, bytes, sizeof bytes);
     for (qint64 i = 0; i < got; ++i) {
-        if (!isContinuation(bytes[i])) {
+        if (!Utf8Validator::isContinuation(bytes[i])) {
             at += i;
             return true;
         }

@@ -26,19 +26,24 @@ public:
     // The length in bytes of the well-formed character that starts at `position`; 0 when
     // none does.
     static qsizetype sequenceLengthAt(QByteArrayView bytes, qsizetype position);
+    // Whether `byte` is a continuation byte (80..BF): one that starts no character.
+    static bool isContinuation(char byte)
+    {
+        return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+    }
 
     // The states between two bytes: a sequence ended, failed, or still waiting for bytes.
     enum State : std::uint8_t
     {
         Accepted,
         Rejected,
-        OneMore,     // one continuation byte, 80..BF
-        TwoMore,     // two of them
-        ThreeMore,   // three of them
-        AfterE0,     // A0..BF (no overlong form), then one more
-        AfterED,     // 80..9F (no surrogate), then one more
-        AfterF0,     // 90..BF (no overlong form), then two more
-        AfterF4,     // 80..8F (nothing above U+10FFFF), then two more
+        OneMore,   // one continuation byte, 80..BF
+        TwoMore,   // two of them
+        ThreeMore, // three of them
+        AfterE0,   // A0..BF (no overlong form), then one more
+        AfterED,   // 80..9F (no surrogate), then one more
+        AfterF0,   // 90..BF (no overlong form), then two more
+        AfterF4,   // 80..8F (nothing above U+10FFFF), then two more
         StateCount,
     };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "head/LineBreaks.h"
 
+#include "CpuFeatures.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -154,12 +156,6 @@ __attribute__((target("avx2,popcnt"))) char *convertBlocksAvx2(const char *&p, c
         p += 32;
     }
     return out;
-}
-
-bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    return has;
 }
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace tovrell {
@@ -17,6 +18,16 @@ ReadAt readerAt(int fd)
             if (got >= 0 || errno != EINTR)
                 return got;
         }
+    };
+}
+
+ReadAt readerOf(QByteArrayView bytes)
+{
+    return [bytes](qint64 offset, char *buffer, qint64 capacity) -> qint64 {
+        const qint64 size = qBound<qint64>(0, capacity, bytes.size() - offset);
+        if (size > 0) // an empty view may point nowhere
+            std::memcpy(buffer, bytes.data() + offset, size_t(size));
+        return size;
     };
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -36,6 +37,10 @@ private:
 
 // Reads the file behind `fd` by offset, retrying interrupted calls.
 ReadAt readerAt(int fd);
+
+// Reads `bytes` as a file is read, never more than asked. The bytes the view points at must
+// outlive the reader.
+ReadAt readerOf(QByteArrayView bytes);
 
 // The text `read` gives, cut short at `end`: nothing from there on is read. `read` must outlive
 // it.

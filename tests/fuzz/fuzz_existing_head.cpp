@@ -3,6 +3,7 @@
 // parts stand in the page's order, and the outcome does not depend on the pieces the page is read
 // in.
 #include "FuzzInput.h"
+#include "MemoryReader.h"
 #include "page/ExistingHead.h"
 
 namespace {
@@ -33,8 +34,9 @@ bool sameSorting(const tovrell::ExistingHead &a, const tovrell::ExistingHead &b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const FuzzInput input(data, size);
-    const tovrell::ExistingHead head = tovrell::readExistingHead(input.reader(input.pieceSize));
-    const tovrell::ExistingHead whole = tovrell::readExistingHead(input.reader(1 << 20));
+    const tovrell::ExistingHead head =
+        tovrell::readExistingHead(readerInPieces(input.page, input.pieceSize));
+    const tovrell::ExistingHead whole = tovrell::readExistingHead(tovrell::readerOf(input.page));
     FUZZ_CHECK(sameSorting(head, whole));
     const QByteArray front = input.page.left(head.size);
     for (const QList<QByteArray> *parts :

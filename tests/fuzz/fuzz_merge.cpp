@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const FuzzInput input(data, size);
     QByteArray merged;
     const bool written = tovrell::writeMerged(
-        mergecases::Head, input.reader(input.pieceSize),
+        mergecases::Head, readerInPieces(input.page, input.pieceSize),
         [&merged](const char *bytes, qint64 length) {
             merged.append(bytes, length);
             return true;

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (const auto named = tovrell::encodingFromMetaContent(bytes))
         FUZZ_CHECK(tovrell::encodingNameForLabel(*named).has_value());
     const FuzzInput input(data, size);
-    const auto declared = tovrell::prescanForEncoding(input.reader(input.pieceSize));
-    FUZZ_CHECK(declared == tovrell::prescanForEncoding(input.reader(1 << 20)));
+    const auto declared = tovrell::prescanForEncoding(readerInPieces(input.page, input.pieceSize));
+    FUZZ_CHECK(declared == tovrell::prescanForEncoding(tovrell::readerOf(input.page)));
     return 0;
 }

@@ -9,7 +9,8 @@ namespace {
 
 QByteArray outcome(const FuzzInput &input, qint64 pieceSize)
 {
-    const tovrell::PageCharset charset = tovrell::detectCharset(input.reader(pieceSize));
+    const tovrell::PageCharset charset =
+        tovrell::detectCharset(readerInPieces(input.page, pieceSize));
     if (charset.wide)
         return "wide";
     return charset.encoding.name() + (charset.byteOrderMark ? "+mark" : "");
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const FuzzInput input(data, size);
     FUZZ_CHECK(outcome(input, input.pieceSize) == outcome(input, 1 << 20));
     const int parts = 2 + int(input.pieceSize % 3);
-    FUZZ_CHECK(tovrell::isUtf8Text(input.reader(input.pieceSize), input.page.size(), parts) ==
-               tovrell::isUtf8Text(input.reader(1 << 20), -1, 1));
+    FUZZ_CHECK(tovrell::isUtf8Text(readerInPieces(input.page, input.pieceSize), input.page.size(),
+                                   parts) ==
+               tovrell::isUtf8Text(tovrell::readerOf(input.page), -1, 1));
     return 0;
 }

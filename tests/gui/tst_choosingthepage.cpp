@@ -1,47 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Step 1, driven as a person would: naming the page, Browse, Create new, Next and About.
-#include "Errors.h"
-#include "FakeUserDialogs.h"
-#include "FaultyDiskWrites.h"
-#include "InputClock.h"
-#include "PageJob.h"
-#include "StandardErrorHandler.h"
-#include "Unit1.h"
-#include "WizardFixture.h"
-#include "answers/AnswerFiles.h"
-#include "answers/AnswerFolder.h"
-#include "controls/ChunkedTextFill.h"
-#include "controls/MemoText.h"
-#include "encoding/TextEncoding.h"
-#include "pageview/PageView.h"
-#include "safewrite/SafeFileWriter.h"
+#include "WindowTest.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QDialog>
-#include <QDir>
-#include <QFile>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTextBlock>
-#include <QTimer>
-#include <QToolButton>
 #include <fcntl.h>
-#include <memory>
-#include <stdexcept>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-using namespace tovrell::gui;
 
 class TestChoosingThePage : public QObject, public WizardFixture
 {

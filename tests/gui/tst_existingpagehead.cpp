@@ -1,18 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An existing page's head in the real window: the answers it gives come back into the steps,
 // the preview shows what Apply keeps, and a page the wizard wrote comes back the same.
-#include "WizardFixture.h"
-#include "controls/MemoText.h"
-#include "encoding/TextEncoding.h"
+#include "WindowTest.h"
 #include "page/ExistingHead.h"
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QRandomGenerator>
-#include <QTest>
-
-using namespace tovrell::gui;
 
 namespace {
 

@@ -2,47 +2,8 @@
 // Steps 9 to 11, driven as a person would: Done composes the head into the preview, Apply
 // writes it into the page in the page's own encoding, Finish starts again; failures, large
 // pages and heads, and a write that was cut off.
-#include "Errors.h"
-#include "FakeUserDialogs.h"
-#include "FaultyDiskWrites.h"
-#include "InputClock.h"
-#include "PageJob.h"
-#include "StandardErrorHandler.h"
-#include "Unit1.h"
-#include "WizardFixture.h"
-#include "answers/AnswerFiles.h"
-#include "answers/AnswerFolder.h"
-#include "controls/ChunkedTextFill.h"
+#include "WindowTest.h"
 #include "controls/LongLineMemo.h"
-#include "controls/MemoText.h"
-#include "encoding/TextEncoding.h"
-#include "pageview/PageView.h"
-#include "safewrite/SafeFileWriter.h"
-
-#include <QApplication>
-#include <QClipboard>
-#include <QDialog>
-#include <QDir>
-#include <QFile>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTextBlock>
-#include <QTimer>
-#include <QToolButton>
-#include <memory>
-#include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
-
-using namespace tovrell::gui;
 
 namespace {
 

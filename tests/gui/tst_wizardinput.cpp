@@ -1,46 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Input made at a person's pace, and input meant for one step, in the real window: every
 // press a person makes on purpose acts, a double click or a held key moves one step.
-#include "Errors.h"
-#include "FakeUserDialogs.h"
-#include "FaultyDiskWrites.h"
-#include "InputClock.h"
-#include "PageJob.h"
-#include "StandardErrorHandler.h"
-#include "Unit1.h"
-#include "WizardFixture.h"
-#include "answers/AnswerFiles.h"
-#include "answers/AnswerFolder.h"
-#include "controls/ChunkedTextFill.h"
-#include "controls/MemoText.h"
-#include "encoding/TextEncoding.h"
-#include "pageview/PageView.h"
-#include "safewrite/SafeFileWriter.h"
-
-#include <QApplication>
-#include <QClipboard>
-#include <QDialog>
-#include <QDir>
-#include <QFile>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTextBlock>
-#include <QTimer>
-#include <QToolButton>
-#include <memory>
-#include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
-
-using namespace tovrell::gui;
+#include "WindowTest.h"
 
 class TestWizardInput : public QObject, public WizardFixture
 {

@@ -1,46 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard window itself, driven as a person would: its frame, the places and texts of
 // its controls, the tab order, walking it by keyboard alone, and closing it.
-#include "Errors.h"
-#include "FakeUserDialogs.h"
-#include "FaultyDiskWrites.h"
-#include "InputClock.h"
-#include "PageJob.h"
-#include "StandardErrorHandler.h"
-#include "Unit1.h"
-#include "WizardFixture.h"
-#include "answers/AnswerFiles.h"
-#include "answers/AnswerFolder.h"
-#include "controls/ChunkedTextFill.h"
-#include "controls/MemoText.h"
-#include "encoding/TextEncoding.h"
-#include "pageview/PageView.h"
-#include "safewrite/SafeFileWriter.h"
-
-#include <QApplication>
-#include <QClipboard>
-#include <QDialog>
-#include <QDir>
-#include <QFile>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTextBlock>
-#include <QTimer>
-#include <QToolButton>
-#include <memory>
-#include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
-
-using namespace tovrell::gui;
+#include "WindowTest.h"
 
 class TestWizardWindow : public QObject, public WizardFixture
 {

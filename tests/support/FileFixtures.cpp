@@ -9,6 +9,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fixtures {
@@ -72,6 +73,21 @@ int run(const QString &program, const QStringList &arguments, QByteArray *out)
     if (out)
         *out = process.readAllStandardOutput();
     return process.exitCode();
+}
+
+int waitFor(pid_t child)
+{
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+tovrell::NewContent bytes(const QByteArray &content)
+{
+    return [content](const tovrell::ReadAt &, const tovrell::WritePiece &out) {
+        return out(content.constData(), content.size());
+    };
 }
 
 void fillDisk(const QString &folder)

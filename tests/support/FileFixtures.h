@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "safewrite/WriteOutcome.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 // Real files for the tests of reading and writing them.
 namespace fixtures {
@@ -27,6 +30,12 @@ int attributeFlags(const QString &path);
 
 // Runs a command; its exit code, or -1 when it cannot be started. Standard output in `out`.
 int run(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
+
+// Waits for the child process to end; its exit code, or -1 when it did not exit by itself.
+int waitFor(pid_t child);
+
+// New content for a writer that is `content` whatever the old file holds.
+tovrell::NewContent bytes(const QByteArray &content);
 
 // Fills the file system that holds `folder` to the last byte.
 void fillDisk(const QString &folder);

@@ -2,6 +2,7 @@
 #include "WizardFixture.h"
 
 #include "FaultyDiskWrites.h"
+#include "FileFixtures.h"
 #include "PageJob.h"
 #include "encoding/TextEncoding.h"
 #include "pageview/PageView.h"
@@ -19,7 +20,6 @@
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tovrell::gui;
@@ -28,21 +28,6 @@ QByteArray largeBody(qsizetype size)
 {
     const QByteArray line = "<p>\xD1\xF2\xF0\xEE\xEA\xE0 of a large page</p>\r\n";
     return "<body>\r\n" + line.repeated(size / line.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 void WizardFixture::prepareSuite()
@@ -272,7 +257,7 @@ void WizardFixture::pressNext(bool typeAnswers)
 
 void WizardFixture::openFixturePageAt(int step)
 {
-    writeFile(workPath("page.htm"), FixturePage);
+    fixtures::writeFile(workPath("page.htm"), FixturePage);
     chooseTarget(workPath("page.htm"));
     goToStep(step);
 }
@@ -307,7 +292,5 @@ void WizardFixture::interruptWriteOf(const QString &path)
         });
         ::_exit(1);
     }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QCOMPARE(WEXITSTATUS(status), 9);
+    QCOMPARE(fixtures::waitFor(child), 9);
 }

@@ -78,9 +78,6 @@ inline const QByteArray FixtureKept = "<Body bgcolor=\"white\">\r\n"
 
 // A page body of about `size` bytes, in CR LF lines, so that it is written as it stands.
 QByteArray largeBody(qsizetype size);
-// The file's bytes, or "<missing>".
-QByteArray readFile(const QString &path);
-void writeFile(const QString &path, const QByteArray &bytes);
 
 // A fresh window on fresh folders for each test. A test class derives from QObject and from
 // this, and calls prepareSuite(), setUp() and tearDown() from its initTestCase(), init() and

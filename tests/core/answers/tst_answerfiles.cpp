@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -672,10 +673,19 @@ void TestAnswerFiles::deleteAllIgnoresFailures()
     QVERIFY(QFileInfo(answers.pathOf(AnswerFileName::Robots)).isDir());
 }
 
+// With no answer files there, deleting them throws nothing and makes nothing: a missing folder
+// stays missing, and a folder's other files stay.
 void TestAnswerFiles::deleteAllInMissingFolder()
 {
-    AnswerFiles(m_dir->filePath("gone")).deleteAll();
-    AnswerFiles(m_dir->path()).deleteAll();
+    const QString gone = m_dir->filePath("gone");
+    QVERIFY_THROWS_NO_EXCEPTION(AnswerFiles(gone).deleteAll());
+    QVERIFY(!QFileInfo::exists(gone));
+    QCOMPARE(entriesOf(m_dir->path()), QStringList());
+
+    writeFile(m_dir->filePath("page.htm"), "kept");
+    QVERIFY_THROWS_NO_EXCEPTION(AnswerFiles(m_dir->path()).deleteAll());
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
+    QCOMPARE(readFile(m_dir->filePath("page.htm")), QByteArray("kept"));
 }
 
 void TestAnswerFiles::folderIsProgramDirWhenWritable()

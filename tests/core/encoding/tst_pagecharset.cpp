@@ -22,7 +22,7 @@ const QByteArray Refused = "refused";
 // The encoding's name, "+mark" after it for a byte order mark, or "refused".
 QByteArray outcomeOf(const QByteArray &page, qint64 pieceSize)
 {
-    const PageCharset charset = detectCharset(readerOf(page, pieceSize));
+    const PageCharset charset = detectCharset(readerInPieces(page, pieceSize));
     if (charset.wide)
         return Refused;
     return charset.encoding.name() + (charset.byteOrderMark ? "+mark" : "");

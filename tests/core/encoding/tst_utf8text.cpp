@@ -2,7 +2,6 @@
 // A page checked for UTF-8 in parts side by side: whatever character a cut falls in, the answer
 // is that of one check of the whole, and a page that changed size since it was measured is
 // still read whole.
-#include "MemoryReader.h"
 #include "encoding/Utf8Text.h"
 
 #include <QTest>

@@ -186,8 +186,8 @@ void TestStreamedMerge::neverAsksForMoreThanAPiece()
     const QByteArray page = "<head></head>\n<body>" + QByteArray("line\n").repeated(100000);
     qint64 largestAsked = 0;
     QByteArray out;
-    QVERIFY(
-        writeMerged(Head, readerOf(page, DefaultPieceSize, &largestAsked), appenderTo(out), 4096));
+    QVERIFY(writeMerged(Head, readerInPieces(page, DefaultPieceSize, &largestAsked),
+                        appenderTo(out), 4096));
     QCOMPARE(largestAsked, qint64(4096));
     QCOMPARE(out, referenceMerge(Head, page));
 }

@@ -466,7 +466,7 @@ void TestHeadLayout::propertiesHold()
     checkTiling(layout);
     QCOMPARE(findHeadEnd(readerOf(page)), std::optional<qint64>(layout.cut));
     for (const qint64 pieceSize : {1, 7, 64})
-        QCOMPARE(readHeadLayout(readerOf(page, pieceSize)), layout);
+        QCOMPARE(readHeadLayout(readerInPieces(page, pieceSize)), layout);
 }
 
 void TestHeadLayout::pastTheLimitTheCutIsStillFound()

@@ -17,7 +17,6 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace tovrell;
@@ -92,13 +91,8 @@ private slots:
     void onlyRegularFiles_data();
     void onlyRegularFiles();
     void hardLinkedPage();
-    void accessListKept_data();
-    void accessListKept();
-    void extendedAttributeKept_data();
-    void extendedAttributeKept();
     void permissionsKept_data();
     void permissionsKept();
-    void ownerAndGroupKept();
 
     void fullDiskKeepsOriginal_data();
     void fullDiskKeepsOriginal();
@@ -107,8 +101,6 @@ private slots:
     void inPlaceWhenFolderRefusesNewFiles();
     void inPlaceOnFullDiskPutsOriginalBack();
 
-    void attributeFlagsAreKept_data();
-    void attributeFlagsAreKept();
     void createEmptyFile_data();
     void createEmptyFile();
     void createEmptyFileErrors_data();
@@ -484,70 +476,6 @@ void TestApplyHead::hardLinkedPage()
     QCOMPARE(entriesOf(m_dir->path()), QStringList({"other.htm", "page.htm"}));
 }
 
-// The list shuts one user out of a page everybody else may read; after Apply it still does,
-// and the group bits (which show the list's mask) are the same. Checked on the list itself,
-// since root passes every permission check.
-void TestApplyHead::accessListKept_data()
-{
-    QTest::addColumn<bool>("hardLinked"); // written in place rather than replaced
-
-    QTest::newRow("replaced by a new file") << false;
-    QTest::newRow("written in place") << true;
-}
-
-void TestApplyHead::accessListKept()
-{
-    QFETCH(bool, hardLinked);
-
-    const QString page = path("page.htm");
-    writeFile(page, "<body>x</body>");
-    QCOMPARE(::chmod(QFile::encodeName(page).constData(), 0644), 0);
-    if (run("setfacl", {"-m", "u:nobody:---", page}) != 0)
-        QSKIP("access lists cannot be set here");
-    if (hardLinked)
-        QCOMPARE(::link(QFile::encodeName(page).constData(),
-                        QFile::encodeName(path("other.htm")).constData()),
-                 0);
-    QByteArray before;
-    QCOMPARE(run("getfacl", {"-c", page}, &before), 0);
-    QVERIFY(before.contains("user:nobody:---"));
-    const mode_t mode = statusOf(page).st_mode;
-
-    QVERIFY(writeHeadInto(page, PageKind::Existing, Head).succeeded());
-    QByteArray after;
-    QCOMPARE(run("getfacl", {"-c", page}, &after), 0);
-    QCOMPARE(after, before);
-    QCOMPARE(statusOf(page).st_mode, mode);
-    QCOMPARE(readFile(page), Head + "<body>x</body>");
-}
-
-void TestApplyHead::extendedAttributeKept_data()
-{
-    QTest::addColumn<QByteArray>("name");
-
-    QTest::newRow("user attribute") << QByteArray("user.tovrell.note");
-    QTest::newRow("trusted attribute") << QByteArray("trusted.tovrell.note");
-}
-
-void TestApplyHead::extendedAttributeKept()
-{
-    QFETCH(QByteArray, name);
-
-    const QString page = path("page.htm");
-    writeFile(page, "<body>x</body>");
-    const QByteArray value("kept\0value", 10);
-    if (::setxattr(QFile::encodeName(page).constData(), name.constData(), value.constData(),
-                   size_t(value.size()), 0) != 0)
-        QSKIP("this attribute cannot be set here");
-
-    QVERIFY(writeHeadInto(page, PageKind::Existing, Head).succeeded());
-    QByteArray after(64, '\0');
-    const ssize_t size = ::getxattr(QFile::encodeName(page).constData(), name.constData(),
-                                    after.data(), size_t(after.size()));
-    QCOMPARE(after.left(size), value);
-    QCOMPARE(readFile(page), Head + "<body>x</body>");
-}
-
 void TestApplyHead::permissionsKept_data()
 {
     QTest::addColumn<int>("kind");
@@ -570,20 +498,6 @@ void TestApplyHead::permissionsKept()
     QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
     QVERIFY(writeHeadInto(target, PageKind(kind), Head).succeeded());
     QCOMPARE(int(statusOf(target).st_mode & 07777), mode);
-}
-
-void TestApplyHead::ownerAndGroupKept()
-{
-    if (::geteuid() != 0)
-        QSKIP("only root can give a file to another user");
-    const QString target = path("page.htm");
-    writeFile(target, "<body>x</body>");
-    QCOMPARE(::chown(QFile::encodeName(target).constData(), 4321, 4322), 0);
-
-    QVERIFY(writeHeadInto(target, PageKind::Existing, Head).succeeded());
-    QCOMPARE(statusOf(target).st_uid, uid_t(4321));
-    QCOMPARE(statusOf(target).st_gid, gid_t(4322));
-    QCOMPARE(readFile(target), Head + "<body>x</body>");
 }
 
 void TestApplyHead::fullDiskKeepsOriginal_data()
@@ -681,32 +595,6 @@ void TestApplyHead::inPlaceOnFullDiskPutsOriginalBack()
     QCOMPARE(int(writeHeadInto(target, PageKind::Existing, bigHead).outcome),
              int(Outcome::WriteFailed));
     QCOMPARE(readFile(target), original);
-}
-
-void TestApplyHead::attributeFlagsAreKept_data()
-{
-    QTest::addColumn<int>("flags");
-    QTest::newRow("no dump (chattr +d)") << int(FS_NODUMP_FL);
-    QTest::newRow("no atime (chattr +A)") << int(FS_NOATIME_FL);
-    QTest::newRow("both, and synchronous (chattr +dAS)")
-        << int(FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL);
-}
-
-// The page's attribute flags are carried onto the file that replaces it.
-void TestApplyHead::attributeFlagsAreKept()
-{
-    QFETCH(int, flags);
-    const QString target = path("page.htm");
-    writeFile(target, "<body>x</body>");
-    if (!setAttribute(target, flags, true))
-        QSKIP("these attribute flags cannot be set here");
-    const ino_t inode = statusOf(target).st_ino;
-
-    QVERIFY(writeHeadInto(target, PageKind::Existing, Head).succeeded());
-
-    QCOMPARE(readFile(target), Head + "<body>x</body>");
-    QVERIFY(statusOf(target).st_ino != inode); // replaced by a rename
-    QCOMPARE(attributeFlags(target) & flags, flags);
 }
 
 void TestApplyHead::createEmptyFile_data()

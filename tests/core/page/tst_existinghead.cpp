@@ -124,7 +124,7 @@ void TestExistingHead::sortsHead()
     QFETCH(Kept, kept);
 
     for (const qint64 pieceSize : {qint64(1) << 20, qint64(7)}) {
-        const ExistingHead head = readExistingHead(readerOf(page, pieceSize));
+        const ExistingHead head = readExistingHead(readerInPieces(page, pieceSize));
         QVERIFY(!head.tooLarge);
         QCOMPARE(head.inFrontOfHtml, inFrontOfHtml);
         QCOMPARE(head.htmlAttributes, htmlAttributes);

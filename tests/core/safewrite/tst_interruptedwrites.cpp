@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tovrell;
@@ -20,21 +19,6 @@ namespace {
 
 const QByteArray Original = "<head>old</head>\r\n<body>" + QByteArray(5000, 'o') + "</body>";
 const QByteArray NewBytes = "<HTML>" + QByteArray(8000, 'n') + "</HTML>";
-
-tovrell::NewContent bytes(const QByteArray &content)
-{
-    return [content](const ReadAt &, const WritePiece &out) {
-        return out(content.constData(), content.size());
-    };
-}
-
-int waitFor(pid_t child)
-{
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 } // namespace
 

@@ -13,7 +13,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tovrell;
@@ -24,14 +23,6 @@ namespace {
 const QByteArray Original = "<head>old</head>\r\n<body>old page</body>";
 const QByteArray NewBytes = "<HTML>\r\n" + QByteArray(3000, 'n') + "</HTML>";
 const uid_t Nobody = 65534;
-
-// New content that does not depend on the old.
-tovrell::NewContent bytes(const QByteArray &content)
-{
-    return [content](const ReadAt &, const WritePiece &out) {
-        return out(content.constData(), content.size());
-    };
-}
 
 // The original with a marker in front, read through the writer's reader.
 tovrell::NewContent markedOriginal()
@@ -61,14 +52,6 @@ tovrell::NewContent slowly(const QByteArray &first, const QByteArray &second, in
         ::usleep(useconds_t(waitMs) * 1000);
         return out(second.constData(), second.size());
     };
-}
-
-int waitFor(pid_t child)
-{
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 } // namespace
