@@ -14,8 +14,9 @@ using Kind = HeadItem::Kind;
 using Place = HeadItem::Place;
 using TokenKind = MarkupToken::Kind;
 
-// A head of more parts than this is no head a person wrote.
-constexpr qsizetype ItemCap = 100000;
+// A head of more parts than this is no head a person wrote: 4 MiB of META lines, one to a line,
+// are about 200000 parts (a line and its break). It bounds the memory a hostile head takes.
+constexpr qsizetype ItemCap = 250000;
 
 // The standard's insertion modes up to the body.
 enum class Mode
