@@ -26,7 +26,34 @@ QByteArray firstLine(const QByteArray &text)
 
 } // namespace
 
-HeadBlock composeHead(const Answers &answers, const TextEncoding &encoding)
+WizardLine wizardLineOf(const QByteArray &line)
+{
+    static const QList<std::pair<QByteArray, WizardLine>> starts = {
+        {"<META HTTP-EQUIV=\"Refresh\"", WizardLine::Refresh},
+        {"<META NAME=\"Keywords\"", WizardLine::Keywords},
+        {"<META NAME=\"Author\"", WizardLine::Author},
+        {"<META NAME=\"Reply-To\"", WizardLine::ReplyTo},
+        {"<META NAME=\"Generator\"", WizardLine::Generator},
+        {"<META NAME=\"Description\"", WizardLine::Description},
+        {"<META NAME=\"Robots\"", WizardLine::Robots},
+        {"<META HTTP-EQUIV=\"Pragma\"", WizardLine::Pragma},
+        {"<META HTTP-EQUIV=\"Content-Type\"", WizardLine::ContentType},
+        {"<TITLE>", WizardLine::Title},
+    };
+    for (const auto &[start, kind] : starts) {
+        if (line.startsWith(start))
+            return kind;
+    }
+    return WizardLine::Other;
+}
+
+qsizetype attributeInsertPoint(const QByteArray &line)
+{
+    return wizardLineOf(line) == WizardLine::Title ? qsizetype(6) : line.size() - 1;
+}
+
+HeadBlock composeHead(const Answers &answers, const TextEncoding &encoding,
+                      const QByteArray &moreRobotsDirectives)
 {
     HeadBlock block;
     block.append("<HTML>");
@@ -45,8 +72,11 @@ HeadBlock composeHead(const Answers &answers, const TextEncoding &encoding)
     const QByteArray description = firstLine(answers.description);
     if (!description.isEmpty())
         block.append(metaName("Description", description));
-    block.append(metaName("Robots", QByteArray(answers.robots.index ? "index" : "noindex") + ", " +
-                                        (answers.robots.follow ? "follow" : "nofollow")));
+    QByteArray robots = QByteArray(answers.robots.index ? "index" : "noindex") + ", " +
+                        (answers.robots.follow ? "follow" : "nofollow");
+    if (!moreRobotsDirectives.isEmpty())
+        robots += ", " + moreRobotsDirectives;
+    block.append(metaName("Robots", robots));
     if (!answers.cachingAllowed)
         block.append("<META HTTP-EQUIV=\"Pragma\" CONTENT=\"No-Cache\">");
     block.append("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=" +

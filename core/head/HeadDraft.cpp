@@ -71,6 +71,22 @@ public:
                 .size() +
             2;
     }
+    // A line the wizard writes with attributes the page's own element had, as the page spells
+    // them, in front of its '>'.
+    void composed(const QByteArray &line, const QList<QByteArray> &attributes)
+    {
+        if (attributes.isEmpty()) {
+            composed(line);
+            return;
+        }
+        const qsizetype at = attributeInsertPoint(line);
+        const QByteArray spelled = ' ' + attributes.join(' ');
+        m_draft.preview += TextEncoding::windows1251().decode(line.left(at));
+        m_draft.kept.append({writtenBytes(spelled), shownText(spelled, m_encoding)});
+        m_draft.preview += m_draft.kept.last().shown;
+        composed(line.mid(at));
+        m_bytes += spelled.size();
+    }
     // What the page will hold in front of the next line, counted as far as it matters.
     qint64 bytesSoFar() const { return m_bytes; }
     void startAt(qint64 bytes) { m_bytes = bytes; }
@@ -130,11 +146,11 @@ HeadDraft draftHead(HeadBlock block, const ExistingHead &existing, const TextEnc
         writer.composed(block[2]);
         writer.kept(existing.bases);
         for (qsizetype i = 3; i < block.size() - 1; ++i)
-            writer.composed(block[i]);
+            writer.composed(block[i], existing.carriedAttributes.value(wizardLineOf(block[i])));
     } else {
         writer.kept(existing.bases);
         for (qsizetype i = 2; i < block.size() - 1; ++i)
-            writer.composed(block[i]);
+            writer.composed(block[i], existing.carriedAttributes.value(wizardLineOf(block[i])));
     }
     writer.kept(existing.kept);
     writer.composed(block.value(block.size() - 1));

@@ -23,9 +23,11 @@ QByteArrayView trimmed(QByteArrayView text)
     return text;
 }
 
-// "index, nofollow", "NOINDEX,FOLLOW", "all", "none": the choice, or nothing for a value none
-// of the four choices says.
-std::optional<RobotsChoice> robotsChoice(QByteArrayView content)
+// "index, nofollow", "NOFOLLOW,Index", "noindex" (a word left out has its default, as search
+// engines read it: index, follow), "all", "none": the choice, and the directives beyond the four
+// choices, as they stand ("noarchive, max-snippet:-1"). Nothing for an empty value, or one that
+// contradicts itself.
+std::optional<RobotsChoice> robotsChoice(QByteArrayView content, QByteArray &others)
 {
     std::optional<bool> index, follow;
     const auto set = [](std::optional<bool> &what, bool value) {
@@ -34,7 +36,9 @@ std::optional<RobotsChoice> robotsChoice(QByteArrayView content)
         what = value;
         return true;
     };
-    for (const QByteArray &word : content.toByteArray().toLower().replace(',', ' ').split(' ')) {
+    QList<QByteArray> otherWords;
+    for (const QByteArray &spelled : content.toByteArray().replace(',', ' ').split(' ')) {
+        const QByteArray word = trimmed(spelled).toByteArray().toLower();
         bool known = true;
         if (word.isEmpty())
             continue;
@@ -51,13 +55,31 @@ std::optional<RobotsChoice> robotsChoice(QByteArrayView content)
         else if (word == "none")
             known = set(index, false) && set(follow, false);
         else
-            known = false;
+            otherWords.append(trimmed(spelled).toByteArray());
         if (!known)
             return std::nullopt;
     }
-    if (!index || !follow)
+    if (!index && !follow && otherWords.isEmpty())
         return std::nullopt;
-    return RobotsChoice{*index, *follow};
+    others = otherWords.join(", ");
+    return RobotsChoice{index.value_or(true), follow.value_or(true)};
+}
+
+// What a Cache-Control or Expires value says of caching: no-cache, no-store, max-age=0 or an
+// expiry of 0 or -1 forbid it; max-age above 0, public or private allow it.
+std::optional<bool> cachingAllowedBy(QByteArrayView kind, QByteArrayView content)
+{
+    const QByteArray value = trimmed(content).toByteArray().toLower();
+    if (equalsIgnoringCase(kind, "expires")) {
+        if (value == "0" || value == "-1")
+            return false;
+        return std::nullopt;
+    }
+    if (value.contains("no-cache") || value.contains("no-store") || value.contains("max-age=0"))
+        return false;
+    if (value.contains("max-age") || value.contains("public") || value.contains("private"))
+        return true;
+    return std::nullopt;
 }
 
 // Sorts the parts of one head, whose bytes are `bytes`.
@@ -76,13 +98,22 @@ private:
     QList<QByteArray> spelledAttributes(const QList<MarkupAttribute> &attributes) const;
     // A CONTENT value as the tag spells it, without its quotes, "&quot;" read back as '"'.
     QByteArray spelledValue(const MarkupAttribute &attribute) const;
+    // A META's CONTENT, read as the answer it gives.
+    QByteArray contentOf(const HeadItem &item) const;
+    // Keeps the element's attributes the wizard does not write, for its line of that kind.
+    void carry(WizardLine line, const HeadItem &item, ExistingHead &head) const;
+    // The answer, unless the page gave it already: true when the element is the wizard's to
+    // replace.
+    bool take(std::optional<QByteArray> &answer, QByteArray value, WizardLine line,
+              const HeadItem &item, ExistingHead &head) const;
     // True when the wizard writes this element itself; its answer is taken.
-    bool takeReplaced(const HeadItem &item, PartialAnswers &answers);
-    bool takeMeta(const HeadItem &item, PartialAnswers &answers);
+    bool takeReplaced(const HeadItem &item, ExistingHead &head);
+    bool takeMeta(const HeadItem &item, ExistingHead &head);
 
     const QByteArray &m_bytes;
     bool m_wizardWrote = false; // the head names this program as its generator
     bool m_headTagSeen = false;
+    bool m_pragmaSeen = false;
 };
 
 QList<QByteArray> HeadSorter::spelledAttributes(const QList<MarkupAttribute> &attributes) const
@@ -115,59 +146,103 @@ const MarkupAttribute *attributeOf(const HeadItem &item, QByteArrayView name)
     return nullptr;
 }
 
-bool HeadSorter::takeMeta(const HeadItem &item, PartialAnswers &answers)
+QByteArray HeadSorter::contentOf(const HeadItem &item) const
 {
+    const MarkupAttribute *content = attributeOf(item, "content");
+    if (!content)
+        return QByteArray();
+    const QByteArray value = spelledValue(*content);
+    return value.contains('\n') || value.contains('\r') ? value.simplified() : value;
+}
+
+void HeadSorter::carry(WizardLine line, const HeadItem &item, ExistingHead &head) const
+{
+    QList<QByteArray> &carried = head.carriedAttributes[line];
+    for (const MarkupAttribute &attribute : item.attributes) {
+        if (attribute.name != "name" && attribute.name != "http-equiv" &&
+            attribute.name != "content")
+            carried.append(bytesOf(attribute.raw));
+    }
+    if (carried.isEmpty())
+        head.carriedAttributes.remove(line);
+}
+
+bool HeadSorter::take(std::optional<QByteArray> &answer, QByteArray value, WizardLine line,
+                      const HeadItem &item, ExistingHead &head) const
+{
+    if (answer)
+        return false; // a second one: kept, so that the preview shows it
+    answer = std::move(value);
+    carry(line, item, head);
+    return true;
+}
+
+bool HeadSorter::takeMeta(const HeadItem &item, ExistingHead &head)
+{
+    PartialAnswers &answers = head.answers;
     if (attributeOf(item, "charset"))
         return true;
     const MarkupAttribute *content = attributeOf(item, "content");
-    const auto take = [&](std::optional<QByteArray> &answer) {
-        if (!answer && content)
-            answer = spelledValue(*content);
-    };
     if (const MarkupAttribute *name = attributeOf(item, "name")) {
         const QByteArrayView kind = trimmed(name->value);
         if (equalsIgnoringCase(kind, "description"))
-            take(answers.description);
-        else if (equalsIgnoringCase(kind, "keywords"))
-            take(answers.keywords);
-        else if (equalsIgnoringCase(kind, "author"))
-            take(answers.author);
-        else if (equalsIgnoringCase(kind, "reply-to"))
-            take(answers.email);
-        else if (equalsIgnoringCase(kind, "robots")) {
-            if (!answers.robots && content)
-                answers.robots = robotsChoice(content->value);
-        } else if (equalsIgnoringCase(kind, "generator")) {
+            return take(answers.description, contentOf(item), WizardLine::Description, item, head);
+        if (equalsIgnoringCase(kind, "keywords"))
+            return take(answers.keywords, contentOf(item), WizardLine::Keywords, item, head);
+        if (equalsIgnoringCase(kind, "author"))
+            return take(answers.author, contentOf(item), WizardLine::Author, item, head);
+        if (equalsIgnoringCase(kind, "reply-to"))
+            return take(answers.email, contentOf(item), WizardLine::ReplyTo, item, head);
+        if (equalsIgnoringCase(kind, "robots")) {
+            if (answers.robots || !content)
+                return false;
+            answers.robots = robotsChoice(content->value, head.moreRobotsDirectives);
+            if (!answers.robots)
+                return false; // says nothing the steps can show: kept as it stands
+            carry(WizardLine::Robots, item, head);
+            return true;
+        }
+        if (equalsIgnoringCase(kind, "generator")) {
             if (content && QByteArrayView(content->value).startsWith(ProgramName))
                 m_wizardWrote = true;
-        } else {
-            return false;
+            return true;
         }
-        return true;
+        return false;
     }
     if (const MarkupAttribute *httpEquiv = attributeOf(item, "http-equiv")) {
         const QByteArrayView kind = trimmed(httpEquiv->value);
         if (equalsIgnoringCase(kind, "refresh"))
-            take(answers.refresh);
-        else if (equalsIgnoringCase(kind, "pragma")) {
+            return take(answers.refresh, contentOf(item), WizardLine::Refresh, item, head);
+        if (equalsIgnoringCase(kind, "pragma")) {
+            if (m_pragmaSeen)
+                return false;
+            m_pragmaSeen = true;
             if (content && equalsIgnoringCase(trimmed(content->value), "no-cache"))
                 answers.cachingAllowed = false;
-        } else if (!equalsIgnoringCase(kind, "content-type"))
-            return false;
-        return true;
+            carry(WizardLine::Pragma, item, head);
+            return true;
+        }
+        if (equalsIgnoringCase(kind, "cache-control") || equalsIgnoringCase(kind, "expires")) {
+            if (content && !head.cacheLinesAllowCaching)
+                head.cacheLinesAllowCaching = cachingAllowedBy(kind, content->value);
+            return false; // kept: the page's own line stays and shows
+        }
+        return equalsIgnoringCase(kind, "content-type");
     }
     return false;
 }
 
-bool HeadSorter::takeReplaced(const HeadItem &item, PartialAnswers &answers)
+bool HeadSorter::takeReplaced(const HeadItem &item, ExistingHead &head)
 {
     if (item.tagName == "title") {
         // The title's text as it stands between its tags, entities and all.
-        if (!answers.title)
-            answers.title = bytesOf(item.content);
+        if (head.answers.title)
+            return false;
+        head.answers.title = bytesOf(item.content);
+        carry(WizardLine::Title, item, head);
         return true;
     }
-    return item.tagName == "meta" && takeMeta(item, answers);
+    return item.tagName == "meta" && takeMeta(item, head);
 }
 
 void HeadSorter::sort(const HeadLayout &layout, ExistingHead &head)
@@ -205,7 +280,7 @@ void HeadSorter::sort(const HeadLayout &layout, ExistingHead &head)
             }
             break;
         case Kind::Element:
-            if (takeReplaced(item, head.answers))
+            if (takeReplaced(item, head))
                 break;
             (item.tagName == "base" ? head.bases : head.kept).append(bytesOf(item.span));
             break;

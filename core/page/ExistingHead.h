@@ -2,10 +2,12 @@
 #pragma once
 
 #include "answers/Answers.h"
+#include "head/HeadComposer.h"
 #include "posix/PieceIo.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 
 namespace tovrell {
 
@@ -44,10 +46,20 @@ struct ExistingHead
     // Comments in the html element after the head: behind </HEAD>.
     QList<QByteArray> afterHead;
     // What it says for each of the wizard's answers, as its bytes stand (a CONTENT value with
-    // its "&quot;" read back as '"', as the wizard writes it): nothing where the page says
-    // nothing, or nothing the wizard can show. A head the wizard wrote without a Pragma line
-    // says caching is allowed.
+    // its "&quot;" read back as '"', as the wizard writes it; one written over several lines
+    // read as one, since a line break in a value is white space to a browser): nothing where
+    // the page says nothing. The first element of a kind gives the answer; a second one is
+    // kept, so that it shows in the preview. A head the wizard wrote without a Pragma line says
+    // caching is allowed.
     PartialAnswers answers;
+    // The attributes of an element whose answer was taken that the wizard does not write itself
+    // (`lang="en"`, `id=d`, `property=...`), as spelled: carried onto the wizard's line.
+    QMap<WizardLine, QList<QByteArray>> carriedAttributes;
+    // What the page's Robots line says beyond the four choices ("noarchive, max-snippet:-1"):
+    // written after the chosen pair.
+    QByteArray moreRobotsDirectives;
+    // What a kept Cache-Control or Expires line says of caching, where one says anything.
+    std::optional<bool> cacheLinesAllowCaching;
 };
 
 // The part in front of the head's end is larger than this: it is no head.

@@ -11,8 +11,9 @@ PagePreview previewPage(const QString &path, PageKind kind, const Answers &answe
     preview.page = describePage(path, kind, PageExtent::Whole);
     const PageCharset &charset = preview.page.charset;
     const TextEncoding encoding = charset.wide ? TextEncoding::windows1251() : charset.encoding;
-    preview.draft = draftHead(composeHead(answers, encoding), preview.page.head, encoding,
-                              charset.byteOrderMark);
+    preview.draft =
+        draftHead(composeHead(answers, encoding, preview.page.head.moreRobotsDirectives),
+                  preview.page.head, encoding, charset.byteOrderMark);
     return preview;
 }
 

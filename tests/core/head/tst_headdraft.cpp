@@ -42,6 +42,7 @@ class TestHeadDraft : public QObject
 private slots:
     void withoutExistingHeadAsToday();
     void keptPartsStandInTheirPlaces();
+    void carriedAttributesStandOnTheWizardsLine();
     void charsetDeclarationStaysInFirstKilobyte_data();
     void charsetDeclarationStaysInFirstKilobyte();
     void keptBytesGoBackUnlessEdited_data();
@@ -81,6 +82,30 @@ void TestHeadDraft::keptPartsStandInTheirPlaces()
     // line of the written page.
     QCOMPARE(encodePreview(draft.preview, TextEncoding::utf8(), draft.kept),
              TextEncoding::utf8().encode(plainPreview(lines)));
+}
+
+// The page's own attributes of a replaced element go onto the wizard's line of that kind, as the
+// page spells them; the base goes in front of every line with a URL.
+void TestHeadDraft::carriedAttributesStandOnTheWizardsLine()
+{
+    ExistingHead existing;
+    existing.carriedAttributes[WizardLine::Title] = {"dir=rtl"};
+    existing.carriedAttributes[WizardLine::Robots] = {"lang=\"en\""};
+    existing.headAttributes = {"prefix=\"og: x\""};
+    existing.bases = {"<base href=\"/docs/\">"};
+    const HeadDraft draft = draftHead(shortBlock(), existing, TextEncoding::utf8(), false);
+
+    HeadBlock lines = shortBlock();
+    lines[1] = "<HEAD prefix=\"og: x\">";
+    lines[3] = "<META NAME=\"Robots\" CONTENT=\"index, follow\" lang=\"en\">";
+    lines[5] = "<TITLE dir=rtl>\xCF\xF0\xE8\xE2\xE5\xF2</TITLE>";
+    lines.insert(2, "<base href=\"/docs/\">");
+    QCOMPARE(draft.preview, plainPreview(lines));
+    QCOMPARE(draft.block, shortBlock());
+    const QByteArray written = encodePreview(draft.preview, TextEncoding::utf8(), draft.kept);
+    QVERIFY(written.contains("<META NAME=\"Robots\" CONTENT=\"index, follow\" lang=\"en\">\r\n"));
+    QVERIFY(
+        written.contains("<HEAD prefix=\"og: x\">\r\n<base href=\"/docs/\">\r\n<META NAME=\"Gen"));
 }
 
 void TestHeadDraft::charsetDeclarationStaysInFirstKilobyte_data()

@@ -35,6 +35,7 @@ private slots:
     void answers();
     void robots_data();
     void robots();
+    void whatReplacedElementsKeep();
     void tooLargeIsNotRead();
     void openConstructStopsAtTheLimit_data();
     void openConstructStopsAtTheLimit();
@@ -171,6 +172,11 @@ void TestExistingHead::answers_data()
         << QByteArray("<title>one</title><title>two</title><meta name=description content=1>"
                       "<meta name=description content=2><body>")
         << QByteArray("one") << QByteArray("1") << none << none << none << none << "unknown";
+    QTest::newRow("a value over several lines reads as one line")
+        << QByteArray("<meta name=description content=\"\n    First line,\r\n    second.\n\">"
+                      "<meta name=keywords content='a,\n b'><body>")
+        << none << QByteArray("First line, second.") << QByteArray("a, b") << none << none << none
+        << "unknown";
     QTest::newRow("an empty description is a value")
         << QByteArray("<meta name=description content=\"\"><body>") << none << QByteArray() << none
         << none << none << none << "unknown";
@@ -214,32 +220,70 @@ void TestExistingHead::robots_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("choice"); // "index, follow" ... or "none of the four"
+    QTest::addColumn<QByteArray>("others");
 
-    QTest::newRow("index, follow") << QByteArray("index, follow") << "index, follow";
+    QTest::newRow("index, follow")
+        << QByteArray("index, follow") << "index, follow" << QByteArray();
     QTest::newRow("any order, case and spacing")
-        << QByteArray("  NOFOLLOW ,Index") << "index, nofollow";
-    QTest::newRow("no comma") << QByteArray("noindex follow") << "noindex, follow";
-    QTest::newRow("all") << QByteArray("All") << "index, follow";
-    QTest::newRow("none") << QByteArray("none") << "noindex, nofollow";
-    QTest::newRow("a directive the buttons cannot say")
-        << QByteArray("index, follow, noarchive") << "none of the four";
-    QTest::newRow("one half only") << QByteArray("noindex") << "none of the four";
-    QTest::newRow("contradiction") << QByteArray("index, noindex, follow") << "none of the four";
-    QTest::newRow("empty") << QByteArray() << "none of the four";
+        << QByteArray("  NOFOLLOW ,Index") << "index, nofollow" << QByteArray();
+    QTest::newRow("no comma") << QByteArray("noindex follow") << "noindex, follow" << QByteArray();
+    QTest::newRow("all") << QByteArray("All") << "index, follow" << QByteArray();
+    QTest::newRow("none") << QByteArray("none") << "noindex, nofollow" << QByteArray();
+    QTest::newRow("one word alone: the other is its default")
+        << QByteArray("noindex") << "noindex, follow" << QByteArray();
+    QTest::newRow("nofollow alone") << QByteArray("NoFollow") << "index, nofollow" << QByteArray();
+    QTest::newRow("directives beyond the four are kept, as spelled")
+        << QByteArray("noindex, noarchive,  max-snippet:-1 NoSnippet") << "noindex, follow"
+        << QByteArray("noarchive, max-snippet:-1, NoSnippet");
+    QTest::newRow("only other directives: index, follow")
+        << QByteArray("noarchive") << "index, follow" << QByteArray("noarchive");
+    QTest::newRow("contradiction")
+        << QByteArray("index, noindex, follow") << "none of the four" << QByteArray();
+    QTest::newRow("empty") << QByteArray() << "none of the four" << QByteArray();
 }
 
 void TestExistingHead::robots()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, choice);
+    QFETCH(QByteArray, others);
 
     const QByteArray page = "<meta name=\"robots\" content=\"" + content + "\"><body>";
-    const std::optional<RobotsChoice> robots = readExistingHead(readerOf(page)).answers.robots;
+    const ExistingHead head = readExistingHead(readerOf(page));
+    const std::optional<RobotsChoice> robots = head.answers.robots;
     const QString read = !robots
                              ? QStringLiteral("none of the four")
                              : QStringLiteral("%1, %2").arg(robots->index ? "index" : "noindex",
                                                             robots->follow ? "follow" : "nofollow");
     QCOMPARE(read, choice);
+    QCOMPARE(head.moreRobotsDirectives, others);
+    // A line the steps cannot show is kept as it stands, never dropped unseen.
+    QCOMPARE(head.kept.size(), robots ? 0 : 1);
+}
+
+// What the page's own elements of a kind the wizard writes say beyond the answer is never
+// dropped unseen: a second element is kept, attributes the wizard does not write are carried
+// onto its line, a Cache-Control line is kept and read.
+void TestExistingHead::whatReplacedElementsKeep()
+{
+    const QByteArray page =
+        "<head prefix=\"og: https://ogp.me/ns#\" id=h>"
+        "<meta name=description content=one lang=en id=d property=\"og:description\">"
+        "<meta name=description content=two>"
+        "<title dir=rtl>T</title><title>Second</title>"
+        "<meta http-equiv=Cache-Control content=\"no-cache, no-store\">"
+        "<meta name=robots content=noindex itemprop=r></head><body>";
+    const ExistingHead head = readExistingHead(readerOf(page));
+    QCOMPARE(head.answers.description, std::optional<QByteArray>("one"));
+    QCOMPARE(head.answers.title, std::optional<QByteArray>("T"));
+    QCOMPARE(head.kept, (Kept{"<meta name=description content=two>", "<title>Second</title>",
+                              "<meta http-equiv=Cache-Control content=\"no-cache, no-store\">"}));
+    QCOMPARE(head.headAttributes, (Kept{"prefix=\"og: https://ogp.me/ns#\"", "id=h"}));
+    QCOMPARE(head.carriedAttributes.value(WizardLine::Description),
+             (Kept{"lang=en", "id=d", "property=\"og:description\""}));
+    QCOMPARE(head.carriedAttributes.value(WizardLine::Title), Kept{"dir=rtl"});
+    QCOMPARE(head.carriedAttributes.value(WizardLine::Robots), Kept{"itemprop=r"});
+    QCOMPARE(head.cacheLinesAllowCaching, std::optional<bool>(false));
 }
 
 // A part in front of <body larger than any head is neither read nor kept; memory stays small.
