@@ -20,6 +20,13 @@ QString SafeFileWriter::defaultBackupFolder()
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
 
+void SafeFileWriter::expectPage(const PageIdentity &identity)
+{
+    setPrecondition([identity](const struct stat &status, const ReadAt &original) {
+        return identity.matches(status, original);
+    });
+}
+
 WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissing)
 {
     const QDeadlineTimer deadline(m_lockWait);
@@ -39,6 +46,10 @@ WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissin
     if (target.state == ResolvedTarget::State::Unusable ||
         (target.state == ResolvedTarget::State::Missing && ifMissing == IfMissing::Fail))
         return WriteOutcome::of(WriteOutcome::Kind::CannotOpen);
+    // Checked under the lock, so no other copy of the program can change the page after it.
+    if (m_precondition && (target.state == ResolvedTarget::State::Missing ||
+                           !m_precondition(target.status, readerAt(target.reader.get()))))
+        return WriteOutcome::of(WriteOutcome::Kind::Changed);
     if (target.state == ResolvedTarget::State::Missing) {
         RenameReplacement replacement(target, m_disk);
         return replacement.prepare() ? replacement.commit(content)
