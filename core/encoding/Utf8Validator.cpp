@@ -113,10 +113,43 @@ const char *skipAscii(const char *p, const char *end)
 
 } // namespace
 
+void Utf8Validator::feedForgiving(const char *p, const char *end)
+{
+    State state = m_state;
+    while (p < end) {
+        if (state == Accepted) {
+            p = skipAscii(p, end);
+            if (p == end)
+                break;
+            m_sawNonAscii = true;
+        }
+        const State next = Next[state][Kinds[static_cast<unsigned char>(*p)]];
+        if (next == Rejected) {
+            ++m_malformed;
+            // A byte that breaks a character off may start the next one: it is read again.
+            if (state == Accepted)
+                ++p;
+            state = Accepted;
+            continue;
+        }
+        ++p;
+        // From Accepted only a lead byte gets here, so Accepted again ends a character of two
+        // bytes or more.
+        if (next == Accepted)
+            ++m_multiByte;
+        state = next;
+    }
+    m_state = state;
+}
+
 void Utf8Validator::feed(const char *data, qsizetype size)
 {
     const char *p = data;
     const char *const end = data + size;
+    if (m_mode == Mode::Forgiving) {
+        feedForgiving(p, end);
+        return;
+    }
     State state = m_state;
     // A character the piece before left open is finished first.
     while (state > Rejected && p < end)
