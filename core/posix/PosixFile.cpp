@@ -96,6 +96,11 @@ bool linkUnique(int fd, int folderFd, const QByteArray &prefix, QByteArray &name
     });
 }
 
+bool syncFolder(int folderFd)
+{
+    return ::fsync(folderFd) == 0 || errno == EINVAL;
+}
+
 RewriteStep rewriteFile(const QString &path, const QByteArray &bytes, Links links)
 {
     UniqueFd fd(openRegular(path, O_WRONLY | O_CREAT, links));

@@ -36,6 +36,10 @@ int createUnique(int folderFd, const QByteArray &prefix, const QByteArray &suffi
 // and a random word. False with errno set when it cannot.
 bool linkUnique(int fd, int folderFd, const QByteArray &prefix, QByteArray &name);
 
+// Makes the folder's entries (a new name, a rename, a deletion) durable. True where the file
+// system has nothing to sync (EINVAL); false with errno set when the sync fails.
+bool syncFolder(int folderFd);
+
 // The step of rewriting a file that failed, if any.
 enum class RewriteStep
 {

@@ -3,11 +3,20 @@
 
 #include "safewrite/Checksum.h"
 
+#include <ctime>
+
 namespace tovrell {
 
 qint64 modifiedNsOf(const struct stat &status)
 {
     return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+qint64 nowNs()
+{
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 std::optional<PageIdentity> PageIdentity::of(int fd)

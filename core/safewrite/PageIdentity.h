@@ -39,5 +39,7 @@ struct PageIdentity
 
 // The file's modification time in nanoseconds since the epoch.
 qint64 modifiedNsOf(const struct stat &status);
+// The system's clock, as modification times are kept: nanoseconds since the epoch.
+qint64 nowNs();
 
 } // namespace tovrell

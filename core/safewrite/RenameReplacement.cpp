@@ -12,16 +12,6 @@
 
 namespace tovrell {
 
-namespace {
-
-// A directory's sync may be unsupported (EINVAL) where the file system has nothing to do.
-bool syncFolder(int folderFd)
-{
-    return ::fsync(folderFd) == 0 || errno == EINVAL;
-}
-
-} // namespace
-
 RenameReplacement::RenameReplacement(const ResolvedTarget &target, DiskWrites &disk)
     : m_target(target), m_disk(disk)
 {
@@ -116,7 +106,7 @@ WriteOutcome RenameReplacement::commit(const NewContent &content)
         return brokeOff();
     m_temporaryName.clear();
 
-    if (!syncFolder(folder))
+    if (!posix::syncFolder(folder))
         return WriteOutcome::of(WriteOutcome::Kind::BrokeOff);
     WriteOutcome outcome = WriteOutcome::of(WriteOutcome::Kind::Written);
     outcome.written = fileOnDescriptor(std::move(written));

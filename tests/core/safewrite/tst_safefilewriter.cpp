@@ -2,6 +2,8 @@
 #include "FaultyDiskWrites.h"
 #include "FileFixtures.h"
 #include "posix/HomeFolder.h"
+#include "safewrite/BackupTicket.h"
+#include "safewrite/InterruptedWrites.h"
 #include "safewrite/SafeFileWriter.h"
 
 #include <QDir>
@@ -90,6 +92,8 @@ private slots:
     void crashLeavesOriginalOrBackup();
     void failedRestoreKeepsBackup();
     void backupFolderIsMadePrivate();
+    void sharedBackupFolderIsRefused_data();
+    void sharedBackupFolderIsRefused();
     void swappedPageIsNeverWritten_data();
     void swappedPageIsNeverWritten();
     void ownerThatCannotBeSetIsWrittenInPlace();
@@ -128,7 +132,12 @@ void TestSafeFileWriter::checkBackupOf(const QByteArray &bytes) const
     const QString stem = m_backups + '/' + backups().first().chopped(5);
     QVERIFY(backups().first().startsWith("page.htm."));
     QCOMPARE(readFile(stem + ".orig"), bytes);
-    QCOMPARE(readFile(stem + ".page"), QFile::encodeName(QFileInfo(page()).canonicalFilePath()));
+    const std::optional<BackupTicket> ticket = BackupTicket::parse(readFile(stem + ".page"));
+    QVERIFY(ticket);
+    QCOMPARE(ticket->pagePath, QFile::encodeName(QFileInfo(page()).canonicalFilePath()));
+    QCOMPARE(ticket->inode, statusOf(page()).st_ino);
+    QVERIFY(ticket->hasBackup);
+    QCOMPARE(ticket->backupSize, bytes.size());
 }
 
 void TestSafeFileWriter::makePage(bool inPlace)
@@ -266,6 +275,47 @@ void TestSafeFileWriter::backupFolderIsMadePrivate()
     QCOMPARE(int(writer().write(bytes(NewBytes)).kind), int(WriteOutcome::Kind::Written));
     QCOMPARE(int(statusOf(m_backups).st_mode & 07777), 0700);
     QVERIFY(backups().isEmpty());
+}
+
+// A backup folder others may write into, or another user's, is never trusted: no backup is kept
+// there (the page is left alone), and no backup found there is offered.
+void TestSafeFileWriter::sharedBackupFolderIsRefused_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("foreign");
+
+    QTest::newRow("writable by the group") << 0770 << false;
+    QTest::newRow("writable by all") << 0777 << false;
+    QTest::newRow("writable by all, sticky") << 01777 << false;
+    QTest::newRow("another user's") << 0700 << true;
+}
+
+void TestSafeFileWriter::sharedBackupFolderIsRefused()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, foreign);
+
+    if (foreign && ::geteuid() != 0)
+        QSKIP("only root can give the folder to another user");
+    makePage(true);
+    QVERIFY(QDir().mkpath(m_backups));
+    QCOMPARE(::chmod(QFile::encodeName(m_backups).constData(), mode_t(mode)), 0);
+    if (foreign)
+        QCOMPARE(::chown(QFile::encodeName(m_backups).constData(), Nobody, Nobody), 0);
+
+    const WriteOutcome outcome = writer().write(bytes(NewBytes));
+
+    QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::NoBackup));
+    QCOMPARE(outcome.error, EPERM);
+    QCOMPARE(outcome.backupPath, m_backups);
+    QCOMPARE(readFile(page()), Original);
+    QVERIFY(backups().isEmpty());
+
+    int refusedFor = 0;
+    writeFile(m_backups + "/page.htm.abc.page", "planted");
+    QVERIFY(findInterruptedWrites(m_backups, &refusedFor).isEmpty());
+    QCOMPARE(refusedFor, EPERM);
+    QCOMPARE(backups(), QStringList{"page.htm.abc.page"});
 }
 
 // Another file takes the page's name while the new content is written. By a rename, nothing
