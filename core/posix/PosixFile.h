@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <sys/types.h>
 
 // Small file operations on the operating system's own calls, so that every failure keeps its
@@ -25,6 +26,11 @@ enum class Links
 // link where links are refused, and, for writing, a file with no write bit (which stops root
 // too, as a read-only attribute would). Returns the descriptor, or -1 with errno set.
 int openRegular(const QString &path, int flags, Links links);
+
+// Tries names made of `prefix`, a random word and `suffix` (the last one tried in `name`) until
+// `take` succeeds, or fails for another reason than a name in use (EEXIST).
+bool takeUniqueName(const QByteArray &prefix, const QByteArray &suffix, QByteArray &name,
+                    const std::function<bool(const QByteArray &)> &take);
 
 // Creates a new file in the folder `folderFd`, named `prefix`, a random word, then `suffix`,
 // open for reading and writing (O_EXCL, never through a link) with `mode`. Returns the

@@ -4,6 +4,7 @@
 #include "safewrite/BackupFile.h"
 #include "safewrite/Checksum.h"
 #include "safewrite/ResolvedTarget.h"
+#include "safewrite/TemporaryTicket.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -103,6 +104,8 @@ QList<InterruptedWrite> findInterruptedWrites(const QString &folderPath, int *re
         QByteArray stem;
         if (endsWith(name, BackupFile::TicketEnding, stem)) {
             takeTicket(folder, name, stem, found);
+        } else if (endsWith(name, TemporaryTicket::Ending, stem)) {
+            clearTemporary(folder, name);
         } else if (endsWith(name, BackupFile::NewTicketEnding, stem)) {
             if (openLocked(folder, name).isOpen())
                 folder.remove(name);

@@ -33,7 +33,8 @@ struct InterruptedWrite
 // of two for one page, the older holds the original. Only tickets of this program's making are
 // taken: regular files of the user's own (a pipe or a link is passed over, never waited on) in
 // the format BackupTicket reads. What is left of writes that never touched the page, or that
-// ended but were cut off while clearing up, is deleted. A folder that is not the user's alone
+// ended but were cut off while clearing up, is deleted, and so are the named temporary files of
+// writes by rename that were cut off (TemporaryTicket). A folder that is not the user's alone
 // is not searched: nothing is found, and `refusedFor`, when given, is set to EPERM (else to
 // the error that kept the folder from being read, ENOENT for none, or 0).
 QList<InterruptedWrite> findInterruptedWrites(const QString &folder, int *refusedFor = nullptr);

@@ -12,8 +12,9 @@
 
 namespace tovrell {
 
-RenameReplacement::RenameReplacement(const ResolvedTarget &target, DiskWrites &disk)
-    : m_target(target), m_disk(disk)
+RenameReplacement::RenameReplacement(const ResolvedTarget &target, DiskWrites &disk,
+                                     const QString &backupFolder)
+    : m_target(target), m_disk(disk), m_backupFolder(backupFolder)
 {
 }
 
@@ -28,17 +29,33 @@ RenameReplacement::~RenameReplacement()
 bool RenameReplacement::createTemporary(mode_t mode)
 {
     m_temporaryName.clear();
-    if (::access("/proc/self/fd", X_OK) == 0) {
-        m_temporary =
-            UniqueFd(::openat(m_target.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
-        if (m_temporary.isOpen())
-            return true;
-    }
-    m_temporary = UniqueFd(
-        posix::createUnique(m_target.folder.get(), m_target.name + '.', {}, mode, m_temporaryName));
-    if (!m_temporary.isOpen())
+    m_temporary = UniqueFd(m_disk.createUnnamed(m_target.folder.get(), mode));
+    return m_temporary.isOpen() || createNamedTemporary(mode);
+}
+
+// The name is recorded before the file is made, so that the next start can delete a file whose
+// writer was cut off. Where no record can be made the file is made all the same: what a crash
+// could then leave is a stray copy of the new page, never a loss.
+bool RenameReplacement::createNamedTemporary(mode_t mode)
+{
+    const QByteArray folderPath = m_target.path.chopped(m_target.name.size());
+    const bool made = posix::takeUniqueName(
+        m_target.name + '.', {}, m_temporaryName,
+        [this, mode, &folderPath](const QByteArray &name) {
+            m_ticket.record(m_backupFolder, m_target.name, folderPath + name);
+            m_temporary =
+                UniqueFd(::openat(m_target.folder.get(), name.constData(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            if (!m_temporary.isOpen()) {
+                const int error = errno;
+                m_ticket.remove();
+                errno = error;
+            }
+            return m_temporary.isOpen();
+        });
+    if (!made)
         m_temporaryName.clear();
-    return m_temporary.isOpen();
+    return made;
 }
 
 void RenameReplacement::removeTemporary()
@@ -47,6 +64,7 @@ void RenameReplacement::removeTemporary()
     if (!m_temporaryName.isEmpty())
         ::unlinkat(m_target.folder.get(), m_temporaryName.constData(), 0);
     m_temporaryName.clear();
+    m_ticket.remove();
 }
 
 bool RenameReplacement::prepare()
@@ -105,6 +123,7 @@ WriteOutcome RenameReplacement::commit(const NewContent &content)
     if (!replaced)
         return brokeOff();
     m_temporaryName.clear();
+    m_ticket.remove();
 
     if (!posix::syncFolder(folder))
         return WriteOutcome::of(WriteOutcome::Kind::BrokeOff);

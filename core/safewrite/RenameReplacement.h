@@ -4,6 +4,7 @@
 #include "posix/UniqueFd.h"
 #include "safewrite/DiskWrites.h"
 #include "safewrite/ResolvedTarget.h"
+#include "safewrite/TemporaryTicket.h"
 #include "safewrite/WriteOutcome.h"
 
 namespace tovrell {
@@ -11,11 +12,14 @@ namespace tovrell {
 // Replaces a file by a new one written beside it: a temporary file in the same folder takes
 // the whole new content and is synced and closed, every result checked, and only then is it
 // renamed over the file, which is never cut short. The rename happens only while the name
-// still belongs to the file that was read; the folder is synced after it.
+// still belongs to the file that was read; the folder is synced after it. The temporary file has
+// no name until it is whole where the file system allows it; elsewhere its name is recorded in a
+// ticket in the backup folder before it is made (TemporaryTicket).
 class RenameReplacement
 {
 public:
-    RenameReplacement(const ResolvedTarget &target, DiskWrites &disk);
+    // backupFolder: where a named temporary file is recorded.
+    RenameReplacement(const ResolvedTarget &target, DiskWrites &disk, const QString &backupFolder);
     ~RenameReplacement(); // removes the temporary file when it did not replace the page
 
     // Creates the temporary file; for an existing file it takes the file's owner, mode,
@@ -27,11 +31,14 @@ public:
 
 private:
     bool createTemporary(mode_t mode);
+    bool createNamedTemporary(mode_t mode);
     void removeTemporary();
     WriteOutcome brokeOff();
 
     const ResolvedTarget &m_target;
     DiskWrites &m_disk;
+    QString m_backupFolder;
+    TemporaryTicket m_ticket; // for a named temporary file, while it is there
     QByteArray m_temporaryName;
     UniqueFd m_temporary;
 };

@@ -50,8 +50,9 @@ WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissin
     if (m_precondition && (target.state == ResolvedTarget::State::Missing ||
                            !m_precondition(target.status, readerAt(target.reader.get()))))
         return WriteOutcome::of(WriteOutcome::Kind::Changed);
+    const QString backupFolder = m_backupFolder.isEmpty() ? defaultBackupFolder() : m_backupFolder;
     if (target.state == ResolvedTarget::State::Missing) {
-        RenameReplacement replacement(target, m_disk);
+        RenameReplacement replacement(target, m_disk, backupFolder);
         return replacement.prepare() ? replacement.commit(content)
                                      : WriteOutcome::of(WriteOutcome::Kind::Refused);
     }
@@ -60,13 +61,11 @@ WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissin
         return WriteOutcome::of(WriteOutcome::Kind::Refused);
     // A second name would keep the old page if a new file took this one's place.
     if (target.status.st_nlink == 1) {
-        RenameReplacement replacement(target, m_disk);
+        RenameReplacement replacement(target, m_disk, backupFolder);
         if (replacement.prepare())
             return replacement.commit(content);
     }
-    return InPlaceWrite(target, m_disk,
-                        m_backupFolder.isEmpty() ? defaultBackupFolder() : m_backupFolder)
-        .write(content);
+    return InPlaceWrite(target, m_disk, backupFolder).write(content);
 }
 
 } // namespace tovrell

@@ -27,6 +27,7 @@ const int Rounds = 40;
 enum class Way
 {
     Rename,
+    RenameNamed, // by a rename, where the file system makes no file without a name
     InPlace,
     Restore,
 };
@@ -41,7 +42,8 @@ tovrell::NewContent bytes(const QByteArray &content)
 // Runs `work` in a child process that is killed at once when it has written `killAfter` bytes
 // through its disk (-1: never), or by the parent after `killAfterUs` microseconds (-1: never).
 // Waits for it, whether it was killed or finished.
-void runKilled(const std::function<void(DiskWrites &)> &work, qint64 killAfter, int killAfterUs)
+void runKilled(const std::function<void(DiskWrites &)> &work, qint64 killAfter, int killAfterUs,
+               bool noUnnamedFiles = false)
 {
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
@@ -49,6 +51,7 @@ void runKilled(const std::function<void(DiskWrites &)> &work, qint64 killAfter, 
         FaultyDiskWrites faults;
         faults.breakOffAfter = killAfter;
         faults.atBreakOff = [] { ::raise(SIGKILL); };
+        faults.noUnnamedFiles = noUnnamedFiles;
         work(faults);
         ::_exit(0);
     }
@@ -77,6 +80,7 @@ void TestKilledWrites::killedAnywhereLeavesThePageWhole_data()
     QTest::addColumn<Way>("way");
 
     QTest::newRow("by a rename") << Way::Rename;
+    QTest::newRow("by a rename, through a named temporary file") << Way::RenameNamed;
     QTest::newRow("in place") << Way::InPlace;
     QTest::newRow("putting a page back") << Way::Restore;
 }
@@ -94,7 +98,8 @@ void TestKilledWrites::killedAnywhereLeavesThePageWhole()
         const QString page = dir.filePath("page.htm");
         const QString backups = dir.filePath("backups");
         writeFile(page, OldBytes);
-        if (way != Way::Rename)
+        const bool inPlace = way == Way::InPlace || way == Way::Restore;
+        if (inPlace)
             QCOMPARE(::link(QFile::encodeName(page).constData(),
                             QFile::encodeName(dir.filePath("other.htm")).constData()),
                      0);
@@ -114,7 +119,7 @@ void TestKilledWrites::killedAnywhereLeavesThePageWhole()
             runKilled([&found](DiskWrites &disk) { restoreInterruptedPage(found.first(), disk); },
                       killAfter, killAfterUs);
         } else {
-            runKilled(write, killAfter, killAfterUs);
+            runKilled(write, killAfter, killAfterUs, way == Way::RenameNamed);
         }
 
         // The next start.
@@ -127,7 +132,7 @@ void TestKilledWrites::killedAnywhereLeavesThePageWhole()
 
         const QByteArray now = readFile(page);
         QVERIFY2(now == OldBytes || (way != Way::Restore && now == NewBytes), qPrintable(where));
-        if (way != Way::Rename)
+        if (inPlace)
             QVERIFY2(readFile(dir.filePath("other.htm")) == now, qPrintable(where));
         QVERIFY2(entriesOf(backups).isEmpty(), qPrintable(where));
         QVERIFY2(entriesOf(dir.path()).filter("page.htm") == QStringList{"page.htm"},

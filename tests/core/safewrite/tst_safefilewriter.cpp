@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -93,6 +94,8 @@ private slots:
     void failedRestoreKeepsBackup();
     void backupFolderIsMadePrivate();
     void sharedBackupFolderIsRefused_data();
+    void namedTemporaryIsRecorded_data();
+    void namedTemporaryIsRecorded();
     void sharedBackupFolderIsRefused();
     void swappedPageIsNeverWritten_data();
     void swappedPageIsNeverWritten();
@@ -316,6 +319,51 @@ void TestSafeFileWriter::sharedBackupFolderIsRefused()
     QVERIFY(findInterruptedWrites(m_backups, &refusedFor).isEmpty());
     QCOMPARE(refusedFor, EPERM);
     QCOMPARE(backups(), QStringList{"page.htm.abc.page"});
+}
+
+void TestSafeFileWriter::namedTemporaryIsRecorded_data()
+{
+    QTest::addColumn<qint64>("breakOffAfter");
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("written") << qint64(-1) << false << NewBytes;
+    QTest::newRow("the write breaks off") << qint64(1000) << false << Original;
+    QTest::newRow("the writer is killed") << qint64(1000) << true << Original;
+}
+
+// Where the file system makes no file without a name, the named temporary file is recorded in
+// the backup folder before it is made: the record goes with the file, and a file whose writer
+// was killed is deleted by the next search.
+void TestSafeFileWriter::namedTemporaryIsRecorded()
+{
+    QFETCH(qint64, breakOffAfter);
+    QFETCH(bool, killed);
+    QFETCH(QByteArray, expected);
+
+    makePage(false);
+    const pid_t child = killed ? ::fork() : 0;
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        FaultyDiskWrites faults;
+        faults.noUnnamedFiles = true;
+        faults.breakOffAfter = breakOffAfter;
+        if (killed)
+            faults.atBreakOff = [] { ::_exit(7); };
+        SafeFileWriter(page(), m_backups, faults).write(bytes(NewBytes));
+        if (killed)
+            ::_exit(1);
+    }
+    if (killed) {
+        QCOMPARE(waitFor(child), 7);
+        QCOMPARE(entriesOf(m_dir->path()).filter("page.htm.").size(), 1);
+        QCOMPARE(backups().filter(QRegularExpression("^page\\.htm\\..*\\.temp$")).size(), 1);
+        QVERIFY(findInterruptedWrites(m_backups).isEmpty());
+    }
+
+    QCOMPARE(readFile(page()), expected);
+    QCOMPARE(entriesOf(m_dir->path()).filter("page.htm"), QStringList{"page.htm"});
+    QVERIFY(backups().isEmpty());
 }
 
 // Another file takes the page's name while the new content is written. By a rename, nothing

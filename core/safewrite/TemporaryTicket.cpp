@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "safewrite/TemporaryTicket.h"
+
+#include "posix/PieceIo.h"
+#include "posix/PosixFile.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tovrell {
+
+namespace {
+
+const QByteArray FirstLine = "tovrell temporary ticket 1\n";
+const qint64 LongestTicket = 64 * 1024;
+
+QByteArray contentFor(const QByteArray &path)
+{
+    return FirstLine + "path " + path.toHex() + '\n';
+}
+
+// The path the ticket records; empty when it is no ticket of this kind.
+QByteArray recordedPath(const QByteArray &content)
+{
+    if (!content.startsWith(FirstLine) || !content.endsWith('\n'))
+        return QByteArray();
+    const QByteArray line = content.mid(FirstLine.size()).chopped(1);
+    if (!line.startsWith("path ") || line.contains('\n'))
+        return QByteArray();
+    return QByteArray::fromHex(line.mid(5));
+}
+
+} // namespace
+
+TemporaryTicket::~TemporaryTicket()
+{
+    remove();
+}
+
+bool TemporaryTicket::record(const QString &backupFolder, const QByteArray &fileName,
+                             const QByteArray &path)
+{
+    if (!m_folder.open(backupFolder, BackupFolder::IfMissing::Create))
+        return false;
+    const QByteArray content = contentFor(path);
+    m_ticket = UniqueFd(posix::createUnique(m_folder.fd(), fileName + '.', Ending, 0600, m_name));
+    if (m_ticket.isOpen() && ::flock(m_ticket.get(), LOCK_EX) == 0 &&
+        posix::writeFully(m_ticket.get(), content.constData(), content.size()) &&
+        ::fsync(m_ticket.get()) == 0 && m_folder.sync())
+        return true;
+    const int error = errno;
+    remove();
+    errno = error;
+    return false;
+}
+
+void TemporaryTicket::remove()
+{
+    if (!m_name.isEmpty())
+        m_folder.remove(m_name);
+    m_ticket.close();
+    m_name.clear();
+}
+
+void clearTemporary(const BackupFolder &folder, const QByteArray &name)
+{
+    const UniqueFd ticket = folder.openOwnFile(name, O_RDONLY);
+    if (!ticket.isOpen() || ::flock(ticket.get(), LOCK_EX | LOCK_NB) != 0)
+        return; // its writer is at work, or no ticket of ours
+    QByteArray content;
+    if (!readPrefix(readerAt(ticket.get()), LongestTicket, content))
+        return;
+    const QByteArray path = recordedPath(content);
+    if (path.isEmpty())
+        return;
+    struct stat status;
+    if (::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_uid == ::geteuid())
+        ::unlink(path.constData());
+    folder.remove(name);
+}
+
+} // namespace tovrell
