@@ -92,6 +92,9 @@ private:
     QString realPage() const { return QFileInfo(page()).canonicalFilePath(); }
     // The page with a second hard link, so that it is written in place.
     void makeLinkedPage();
+    // Runs `work` in a child process that ends, as a crash would, where `after` bytes have gone
+    // through its disk.
+    void killMidway(qint64 after, const std::function<void(DiskWrites &)> &work);
     // A copy of the program killed in the middle of writing `content` into the page in place.
     void killWriterMidway(qint64 after = 1000, const QByteArray &content = NewBytes);
     // The one backup's ticket.
@@ -116,7 +119,7 @@ void TestInterruptedWrites::makeLinkedPage()
     QCOMPARE(::link(native(page()).constData(), native(path("other.htm")).constData()), 0);
 }
 
-void TestInterruptedWrites::killWriterMidway(qint64 after, const QByteArray &content)
+void TestInterruptedWrites::killMidway(qint64 after, const std::function<void(DiskWrites &)> &work)
 {
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
@@ -124,11 +127,17 @@ void TestInterruptedWrites::killWriterMidway(qint64 after, const QByteArray &con
         FaultyDiskWrites faults;
         faults.breakOffAfter = after;
         faults.atBreakOff = [] { ::_exit(9); };
-        SafeFileWriter killed(page(), m_backups, faults);
-        killed.write(bytes(content));
+        work(faults);
         ::_exit(1);
     }
     QCOMPARE(waitFor(child), 9);
+}
+
+void TestInterruptedWrites::killWriterMidway(qint64 after, const QByteArray &content)
+{
+    killMidway(after, [this, &content](DiskWrites &disk) {
+        SafeFileWriter(page(), m_backups, disk).write(bytes(content));
+    });
 }
 
 QString TestInterruptedWrites::ticket() const
@@ -397,16 +406,8 @@ void TestInterruptedWrites::interruptedRestoreIsOfferedAgain()
     killWriterMidway();
     const QList<InterruptedWrite> first = findInterruptedWrites(m_backups);
     QCOMPARE(first.size(), 1);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        FaultyDiskWrites faults;
-        faults.breakOffAfter = killedAfter;
-        faults.atBreakOff = [] { ::_exit(9); };
-        restoreInterruptedPage(first.first(), faults);
-        ::_exit(1);
-    }
-    QCOMPARE(waitFor(child), 9);
+    killMidway(killedAfter,
+               [&first](DiskWrites &disk) { restoreInterruptedPage(first.first(), disk); });
 
     const QList<InterruptedWrite> again = findInterruptedWrites(m_backups);
 
