@@ -3,6 +3,7 @@
 
 #include "encoding/Utf8Blocks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -111,11 +112,25 @@ const char *skipAscii(const char *p, const char *end)
     return p;
 }
 
+// The bytes C0..FF, eight at a time: in well-formed UTF-8 those are the lead bytes, one for each
+// character of two bytes or more.
+qint64 countLeadBytes(const char *p, const char *end)
+{
+    qint64 count = 0;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        count += __builtin_popcountll(word & (word << 1) & 0x8080808080808080ull);
+    }
+    for (; p < end; ++p)
+        count += static_cast<unsigned char>(*p) >= 0xC0;
+    return count;
+}
+
 } // namespace
 
-void Utf8Validator::feedForgiving(const char *p, const char *end)
+const char *Utf8Validator::stepForgiving(State &state, const char *p, const char *end)
 {
-    State state = m_state;
     while (p < end) {
         if (state == Accepted) {
             p = skipAscii(p, end);
@@ -138,6 +153,29 @@ void Utf8Validator::feedForgiving(const char *p, const char *end)
         if (next == Accepted)
             ++m_multiByte;
         state = next;
+    }
+    return p;
+}
+
+// A chunk at a time: whole blocks go by the vector check, where every lead byte (C2..F4) starts
+// a well-formed character; a chunk it turns down, and the few bytes after the blocks, go a byte
+// at a time. So a stray byte costs one chunk's slow steps, not the rest of the page's.
+void Utf8Validator::feedForgiving(const char *p, const char *end)
+{
+    const qsizetype chunk = 4096;
+    State state = m_state;
+    while (p < end) {
+        const char *limit = p + std::min(chunk, qsizetype(end - p));
+        if (state == Accepted) {
+            const Utf8BlocksResult blocks = checkUtf8Blocks(p, limit);
+            if (blocks.rest && blocks.sawNonAscii) {
+                m_sawNonAscii = true;
+                m_multiByte += countLeadBytes(p, blocks.rest);
+            }
+            if (blocks.rest)
+                p = blocks.rest;
+        }
+        p = stepForgiving(state, p, limit);
     }
     m_state = state;
 }

@@ -15,7 +15,8 @@ namespace tovrell {
 // A forgiving validator goes on past what is not UTF-8 and counts it, one malformed sequence for
 // each byte that no character can start with and for each character broken off (whose next byte
 // is then read again as the start of one), as browsers' decoders step over them; it counts the
-// well-formed multi-byte characters too. It goes a byte at a time, with runs of ASCII skipped.
+// well-formed multi-byte characters too. Whole blocks go by the vector check as in a strict
+// check; only a block with something malformed in it goes a byte at a time.
 class Utf8Validator
 {
 public:
@@ -65,6 +66,8 @@ public:
 
 private:
     void feedForgiving(const char *p, const char *end);
+    // Steps through the bytes up to `end` one at a time, counting; returns `end`.
+    const char *stepForgiving(State &state, const char *p, const char *end);
 
     Mode m_mode;
     State m_state = Accepted;
