@@ -81,15 +81,6 @@ int createUnique(int folderFd, const QByteArray &prefix, const QByteArray &suffi
     return fd;
 }
 
-bool linkUnique(int fd, int folderFd, const QByteArray &prefix, QByteArray &name)
-{
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    return takeUniqueName(prefix, {}, name, [&](const QByteArray &candidate) {
-        return ::linkat(AT_FDCWD, self.constData(), folderFd, candidate.constData(),
-                        AT_SYMLINK_FOLLOW) == 0;
-    });
-}
-
 bool syncFolder(int folderFd)
 {
     return ::fsync(folderFd) == 0 || errno == EINVAL;

@@ -38,10 +38,6 @@ bool takeUniqueName(const QByteArray &prefix, const QByteArray &suffix, QByteArr
 int createUnique(int folderFd, const QByteArray &prefix, const QByteArray &suffix, mode_t mode,
                  QByteArray &name);
 
-// Gives the unnamed file `fd` (made with O_TMPFILE) a name in the folder `folderFd`: `prefix`
-// and a random word. False with errno set when it cannot.
-bool linkUnique(int fd, int folderFd, const QByteArray &prefix, QByteArray &name);
-
 // Makes the folder's entries (a new name, a rename, a deletion) durable. True where the file
 // system has nothing to sync (EINVAL); false with errno set when the sync fails.
 bool syncFolder(int folderFd);

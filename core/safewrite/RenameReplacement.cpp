@@ -33,29 +33,44 @@ bool RenameReplacement::createTemporary(mode_t mode)
     return m_temporary.isOpen() || createNamedTemporary(mode);
 }
 
-// The name is recorded before the file is made, so that the next start can delete a file whose
-// writer was cut off. Where no record can be made the file is made all the same: what a crash
-// could then leave is a stray copy of the new page, never a loss.
-bool RenameReplacement::createNamedTemporary(mode_t mode)
+// Every name the temporary file takes is recorded before it is taken, so that the next start can
+// delete a file whose writer was cut off. Where no record can be made the name is taken all the
+// same: what a crash could then leave is a stray copy of the new page, never a loss.
+bool RenameReplacement::takeRecordedName(const std::function<bool(const QByteArray &)> &take)
 {
     const QByteArray folderPath = m_target.path.chopped(m_target.name.size());
-    const bool made = posix::takeUniqueName(
-        m_target.name + '.', {}, m_temporaryName,
-        [this, mode, &folderPath](const QByteArray &name) {
+    const bool taken = posix::takeUniqueName(
+        m_target.name + '.', {}, m_temporaryName, [&](const QByteArray &name) {
             m_ticket.record(m_backupFolder, m_target.name, folderPath + name);
-            m_temporary =
-                UniqueFd(::openat(m_target.folder.get(), name.constData(),
-                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-            if (!m_temporary.isOpen()) {
-                const int error = errno;
-                m_ticket.remove();
-                errno = error;
-            }
-            return m_temporary.isOpen();
+            if (take(name))
+                return true;
+            const int error = errno;
+            m_ticket.remove();
+            errno = error;
+            return false;
         });
-    if (!made)
+    if (!taken)
         m_temporaryName.clear();
-    return made;
+    return taken;
+}
+
+bool RenameReplacement::createNamedTemporary(mode_t mode)
+{
+    return takeRecordedName([this, mode](const QByteArray &name) {
+        m_temporary = UniqueFd(::openat(m_target.folder.get(), name.constData(),
+                                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        return m_temporary.isOpen();
+    });
+}
+
+// The unnamed file is linked into the folder through its descriptor's entry in /proc.
+bool RenameReplacement::nameTemporary()
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_temporary.get());
+    return takeRecordedName([this, &self](const QByteArray &name) {
+        return ::linkat(AT_FDCWD, self.constData(), m_target.folder.get(), name.constData(),
+                        AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 void RenameReplacement::removeTemporary()
@@ -93,11 +108,8 @@ WriteOutcome RenameReplacement::commit(const NewContent &content)
                                 : ReadAt([](qint64, char *, qint64) -> qint64 { return 0; });
     if (!content(original, sink.piece()) || !sink.sync())
         return brokeOff();
-    if (m_temporaryName.isEmpty() && !posix::linkUnique(m_temporary.get(), m_target.folder.get(),
-                                                        m_target.name + '.', m_temporaryName)) {
-        m_temporaryName.clear();
+    if (m_temporaryName.isEmpty() && !nameTemporary())
         return brokeOff();
-    }
 
     // A read-only handle on the new file, taken before its name is given up, for the caller
     // to read what was written.

@@ -7,14 +7,16 @@
 #include "safewrite/TemporaryTicket.h"
 #include "safewrite/WriteOutcome.h"
 
+#include <functional>
+
 namespace tovrell {
 
 // Replaces a file by a new one written beside it: a temporary file in the same folder takes
 // the whole new content and is synced and closed, every result checked, and only then is it
 // renamed over the file, which is never cut short. The rename happens only while the name
 // still belongs to the file that was read; the folder is synced after it. The temporary file has
-// no name until it is whole where the file system allows it; elsewhere its name is recorded in a
-// ticket in the backup folder before it is made (TemporaryTicket).
+// no name until it is whole where the file system allows it; every name it takes is recorded in
+// a ticket in the backup folder before it is taken (TemporaryTicket).
 class RenameReplacement
 {
 public:
@@ -32,6 +34,10 @@ public:
 private:
     bool createTemporary(mode_t mode);
     bool createNamedTemporary(mode_t mode);
+    // Gives the unnamed temporary file a name, before it replaces the page.
+    bool nameTemporary();
+    // Takes a new name for the temporary file with `take`, recorded in a ticket first.
+    bool takeRecordedName(const std::function<bool(const QByteArray &name)> &take);
     void removeTemporary();
     WriteOutcome brokeOff();
 

@@ -48,9 +48,10 @@ bool TemporaryTicket::record(const QString &backupFolder, const QByteArray &file
         return false;
     const QByteArray content = contentFor(path);
     m_ticket = UniqueFd(posix::createUnique(m_folder.fd(), fileName + '.', Ending, 0600, m_name));
+    // Not synced: the ticket is there for a program killed or crashed, whose written files the
+    // system keeps; after a power cut a stray temporary file is litter, never a loss.
     if (m_ticket.isOpen() && ::flock(m_ticket.get(), LOCK_EX) == 0 &&
-        posix::writeFully(m_ticket.get(), content.constData(), content.size()) &&
-        ::fsync(m_ticket.get()) == 0 && m_folder.sync())
+        posix::writeFully(m_ticket.get(), content.constData(), content.size()))
         return true;
     const int error = errno;
     remove();

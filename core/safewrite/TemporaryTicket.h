@@ -9,9 +9,10 @@
 
 namespace tovrell {
 
-// Where a file system cannot make a file without a name, the new page is first written to a named
-// temporary file beside it. Its ticket, in the backup folder ("page.htm.k3x9a.temp"), records that
-// file's real path before the file is made, and is locked while its writer lives; the search at
+// A write by rename gives its temporary file a name beside the page: just before the rename, or
+// from the start where the file system cannot make a file without a name. Its ticket, in the
+// backup folder ("page.htm.k3x9a.temp"), records that file's real path before the name is taken,
+// and is locked while its writer lives; the search at
 // the next start deletes a temporary file whose writer was cut off (clearTemporary), so none is
 // left in the user's folder. Its text:
 //

@@ -174,7 +174,8 @@ void TestSafeFileWriter::writesBothWays()
     QCOMPARE(outcome.written->readAll(), "new:" + Original);
     QCOMPARE(statusOf(page()).st_ino == inode, inPlace);
     QCOMPARE(entriesOf(m_dir->path()),
-             inPlace ? QStringList({"cache", "other.htm", "page.htm"}) : QStringList({"page.htm"}));
+             inPlace ? QStringList({"cache", "other.htm", "page.htm"})
+                     : QStringList({"cache", "page.htm"})); // the cache held a ticket meanwhile
     QVERIFY(backups().isEmpty());
 }
 
