@@ -106,7 +106,9 @@ QList<InterruptedWrite> findInterruptedWrites(const QString &folderPath, int *re
             takeTicket(folder, name, stem, found);
         } else if (endsWith(name, TemporaryTicket::Ending, stem)) {
             clearTemporary(folder, name);
-        } else if (endsWith(name, BackupFile::NewTicketEnding, stem)) {
+        } else if (endsWith(name, BackupFile::NewTicketEnding, stem) ||
+                   endsWith(name, TemporaryTicket::NewEnding, stem)) {
+            // A ticket cut off while it was written: its write had not begun.
             if (openLocked(folder, name).isOpen())
                 folder.remove(name);
         } else if (endsWith(name, BackupFile::PartEnding, stem) ||

@@ -22,6 +22,7 @@ class TemporaryTicket
 {
 public:
     static constexpr const char *Ending = ".temp";
+    static constexpr const char *NewEnding = ".temp.new"; // while the ticket is written
 
     ~TemporaryTicket(); // removes the ticket
 

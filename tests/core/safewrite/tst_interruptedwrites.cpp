@@ -285,6 +285,8 @@ void TestInterruptedWrites::leftoversAreCleared_data()
     QTest::newRow("cut off while clearing up: copy without ticket")
         << QStringList{"page.htm.abc.orig"};
     QTest::newRow("cut off while writing the ticket") << QStringList{"page.htm.abc.page.new"};
+    QTest::newRow("cut off while writing a temporary file's ticket")
+        << QStringList{"page.htm.abc.temp.new"};
 }
 
 // What a write leaves when it is cut off before it touched the page, or after the page was
