@@ -7,9 +7,7 @@
 #include "safewrite/PageIdentity.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace tovrell {
@@ -32,31 +30,18 @@ bool BackupFile::isStemFree(const QByteArray &stem) const
 
 bool BackupFile::createTicket(const QByteArray &fileName)
 {
-    QByteArray newTicket;
-    m_ticket = UniqueFd(
-        posix::createUnique(m_folder.fd(), fileName + '.', NewTicketEnding, 0600, newTicket));
-    if (!m_ticket.isOpen())
-        return false;
-    const QByteArray stem = newTicket.chopped(qsizetype(qstrlen(NewTicketEnding)));
-    const QByteArray header = m_ticketContent.header();
+    QByteArray stem;
     // Another backup's files may share the name's stem (whatever a random word is worth in a
     // process forked from another); only a stem nobody uses is taken.
-    const bool taken = isStemFree(stem) && ::flock(m_ticket.get(), LOCK_EX) == 0 &&
-                       posix::writeFully(m_ticket.get(), header.constData(), header.size()) &&
-                       ::fsync(m_ticket.get()) == 0 &&
-                       ::renameat2(m_folder.fd(), newTicket.constData(), m_folder.fd(),
-                                   (stem + TicketEnding).constData(), RENAME_NOREPLACE) == 0;
-    const int error = errno;
-    if (taken) {
-        m_stem = stem;
-        m_copyName = stem + PartEnding;
-        m_lease.emplace(m_ticket.get());
-        return true;
-    }
-    ::unlinkat(m_folder.fd(), newTicket.constData(), 0);
-    m_ticket.close();
-    errno = error;
-    return error == EEXIST; // a stem in use: another is tried
+    m_ticket = m_folder.createTicket(
+        fileName + '.', NewTicketEnding, TicketEnding, m_ticketContent.header(), true,
+        [this](const QByteArray &candidate) { return isStemFree(candidate); }, stem);
+    if (!m_ticket.isOpen())
+        return errno == EEXIST; // a stem in use: another is tried
+    m_stem = stem;
+    m_copyName = stem + PartEnding;
+    m_lease.emplace(m_ticket.get());
+    return true;
 }
 
 bool BackupFile::create(const QString &folder, const QByteArray &fileName,

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +105,30 @@ void BackupFolder::remove(const QByteArray &name) const
 bool BackupFolder::sync() const
 {
     return posix::syncFolder(m_fd.get());
+}
+
+UniqueFd BackupFolder::createTicket(const QByteArray &prefix, const char *newEnding,
+                                    const char *ending, const QByteArray &content, bool durable,
+                                    const std::function<bool(const QByteArray &stem)> &isStemFree,
+                                    QByteArray &stem) const
+{
+    QByteArray newName;
+    UniqueFd ticket(posix::createUnique(m_fd.get(), prefix, newEnding, 0600, newName));
+    if (!ticket.isOpen())
+        return ticket;
+    stem = newName.chopped(qsizetype(qstrlen(newEnding)));
+    const bool made = isStemFree(stem) && ::flock(ticket.get(), LOCK_EX) == 0 &&
+                      posix::writeFully(ticket.get(), content.constData(), content.size()) &&
+                      (!durable || ::fsync(ticket.get()) == 0) &&
+                      ::renameat2(m_fd.get(), newName.constData(), m_fd.get(),
+                                  (stem + ending).constData(), RENAME_NOREPLACE) == 0;
+    if (!made) {
+        const int error = errno;
+        remove(newName);
+        ticket.close();
+        errno = error;
+    }
+    return ticket;
 }
 
 } // namespace tovrell

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace tovrell {
 
@@ -40,6 +41,16 @@ public:
     bool has(const QByteArray &name) const;
     void remove(const QByteArray &name) const;
     bool sync() const;
+
+    // Makes a ticket: writes `content` to a new file named `prefix`, a random word and
+    // `newEnding`, locks it (flock) and, when `durable`, syncs it; only then gives it its name,
+    // the same stem with `ending`, which must be free, as must be whatever `isStemFree` asks
+    // about. Returns the open, locked ticket and sets `stem`; or not open with errno set (EEXIST:
+    // the stem turned out to be in use, and another may be tried). Nothing is left on failure.
+    UniqueFd createTicket(const QByteArray &prefix, const char *newEnding, const char *ending,
+                          const QByteArray &content, bool durable,
+                          const std::function<bool(const QByteArray &stem)> &isStemFree,
+                          QByteArray &stem) const;
 
 private:
     QString m_path;

@@ -2,11 +2,8 @@
 #include "safewrite/TemporaryTicket.h"
 
 #include "posix/PieceIo.h"
-#include "posix/PosixFile.h"
 
-#include <QFile>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -47,29 +44,16 @@ bool TemporaryTicket::record(const QString &backupFolder, const QByteArray &file
 {
     if (!m_folder.open(backupFolder, BackupFolder::IfMissing::Create))
         return false;
-    const QByteArray content = contentFor(path);
-    QByteArray newName;
-    m_ticket =
-        UniqueFd(posix::createUnique(m_folder.fd(), fileName + '.', NewEnding, 0600, newName));
+    // Not synced: the ticket is there for a program killed or crashed, whose written files the
+    // system keeps; after a power cut a stray temporary file is litter, never a loss.
+    QByteArray stem;
+    m_ticket = m_folder.createTicket(
+        fileName + '.', NewEnding, Ending, contentFor(path), false,
+        [](const QByteArray &) { return true; }, stem);
     if (!m_ticket.isOpen())
         return false;
-    // Written and locked under a name of its own, the ticket takes the name the search looks for
-    // only once it is whole. Not synced: it is there for a program killed or crashed, whose
-    // written files the system keeps; after a power cut a stray temporary file is litter, never
-    // a loss.
-    const QByteArray name = newName.chopped(qsizetype(qstrlen(NewEnding))) + Ending;
-    if (::flock(m_ticket.get(), LOCK_EX) == 0 &&
-        posix::writeFully(m_ticket.get(), content.constData(), content.size()) &&
-        ::renameat2(m_folder.fd(), newName.constData(), m_folder.fd(), name.constData(),
-                    RENAME_NOREPLACE) == 0) {
-        m_name = name;
-        return true;
-    }
-    const int error = errno;
-    m_folder.remove(newName);
-    m_ticket.close();
-    errno = error;
-    return false;
+    m_name = stem + Ending;
+    return true;
 }
 
 void TemporaryTicket::remove()
