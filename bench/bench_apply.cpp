@@ -7,8 +7,11 @@
 // call measured, then resets its peak memory (VmHWM), so the peak above that point is the
 // operation's own. Copy and Apply take turns on the same freshly written page.
 //
-//   bench_apply [folder [runs]]   the pages are written to `folder`, else to a temporary
-//                                 folder; 7 runs of each unless given
+//   bench_apply [folder [runs [in-place]]]
+//                                 the pages are written to `folder`, else to a temporary
+//                                 folder; 7 runs of each unless given; "in-place" gives each
+//                                 page a second hard link, so Apply writes it in place, with
+//                                 a backup
 
 #include "Version.h"
 #include "answers/AnswerFiles.h"
@@ -192,11 +195,16 @@ struct Result
     Summary ratio;
 };
 
-Result measure(const QString &path, qint64 size, const QByteArray &lineBreak, int repeats)
+Result measure(const QString &path, qint64 size, const QByteArray &lineBreak, int repeats,
+               bool inPlace)
 {
     QList<Measure> copies, applies, ratios;
+    const QByteArray link = QFile::encodeName(path + ".link");
     for (int run = 0; run < repeats; ++run) {
+        ::unlink(link.constData());
         writePage(path, size, lineBreak);
+        if (inPlace && ::link(QFile::encodeName(path).constData(), link.constData()) != 0)
+            qFatal("cannot link %s", qPrintable(path));
         copies.append(runInChild("copy", path));
         applies.append(runInChild("apply", path));
         ratios.append({applies.last().seconds / copies.last().seconds, 0});
@@ -240,9 +248,13 @@ int main(int argc, char *argv[])
     const QString page = QDir(folder).filePath("bench-page.htm");
 
     const int repeats = args.size() > 2 ? args[2].toInt() : 7;
+    const bool inPlace = args.size() > 3 && args[3] == "in-place";
     std::printf("Folder: %s; each figure is the median of %d runs [lowest-highest], each run a "
                 "child process.\n",
                 qPrintable(folder), repeats);
+    if (inPlace)
+        std::printf("Each page has a second hard link: Apply writes it in place, with a "
+                    "backup.\n");
     std::printf("Safe copy: 256 KiB pieces to a new file, fdatasync, rename over a copy, fsync "
                 "of the folder.\n");
     std::printf("Ratio: each Apply against the copy of the same page just before it.\n");
@@ -274,7 +286,7 @@ int main(int argc, char *argv[])
             .arg(s.highest * scale, 0, 'f', precision);
     };
     for (const Case &c : cases) {
-        const Result result = measure(page, c.size, c.lineBreak, repeats);
+        const Result result = measure(page, c.size, c.lineBreak, repeats, inPlace);
         std::printf("%-12s %-28s %-28s %-20s %6.2f MiB\n", c.name,
                     qPrintable(range(result.copy, 1000, 2)),
                     qPrintable(range(result.apply, 1000, 2)), qPrintable(range(result.ratio, 1, 2)),
@@ -283,6 +295,7 @@ int main(int argc, char *argv[])
     }
     QFile::remove(page);
     QFile::remove(page + ".copy");
+    QFile::remove(page + ".link");
 
     benchCompose();
     return 0;

@@ -86,16 +86,28 @@ int main(int argc, char *argv[])
                 "read is one thread's.\n\n",
                 utf8CheckParts(size));
     std::printf("%-36s %-22s %-22s %-20s\n", "page", "plain read s", "encoding decided s", "ratio");
-    const QList<std::pair<const char *, QByteArray>> kinds = {
-        {"markup with Russian text", "<p class=\"text\">Привет, мир: a line of the page.</p>\n"},
-        {"Russian prose, no markup", "Съешь же ещё этих мягких французских булок, да выпей чаю.\n"},
-        {"ASCII only but one letter", "<p>An English line of the page, plain ASCII.</p>\n"},
+    struct Kind
+    {
+        const char *name;
+        QByteArray line;
+        QByteArray end; // appended once, at the very end
     };
-    for (const auto &[name, line] : kinds) {
+    const QByteArray russianMarkup = "<p class=\"text\">Привет, мир: a line of the page.</p>\n";
+    const QList<Kind> kinds = {
+        {"markup with Russian text", russianMarkup, {}},
+        {"Russian prose, no markup",
+         "Съешь же ещё этих мягких французских булок, да выпей чаю.\n",
+         {}},
+        {"ASCII only but one letter", "<p>An English line of the page, plain ASCII.</p>\n",
+         "\xC3\xA9\n"},
+        // Read whole twice: the strict check finds the byte last, then the forgiving one counts.
+        {"Russian markup, a stray byte at end", russianMarkup, "\xA0\n"},
+    };
+    for (const auto &[name, line, end] : kinds) {
         writePage(page, size, line);
         QFile append(page);
-        if (line.startsWith("<p>An") && append.open(QIODevice::Append))
-            append.write("\xC3\xA9\n"); // one letter beyond ASCII, at the very end
+        if (!end.isEmpty() && append.open(QIODevice::Append))
+            append.write(end);
         append.close();
         plainRead(page); // into the cache
         QList<double> reads, decisions, ratios;

@@ -7,6 +7,7 @@ group=${1:-all}
 
 packages=(
     cmake g++ make pkg-config
+    libxxhash-dev # the checksum that tells a damaged backup or a changed page
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     fonts-liberation fonts-dejavu-core # Arial-compatible metrics, Cyrillic glyphs
 )

@@ -32,7 +32,8 @@ bool startsWide(QByteArrayView start);
 // Decides a page's encoding from its bytes, reading only as far as it takes:
 // 1. the UTF-8 byte order mark means UTF-8;
 // 2. else the encoding the page declares in front of its <body, as browsers find it;
-// 3. else bytes that are well-formed UTF-8 with at least one byte above 0x7F mean UTF-8;
+// 3. else bytes that are UTF-8 with at least one byte above 0x7F, but for a few stray bytes
+//    among many well-formed characters (isUtf8Text), mean UTF-8;
 // 4. else Windows-1251.
 // A page that starts as one in UTF-16 or UTF-32 does is `wide`. The page's `size`, when known
 // (else -1), lets a long page be checked for UTF-8 on several threads at once.

@@ -18,14 +18,14 @@ namespace {
 // three lookups (first byte's high half, its low half, second byte's high half) share a bit.
 enum : char
 {
-    TooShort = 1 << 0,     // a lead byte, then no continuation byte
-    TooLong = 1 << 1,      // ASCII, then a continuation byte
-    Overlong3 = 1 << 2,    // E0 80..9F
-    TooLarge = 1 << 3,     // F4 90..BF, F5..FF
-    Surrogate = 1 << 4,    // ED A0..BF
-    Overlong2 = 1 << 5,    // C0, C1
-    TooLarge1000 = 1 << 6, // F5..FF 80..8F
-    Overlong4 = 1 << 6,    // F0 80..8F
+    TooShort = 1 << 0,       // a lead byte, then no continuation byte
+    TooLong = 1 << 1,        // ASCII, then a continuation byte
+    Overlong3 = 1 << 2,      // E0 80..9F
+    TooLarge = 1 << 3,       // F4 90..BF, F5..FF
+    Surrogate = 1 << 4,      // ED A0..BF
+    Overlong2 = 1 << 5,      // C0, C1
+    TooLarge1000 = 1 << 6,   // F5..FF 80..8F
+    Overlong4 = 1 << 6,      // F0 80..8F
     TwoConts = char(1 << 7), // a continuation byte after one: fine only as the third or fourth
     Carry = TooShort | TooLong | TwoConts,
 };
@@ -51,45 +51,50 @@ __attribute__((target("avx2"))) inline __m256i previous(__m256i input, __m256i b
     return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(before, input, 0x21), 16 - N);
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i blockErrors(__m256i input, __m256i before)
+__attribute__((target("avx2"), always_inline)) inline __m256i blockErrors(__m256i input,
+                                                                          __m256i before)
 {
-    const __m256i firstHigh = table16(
-        TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, // 0_______
-        TwoConts, TwoConts, TwoConts, TwoConts,                                 // 10______
-        TooShort | Overlong2,                                                   // 1100____
-        TooShort,                                                               // 1101____
-        TooShort | Overlong3 | Surrogate,                                       // 1110____
-        TooShort | TooLarge | TooLarge1000 | Overlong4);                        // 1111____
-    const __m256i firstLow = table16(
-        Carry | Overlong3 | Overlong2 | Overlong4, // ____0000
-        Carry | Overlong2,                         // ____0001
-        Carry, Carry,                              // ____001_
-        Carry | TooLarge,                          // ____0100
-        Carry | TooLarge | TooLarge1000,           // ____0101
-        Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
-        Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
-        Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
-        Carry | TooLarge | TooLarge1000,
-        Carry | TooLarge | TooLarge1000 | Surrogate, // ____1101
-        Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000);
+    const __m256i firstHigh =
+        table16(TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, // 0_______
+                TwoConts, TwoConts, TwoConts, TwoConts,                                 // 10______
+                TooShort | Overlong2,                                                   // 1100____
+                TooShort,                                                               // 1101____
+                TooShort | Overlong3 | Surrogate,                                       // 1110____
+                TooShort | TooLarge | TooLarge1000 | Overlong4);                        // 1111____
+    const __m256i firstLow =
+        table16(Carry | Overlong3 | Overlong2 | Overlong4, // ____0000
+                Carry | Overlong2,                         // ____0001
+                Carry, Carry,                              // ____001_
+                Carry | TooLarge,                          // ____0100
+                Carry | TooLarge | TooLarge1000,           // ____0101
+                Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
+                Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
+                Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
+                Carry | TooLarge | TooLarge1000,
+                Carry | TooLarge | TooLarge1000 | Surrogate, // ____1101
+                Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000);
     const __m256i secondHigh = table16(
         TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, // 0_______
         TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge1000 | Overlong4,          // 1000____
         TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge,                          // 1001____
         TooLong | Overlong2 | TwoConts | Surrogate | TooLarge,                          // 101_____
-        TooLong | Overlong2 | TwoConts | Surrogate | TooLarge,
-        TooShort, TooShort, TooShort, TooShort); // 11______
+        TooLong | Overlong2 | TwoConts | Surrogate | TooLarge, TooShort, TooShort, TooShort,
+        TooShort); // 11______
 
     const __m256i one = previous<1>(input, before);
     const __m256i pairs = _mm256_and_si256(
-        _mm256_and_si256(_mm256_shuffle_epi8(firstHigh, highHalves(one)),
-                         _mm256_shuffle_epi8(firstLow, _mm256_and_si256(one, _mm256_set1_epi8(0x0F)))),
+        _mm256_and_si256(
+            _mm256_shuffle_epi8(firstHigh, highHalves(one)),
+            _mm256_shuffle_epi8(firstLow, _mm256_and_si256(one, _mm256_set1_epi8(0x0F)))),
         _mm256_shuffle_epi8(secondHigh, highHalves(input)));
     // Two continuation bytes in a row are right where the byte two back opens a three- or
     // four-byte character, or the byte three back a four-byte one.
-    const __m256i third = _mm256_subs_epu8(previous<2>(input, before), _mm256_set1_epi8(0xE0 - 0x80));
-    const __m256i fourth = _mm256_subs_epu8(previous<3>(input, before), _mm256_set1_epi8(char(0xF0 - 0x80)));
-    const __m256i expected = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(char(0x80)));
+    const __m256i third =
+        _mm256_subs_epu8(previous<2>(input, before), _mm256_set1_epi8(0xE0 - 0x80));
+    const __m256i fourth =
+        _mm256_subs_epu8(previous<3>(input, before), _mm256_set1_epi8(char(0xF0 - 0x80)));
+    const __m256i expected =
+        _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(char(0x80)));
     return _mm256_xor_si256(expected, pairs);
 }
 

@@ -6,8 +6,8 @@ namespace tovrell {
 // What a check of whole blocks of bytes found.
 struct Utf8BlocksResult
 {
-    // Where the blocks checked end: the bytes from here on (fewer than sixty-four and at most three more) are
-    // left to a byte-at-a-time check, starting with no character open. Null when a block
+    // Where the blocks checked end: the bytes from here on (fewer than sixty-four and at most three
+    // more) are left to a byte-at-a-time check, starting with no character open. Null when a block
     // broke the rules of UTF-8.
     const char *rest;
     bool sawNonAscii;

@@ -3,6 +3,7 @@
 
 #include "encoding/Utf8Blocks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -111,12 +112,82 @@ const char *skipAscii(const char *p, const char *end)
     return p;
 }
 
+// The bytes C0..FF, eight at a time: in well-formed UTF-8 those are the lead bytes, one for each
+// character of two bytes or more.
+qint64 countLeadBytes(const char *p, const char *end)
+{
+    qint64 count = 0;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        count += __builtin_popcountll(word & (word << 1) & 0x8080808080808080ull);
+    }
+    for (; p < end; ++p)
+        count += static_cast<unsigned char>(*p) >= 0xC0;
+    return count;
+}
+
 } // namespace
+
+const char *Utf8Validator::stepForgiving(State &state, const char *p, const char *end)
+{
+    while (p < end) {
+        if (state == Accepted) {
+            p = skipAscii(p, end);
+            if (p == end)
+                break;
+            m_sawNonAscii = true;
+        }
+        const State next = Next[state][Kinds[static_cast<unsigned char>(*p)]];
+        if (next == Rejected) {
+            ++m_malformed;
+            // A byte that breaks a character off may start the next one: it is read again.
+            if (state == Accepted)
+                ++p;
+            state = Accepted;
+            continue;
+        }
+        ++p;
+        // From Accepted only a lead byte gets here, so Accepted again ends a character of two
+        // bytes or more.
+        if (next == Accepted)
+            ++m_multiByte;
+        state = next;
+    }
+    return p;
+}
+
+// A chunk at a time: whole blocks go by the vector check, where every lead byte (C2..F4) starts
+// a well-formed character; a chunk it turns down, and the few bytes after the blocks, go a byte
+// at a time. So a stray byte costs one chunk's slow steps, not the rest of the page's.
+void Utf8Validator::feedForgiving(const char *p, const char *end)
+{
+    const qsizetype chunk = 4096;
+    State state = m_state;
+    while (p < end) {
+        const char *limit = p + std::min(chunk, qsizetype(end - p));
+        if (state == Accepted) {
+            const Utf8BlocksResult blocks = checkUtf8Blocks(p, limit);
+            if (blocks.rest && blocks.sawNonAscii) {
+                m_sawNonAscii = true;
+                m_multiByte += countLeadBytes(p, blocks.rest);
+            }
+            if (blocks.rest)
+                p = blocks.rest;
+        }
+        p = stepForgiving(state, p, limit);
+    }
+    m_state = state;
+}
 
 void Utf8Validator::feed(const char *data, qsizetype size)
 {
     const char *p = data;
     const char *const end = data + size;
+    if (m_mode == Mode::Forgiving) {
+        feedForgiving(p, end);
+        return;
+    }
     State state = m_state;
     // A character the piece before left open is finished first.
     while (state > Rejected && p < end)

@@ -5,9 +5,8 @@
 #include "encoding/PageCharset.h"
 #include "head/PageMerge.h"
 #include "posix/PosixFile.h"
+#include "safewrite/PageRestore.h"
 #include "safewrite/SafeFileWriter.h"
-
-#include <QFileInfo>
 
 namespace tovrell {
 
@@ -122,20 +121,21 @@ PageWriteResult writeHeadInto(const QString &path, PageKind kind, const QByteArr
 
 PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write)
 {
-    std::optional<HeldBackup> backup = HeldBackup::hold(write);
-    if (!backup && !QFileInfo(write.backup).isFile())
-        return PageWriteResult::of(Outcome::CannotOpen, write.backup);
-    if (!backup)
+    PageWriteResult result = PageWriteResult::of(Outcome::OriginalKept, write.page);
+    result.backupPath = write.backup;
+    const RestoreOutcome restored = restoreInterruptedPage(write);
+    switch (restored.kind) {
+    case RestoreOutcome::Kind::Restored:
+        return PageWriteResult::of(Outcome::Written, write.page);
+    case RestoreOutcome::Kind::Busy:
         return PageWriteResult::of(Outcome::Busy, write.page);
-    const ReadAt copy = backup->copy();
-    PageWriteResult result =
-        resultOf(SafeFileWriter(write.page)
-                     .write([&copy](const ReadAt &,
-                                    const WritePiece &out) { return copyPieces(copy, 0, out); },
-                            SafeFileWriter::IfMissing::Create),
-                 write.page, false);
-    if (result.succeeded())
-        backup->discard();
+    case RestoreOutcome::Kind::BackupGone:
+        return PageWriteResult::of(Outcome::CannotOpen, write.backup);
+    case RestoreOutcome::Kind::Damaged:
+    case RestoreOutcome::Kind::Changed:
+    case RestoreOutcome::Kind::BrokeOff:
+        break;
+    }
     return result;
 }
 

@@ -56,11 +56,7 @@ int openRegular(const QString &path, int flags, Links links)
     return fd.release();
 }
 
-namespace {
-
-// Tries names made of `prefix`, a random word and `suffix` until `take` succeeds or fails for
-// another reason than a name in use (EEXIST).
-bool tryUniqueNames(const QByteArray &prefix, const QByteArray &suffix, QByteArray &name,
+bool takeUniqueName(const QByteArray &prefix, const QByteArray &suffix, QByteArray &name,
                     const std::function<bool(const QByteArray &)> &take)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -73,13 +69,11 @@ bool tryUniqueNames(const QByteArray &prefix, const QByteArray &suffix, QByteArr
     return false;
 }
 
-} // namespace
-
 int createUnique(int folderFd, const QByteArray &prefix, const QByteArray &suffix, mode_t mode,
                  QByteArray &name)
 {
     int fd = -1;
-    tryUniqueNames(prefix, suffix, name, [&](const QByteArray &candidate) {
+    takeUniqueName(prefix, suffix, name, [&](const QByteArray &candidate) {
         fd = ::openat(folderFd, candidate.constData(),
                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         return fd >= 0;
@@ -87,13 +81,9 @@ int createUnique(int folderFd, const QByteArray &prefix, const QByteArray &suffi
     return fd;
 }
 
-bool linkUnique(int fd, int folderFd, const QByteArray &prefix, QByteArray &name)
+bool syncFolder(int folderFd)
 {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    return tryUniqueNames(prefix, {}, name, [&](const QByteArray &candidate) {
-        return ::linkat(AT_FDCWD, self.constData(), folderFd, candidate.constData(),
-                        AT_SYMLINK_FOLLOW) == 0;
-    });
+    return ::fsync(folderFd) == 0 || errno == EINVAL;
 }
 
 RewriteStep rewriteFile(const QString &path, const QByteArray &bytes, Links links)

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <sys/types.h>
 
 // Small file operations on the operating system's own calls, so that every failure keeps its
@@ -26,15 +27,20 @@ enum class Links
 // too, as a read-only attribute would). Returns the descriptor, or -1 with errno set.
 int openRegular(const QString &path, int flags, Links links);
 
+// Tries names made of `prefix`, a random word and `suffix` (the last one tried in `name`) until
+// `take` succeeds, or fails for another reason than a name in use (EEXIST).
+bool takeUniqueName(const QByteArray &prefix, const QByteArray &suffix, QByteArray &name,
+                    const std::function<bool(const QByteArray &)> &take);
+
 // Creates a new file in the folder `folderFd`, named `prefix`, a random word, then `suffix`,
 // open for reading and writing (O_EXCL, never through a link) with `mode`. Returns the
 // descriptor and sets `name`, or -1 with errno set.
 int createUnique(int folderFd, const QByteArray &prefix, const QByteArray &suffix, mode_t mode,
                  QByteArray &name);
 
-// Gives the unnamed file `fd` (made with O_TMPFILE) a name in the folder `folderFd`: `prefix`
-// and a random word. False with errno set when it cannot.
-bool linkUnique(int fd, int folderFd, const QByteArray &prefix, QByteArray &name);
+// Makes the folder's entries (a new name, a rename, a deletion) durable. True where the file
+// system has nothing to sync (EINVAL); false with errno set when the sync fails.
+bool syncFolder(int folderFd);
 
 // The step of rewriting a file that failed, if any.
 enum class RewriteStep

@@ -3,35 +3,21 @@
 
 #include "posix/PieceIo.h"
 #include "posix/PosixFile.h"
+#include "safewrite/Checksum.h"
+#include "safewrite/PageIdentity.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tovrell {
-
-namespace {
-
-// A folder's sync may be unsupported (EINVAL) where the file system has nothing to do.
-bool syncFolder(int folderFd)
-{
-    return ::fsync(folderFd) == 0 || errno == EINVAL;
-}
-
-} // namespace
 
 // False with errno EEXIST when a file of the stem is there.
 bool BackupFile::isStemFree(const QByteArray &stem) const
 {
     struct stat status;
     for (const char *ending : {TicketEnding, PartEnding, CopyEnding}) {
-        if (::fstatat(m_folder.get(), (stem + ending).constData(), &status, AT_SYMLINK_NOFOLLOW) ==
+        if (::fstatat(m_folder.fd(), (stem + ending).constData(), &status, AT_SYMLINK_NOFOLLOW) ==
             0) {
             errno = EEXIST;
             return false;
@@ -42,58 +28,45 @@ bool BackupFile::isStemFree(const QByteArray &stem) const
     return true;
 }
 
-bool BackupFile::createTicket(const QByteArray &fileName, const QByteArray &pagePath)
+bool BackupFile::createTicket(const QByteArray &fileName)
 {
-    QByteArray newTicket;
-    m_ticket = UniqueFd(
-        posix::createUnique(m_folder.get(), fileName + '.', NewTicketEnding, 0600, newTicket));
-    if (!m_ticket.isOpen())
-        return false;
-    const QByteArray stem = newTicket.chopped(qsizetype(qstrlen(NewTicketEnding)));
+    QByteArray stem;
     // Another backup's files may share the name's stem (whatever a random word is worth in a
     // process forked from another); only a stem nobody uses is taken.
-    const bool taken = isStemFree(stem) && ::flock(m_ticket.get(), LOCK_EX) == 0 &&
-                       posix::writeFully(m_ticket.get(), pagePath.constData(), pagePath.size()) &&
-                       ::fsync(m_ticket.get()) == 0 &&
-                       ::renameat2(m_folder.get(), newTicket.constData(), m_folder.get(),
-                                   (stem + TicketEnding).constData(), RENAME_NOREPLACE) == 0;
-    const int error = errno;
-    if (taken) {
-        m_stem = stem;
-        m_copyName = stem + PartEnding;
-        return true;
-    }
-    ::unlinkat(m_folder.get(), newTicket.constData(), 0);
-    m_ticket.close();
-    errno = error;
-    return error == EEXIST; // a stem in use: another is tried
+    m_ticket = m_folder.createTicket(
+        fileName + '.', NewTicketEnding, TicketEnding, m_ticketContent.header(), true,
+        [this](const QByteArray &candidate) { return isStemFree(candidate); }, stem);
+    if (!m_ticket.isOpen())
+        return errno == EEXIST; // a stem in use: another is tried
+    m_stem = stem;
+    m_copyName = stem + PartEnding;
+    m_lease.emplace(m_ticket.get());
+    return true;
 }
 
 bool BackupFile::create(const QString &folder, const QByteArray &fileName,
-                        const QByteArray &pagePath)
+                        const QByteArray &pagePath, const struct stat &page)
 {
-    const QByteArray nativeFolder = QFile::encodeName(folder);
-    if (!QFileInfo::exists(folder)) {
-        QDir().mkpath(QFileInfo(folder).absolutePath());
-        ::mkdir(nativeFolder.constData(), 0700);
-    }
-    m_folderPath = folder;
-    m_folder =
-        UniqueFd(::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!m_folder.isOpen())
+    if (!m_folder.open(folder, BackupFolder::IfMissing::Create))
         return false;
+    m_ticketContent.madeNs = nowNs();
+    m_ticketContent.device = page.st_dev;
+    m_ticketContent.inode = page.st_ino;
+    m_ticketContent.pageSize = page.st_size;
+    m_ticketContent.pageModifiedNs = modifiedNsOf(page);
+    m_ticketContent.pagePath = pagePath;
 
     // The ticket is written and locked under a name of its own, and only then takes the name
     // the search for interrupted writes looks for.
     for (int attempt = 0; attempt < 100 && m_stem.isEmpty(); ++attempt) {
-        if (!createTicket(fileName, pagePath))
+        if (!createTicket(fileName))
             return false;
     }
     if (m_stem.isEmpty()) {
         errno = EEXIST;
         return false;
     }
-    m_copy = UniqueFd(::openat(m_folder.get(), m_copyName.constData(),
+    m_copy = UniqueFd(::openat(m_folder.fd(), m_copyName.constData(),
                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!m_copy.isOpen()) {
         const int error = errno;
@@ -107,25 +80,33 @@ bool BackupFile::create(const QString &folder, const QByteArray &fileName,
 bool BackupFile::fill(int sourceFd)
 {
     const int fd = m_copy.get();
-    m_size = 0;
+    qint64 size = 0;
+    Checksum checksum;
     const bool copied =
-        copyPieces(readerAt(sourceFd), 0, [this, fd](const char *data, qint64 size) {
-            m_size += size;
-            return posix::writeFully(fd, data, size);
+        copyPieces(readerAt(sourceFd), 0, [fd, &size, &checksum](const char *data, qint64 length) {
+            size += length;
+            checksum.add(data, length);
+            return posix::writeFully(fd, data, length);
         });
     if (!copied || ::fsync(fd) != 0)
         return false;
     const QByteArray finalName = m_stem + CopyEnding;
-    if (::renameat(m_folder.get(), m_copyName.constData(), m_folder.get(), finalName.constData()) !=
-        0)
+    if (::renameat(m_folder.fd(), m_copyName.constData(), m_folder.fd(), finalName.constData()) !=
+            0 ||
+        !m_folder.sync())
         return false;
     m_copyName = finalName;
-    return syncFolder(m_folder.get());
+    m_ticketContent.backupSize = size;
+    m_ticketContent.backupChecksum = checksum.value();
+    m_ticketContent.hasBackup = true;
+    const QByteArray line = m_ticketContent.backupLine();
+    return posix::writeFully(m_ticket.get(), line.constData(), line.size()) &&
+           ::fsync(m_ticket.get()) == 0;
 }
 
 QString BackupFile::path() const
 {
-    return QDir(m_folderPath).filePath(QFile::decodeName(m_copyName));
+    return m_folder.pathOf(m_copyName);
 }
 
 void BackupFile::remove()
@@ -134,10 +115,11 @@ void BackupFile::remove()
         return;
     // Without its ticket a copy is no longer offered; a copy left by a crash between the two
     // deletions is cleared away by the next search.
-    ::unlinkat(m_folder.get(), (m_stem + TicketEnding).constData(), 0);
-    syncFolder(m_folder.get());
+    m_folder.remove(m_stem + TicketEnding);
+    m_folder.sync();
     m_copy.close();
-    ::unlinkat(m_folder.get(), m_copyName.constData(), 0);
+    m_folder.remove(m_copyName);
+    m_lease.reset();
     m_ticket.close();
     m_stem.clear();
 }

@@ -2,19 +2,25 @@
 #pragma once
 
 #include "posix/UniqueFd.h"
+#include "safewrite/BackupFolder.h"
+#include "safewrite/BackupTicket.h"
+#include "safewrite/TicketLease.h"
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
+#include <sys/stat.h>
 
 namespace tovrell {
 
 // A private, synced copy of a page's original bytes, kept while the page is written in place,
 // in a folder of the user's own and named after the page ("page.htm.k3x9a.orig"), so that the
-// user can tell what it holds. Beside it a ticket ("page.htm.k3x9a.page") holds the page's
-// path. The ticket is in place before the copy is begun and goes before the copy does, and the
-// writer holds a lock on it all the while: a ticket that nobody holds, beside a copy, belongs
-// to a write that was cut off, and names the page that copy can make whole again
-// (InterruptedWrites).
+// user can tell what it holds. Beside it a ticket ("page.htm.k3x9a.page", BackupTicket) records
+// the page, and once the copy is whole, the copy's size and checksum. The ticket is in place
+// before the copy is begun and goes before the copy does, and the writer holds a lock on it all
+// the while: a ticket that nobody holds, beside a copy, belongs to a write that was cut off, and
+// names the page that copy can make whole again (InterruptedWrites). While the page is written,
+// the ticket's lease (TicketLease) is kept ahead of the writes.
 class BackupFile
 {
 public:
@@ -24,15 +30,21 @@ public:
     static constexpr const char *PartEnding = ".part";          // while the copy is made
     static constexpr const char *CopyEnding = ".orig";
 
-    // Creates the folder (0700) when it is missing, the ticket naming `pagePath`, and an empty
-    // copy (0600). False with errno set when any of it fails; nothing is left behind then.
-    bool create(const QString &folder, const QByteArray &fileName, const QByteArray &pagePath);
+    // Opens the folder (made 0700 when missing; refused with EPERM when it is not the user's
+    // alone), writes the ticket for the page, and makes an empty copy (0600). False with errno
+    // set when any of it fails; nothing is left behind then.
+    bool create(const QString &folder, const QByteArray &fileName, const QByteArray &pagePath,
+                const struct stat &page);
 
-    // Copies every byte of `sourceFd` into the copy, syncs it and gives it its final name.
+    // Copies every byte of `sourceFd` into the copy, syncs it, gives it its final name, and
+    // records its size and checksum in the ticket: only then may the page be touched.
     bool fill(int sourceFd);
 
+    // Kept ahead of the writes to the page (once the ticket is made).
+    TicketLease &lease() { return *m_lease; }
+
     int fd() const { return m_copy.get(); }
-    qint64 size() const { return m_size; }
+    qint64 size() const { return m_ticketContent.backupSize; }
     QString path() const; // of the copy
     // Deletes the ticket, then the copy: once the page is whole again.
     void remove();
@@ -40,16 +52,16 @@ public:
 private:
     // Writes, syncs and locks a ticket under a new stem; true with m_stem empty when the stem
     // turned out to be in use.
-    bool createTicket(const QByteArray &fileName, const QByteArray &pagePath);
+    bool createTicket(const QByteArray &fileName);
     bool isStemFree(const QByteArray &stem) const;
 
-    UniqueFd m_folder;
+    BackupFolder m_folder;
+    BackupTicket m_ticketContent;
     UniqueFd m_ticket; // locked while this writer lives
+    std::optional<TicketLease> m_lease;
     UniqueFd m_copy;
-    QString m_folderPath;
     QByteArray m_stem; // "page.htm.k3x9a"
     QByteArray m_copyName;
-    qint64 m_size = 0;
 };
 
 } // namespace tovrell

@@ -4,6 +4,7 @@
 #include "posix/PosixFile.h"
 #include "posix/UniqueFd.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace tovrell {
@@ -24,6 +25,14 @@ bool DiskWrites::sync(int fd)
 bool DiskWrites::close(UniqueFd &fd)
 {
     return fd.close();
+}
+
+// A file made with O_TMPFILE takes its name through /proc/self/fd: without it, none is made.
+int DiskWrites::createUnnamed(int folderFd, mode_t mode)
+{
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return -1;
+    return ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
 }
 
 DiskWrites &DiskWrites::system()

@@ -4,6 +4,7 @@
 #include "posix/PosixFile.h"
 #include "safewrite/BackupFile.h"
 #include "safewrite/FileSink.h"
+#include "safewrite/PutBack.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,36 +18,14 @@ InPlaceWrite::InPlaceWrite(const ResolvedTarget &target, DiskWrites &disk,
 {
 }
 
-UniqueFd InPlaceWrite::openPage() const
-{
-    // Without O_TRUNC: nothing of the page is lost before the backup holds it.
-    UniqueFd page(::openat(m_target.folder.get(), m_target.name.constData(),
-                           O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status;
-    if (page.isOpen() &&
-        (::fstat(page.get(), &status) != 0 || !isSameFile(status, m_target.status)))
-        page.close();
-    return page;
-}
-
-bool InPlaceWrite::putBack(int pageFd, int backupFd, qint64 size)
-{
-    return ::lseek(pageFd, 0, SEEK_SET) == 0 &&
-           copyPieces(readerAt(backupFd), 0,
-                      [this, pageFd](const char *data, qint64 length) {
-                          return m_disk.write(pageFd, data, length);
-                      }) &&
-           ::ftruncate(pageFd, off_t(size)) == 0 && m_disk.sync(pageFd);
-}
-
 WriteOutcome InPlaceWrite::write(const NewContent &content)
 {
-    UniqueFd page = openPage();
+    UniqueFd page = m_target.openForWriting();
     if (!page.isOpen())
         return WriteOutcome::of(WriteOutcome::Kind::Refused);
 
     BackupFile backup;
-    if (!backup.create(m_backupFolder, m_target.name, m_target.path) ||
+    if (!backup.create(m_backupFolder, m_target.name, m_target.path, m_target.status) ||
         !backup.fill(m_target.reader.get())) {
         WriteOutcome outcome = WriteOutcome::of(WriteOutcome::Kind::NoBackup);
         outcome.error = errno;
@@ -55,8 +34,13 @@ WriteOutcome InPlaceWrite::write(const NewContent &content)
         return outcome;
     }
 
+    // Every write to the page happens within the ticket's lease, so that after a crash the
+    // page can be told from one changed since.
     FileSink sink(page.get(), m_disk);
-    const bool written = content(readerAt(backup.fd()), sink.piece()) &&
+    const WritePiece leased = [&backup, &sink](const char *data, qint64 size) {
+        return backup.lease().renew() && sink.write(data, size);
+    };
+    const bool written = content(readerAt(backup.fd()), leased) && backup.lease().renew() &&
                          ::ftruncate(page.get(), off_t(sink.written())) == 0 && sink.sync();
     if (written && m_disk.close(page)) {
         backup.remove();
@@ -66,8 +50,10 @@ WriteOutcome InPlaceWrite::write(const NewContent &content)
     }
 
     if (!page.isOpen()) // a failed close took the handle
-        page = openPage();
-    if (page.isOpen() && putBack(page.get(), backup.fd(), backup.size()) && m_disk.close(page)) {
+        page = m_target.openForWriting();
+    if (page.isOpen() &&
+        putBack(page.get(), readerAt(backup.fd()), backup.size(), backup.lease(), m_disk) &&
+        m_disk.close(page)) {
         backup.remove();
         return WriteOutcome::of(WriteOutcome::Kind::BrokeOff);
     }

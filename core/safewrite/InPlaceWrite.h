@@ -17,16 +17,13 @@ namespace tovrell {
 class InPlaceWrite
 {
 public:
-    // backupFolder: created (private to the user) when missing.
+    // backupFolder: created (private to the user) when missing. A folder that is not the
+    // user's alone is not used: the write ends NoBackup with EPERM, nothing written.
     InPlaceWrite(const ResolvedTarget &target, DiskWrites &disk, const QString &backupFolder);
 
     WriteOutcome write(const NewContent &content);
 
 private:
-    // A write handle on the page, or none when it is no longer the file that was read.
-    UniqueFd openPage() const;
-    bool putBack(int pageFd, int backupFd, qint64 size);
-
     const ResolvedTarget &m_target;
     DiskWrites &m_disk;
     QString m_backupFolder;

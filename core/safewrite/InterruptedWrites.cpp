@@ -1,74 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "safewrite/InterruptedWrites.h"
 
-#include "posix/PieceIo.h"
-#include "posix/UniqueFd.h"
 #include "safewrite/BackupFile.h"
+#include "safewrite/Checksum.h"
+#include "safewrite/ResolvedTarget.h"
+#include "safewrite/TemporaryTicket.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tovrell {
 
 namespace {
 
-// A folder of backups, reached by its descriptor.
-class BackupFolder
-{
-public:
-    explicit BackupFolder(const QString &path)
-        : m_path(path), m_fd(::open(QFile::encodeName(path).constData(),
-                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
-    {
-    }
-
-    bool isOpen() const { return m_fd.isOpen(); }
-    int fd() const { return m_fd.get(); }
-    QString pathOf(const QByteArray &name) const
-    {
-        return QDir(m_path).filePath(QFile::decodeName(name));
-    }
-
-    bool isRegularFile(const QByteArray &name) const
-    {
-        struct stat status;
-        return ::fstatat(fd(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-               S_ISREG(status.st_mode);
-    }
-
-    void remove(const QByteArray &name) const { ::unlinkat(fd(), name.constData(), 0); }
-
-    // The file, locked against the program's other copies; not open when one of them holds it.
-    UniqueFd openLocked(const QByteArray &name) const
-    {
-        UniqueFd file(::openat(fd(), name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (file.isOpen() && ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
-            file.close();
-        return file;
-    }
-
-private:
-    QString m_path;
-    UniqueFd m_fd;
-};
-
-QByteArray readAll(int fd)
-{
-    QByteArray bytes;
-    copyPieces(readerAt(fd), 0, [&bytes](const char *data, qint64 size) {
-        bytes.append(data, size);
-        return true;
-    });
-    return bytes;
-}
+// A ticket is a few lines: anything longer is no ticket of this program's.
+const qint64 LongestTicket = 64 * 1024;
 
 bool endsWith(const QByteArray &name, const char *ending, QByteArray &stem)
 {
@@ -78,83 +29,150 @@ bool endsWith(const QByteArray &name, const char *ending, QByteArray &stem)
     return !stem.isEmpty();
 }
 
-QString pageOf(int ticketFd)
+// The file, of the user's own, locked against the program's other copies; not open (errno
+// EWOULDBLOCK) when one of them holds it.
+UniqueFd openLocked(const BackupFolder &folder, const QByteArray &name)
 {
-    return QFile::decodeName(readAll(ticketFd));
+    UniqueFd file = folder.openOwnFile(name, O_RDONLY);
+    if (file.isOpen() && ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        file.close();
+        errno = error;
+    }
+    return file;
+}
+
+std::optional<BackupTicket> readTicket(int fd)
+{
+    QByteArray bytes;
+    if (!readPrefix(readerAt(fd), LongestTicket + 1, bytes) || bytes.size() > LongestTicket)
+        return std::nullopt;
+    return BackupTicket::parse(bytes);
+}
+
+bool matchesTicket(int copyFd, const BackupTicket &ticket)
+{
+    struct stat status;
+    if (copyFd < 0 || ::fstat(copyFd, &status) != 0 || status.st_size != ticket.backupSize)
+        return false;
+    const std::optional<quint64> checksum = checksumOf(readerAt(copyFd));
+    return checksum && *checksum == ticket.backupChecksum;
+}
+
+// Looks at one ticket: offers its write, or clears away what a write that never touched its
+// page left.
+void takeTicket(const BackupFolder &folder, const QByteArray &name, const QByteArray &stem,
+                QList<InterruptedWrite> &found)
+{
+    const UniqueFd ticketFd = openLocked(folder, name);
+    if (!ticketFd.isOpen())
+        return; // a running copy is writing that page, or no ticket of ours
+    const std::optional<BackupTicket> ticket = readTicket(ticketFd.get());
+    if (!ticket)
+        return;
+    const QByteArray copyName = stem + BackupFile::CopyEnding;
+    if (!ticket->hasBackup) {
+        // Cut off before the copy was whole: the page was not yet touched.
+        folder.remove(stem + BackupFile::PartEnding);
+        folder.remove(copyName);
+        folder.remove(name);
+        return;
+    }
+    const UniqueFd copy = folder.openOwnFile(copyName, O_RDONLY);
+    InterruptedWrite write;
+    write.page = QFile::decodeName(ticket->pagePath);
+    write.backup = folder.pathOf(copyName);
+    write.madeNs = ticket->madeNs;
+    write.state = matchesTicket(copy.get(), *ticket) ? InterruptedWrite::Backup::Whole
+                                                     : InterruptedWrite::Backup::Damaged;
+    found.append(write);
 }
 
 } // namespace
 
-QList<InterruptedWrite> findInterruptedWrites(const QString &folder)
+QList<InterruptedWrite> findInterruptedWrites(const QString &folderPath, int *refusedFor)
 {
     QList<InterruptedWrite> found;
-    const BackupFolder backups(folder);
-    if (!backups.isOpen())
+    BackupFolder folder;
+    const bool opened = folder.open(folderPath, BackupFolder::IfMissing::Fail);
+    if (refusedFor)
+        *refusedFor = opened ? 0 : errno;
+    if (!opened)
         return found;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : names) {
-        const QByteArray name = QFile::encodeName(entry);
+    const QList<QByteArray> names = folder.names();
+    for (const QByteArray &name : names) {
         QByteArray stem;
         if (endsWith(name, BackupFile::TicketEnding, stem)) {
-            const UniqueFd ticket = backups.openLocked(name);
-            if (!ticket.isOpen())
-                continue; // a running copy is writing that page
-            if (backups.isRegularFile(stem + BackupFile::CopyEnding)) {
-                found.append({pageOf(ticket.get()), backups.pathOf(stem + BackupFile::CopyEnding)});
-            } else {
-                // Cut off before the copy was whole: the page was not yet touched.
-                backups.remove(stem + BackupFile::PartEnding);
-                backups.remove(name);
-            }
-        } else if (endsWith(name, BackupFile::NewTicketEnding, stem)) {
-            if (backups.openLocked(name).isOpen())
-                backups.remove(name);
+            takeTicket(folder, name, stem, found);
+        } else if (endsWith(name, TemporaryTicket::Ending, stem)) {
+            clearTemporary(folder, name);
+        } else if (endsWith(name, BackupFile::NewTicketEnding, stem) ||
+                   endsWith(name, TemporaryTicket::NewEnding, stem)) {
+            // A ticket cut off while it was written: its write had not begun.
+            if (openLocked(folder, name).isOpen())
+                folder.remove(name);
         } else if (endsWith(name, BackupFile::PartEnding, stem) ||
                    endsWith(name, BackupFile::CopyEnding, stem)) {
             // A copy whose ticket is gone: its write ended and the page is whole. A ticket
             // always comes before its copy, so one that is missing now is not still to come.
-            if (!backups.isRegularFile(stem + BackupFile::TicketEnding))
-                backups.remove(name);
+            // Beside anything else in the ticket's place, the copy is left alone.
+            if (!folder.has(stem + BackupFile::TicketEnding) && folder.isRegularFile(name))
+                folder.remove(name);
         }
     }
+    std::stable_sort(
+        found.begin(), found.end(),
+        [](const InterruptedWrite &a, const InterruptedWrite &b) { return a.madeNs < b.madeNs; });
     return found;
 }
 
 std::optional<HeldBackup> HeldBackup::hold(const InterruptedWrite &write)
 {
     const QFileInfo backup(write.backup);
-    const BackupFolder backups(backup.absolutePath());
     const QByteArray copyName = QFile::encodeName(backup.fileName());
     QByteArray stem;
-    if (!backups.isOpen() || !endsWith(copyName, BackupFile::CopyEnding, stem))
-        return std::nullopt;
     HeldBackup held;
+    if (!held.m_folder.open(backup.absolutePath(), BackupFolder::IfMissing::Fail))
+        return std::nullopt;
+    if (!endsWith(copyName, BackupFile::CopyEnding, stem)) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
     held.m_ticketName = stem + BackupFile::TicketEnding;
     held.m_copyName = copyName;
-    held.m_ticket = backups.openLocked(held.m_ticketName);
-    held.m_copy =
-        UniqueFd(::openat(backups.fd(), copyName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!held.m_ticket.isOpen() || !held.m_copy.isOpen())
+    held.m_ticket = openLocked(held.m_folder, held.m_ticketName);
+    if (!held.m_ticket.isOpen())
         return std::nullopt;
-    held.m_folder = UniqueFd(::dup(backups.fd()));
+    const std::optional<BackupTicket> ticket = readTicket(held.m_ticket.get());
+    if (!ticket || !ticket->hasBackup) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    held.m_ticketContent = *ticket;
+    held.m_copy = held.m_folder.openOwnFile(copyName, O_RDONLY);
     return held;
+}
+
+bool HeldBackup::ticketStatus(struct stat &status) const
+{
+    return ::fstat(m_ticket.get(), &status) == 0;
+}
+
+bool HeldBackup::isWhole() const
+{
+    return matchesTicket(m_copy.get(), m_ticketContent);
 }
 
 void HeldBackup::discard()
 {
-    ::unlinkat(m_folder.get(), m_ticketName.constData(), 0);
-    ::fsync(m_folder.get());
-    ::unlinkat(m_folder.get(), m_copyName.constData(), 0);
+    m_folder.remove(m_ticketName);
+    m_folder.sync();
+    m_folder.remove(m_copyName);
 }
 
 QString realPathOf(const QString &path)
 {
-    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
-    if (!resolved)
-        return QString();
-    const QString real = QFile::decodeName(resolved);
-    std::free(resolved);
-    return real;
+    return QFile::decodeName(realPathOf(QFile::encodeName(path)));
 }
 
 } // namespace tovrell

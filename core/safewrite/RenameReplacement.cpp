@@ -12,18 +12,9 @@
 
 namespace tovrell {
 
-namespace {
-
-// A directory's sync may be unsupported (EINVAL) where the file system has nothing to do.
-bool syncFolder(int folderFd)
-{
-    return ::fsync(folderFd) == 0 || errno == EINVAL;
-}
-
-} // namespace
-
-RenameReplacement::RenameReplacement(const ResolvedTarget &target, DiskWrites &disk)
-    : m_target(target), m_disk(disk)
+RenameReplacement::RenameReplacement(const ResolvedTarget &target, DiskWrites &disk,
+                                     const QString &backupFolder)
+    : m_target(target), m_disk(disk), m_backupFolder(backupFolder)
 {
 }
 
@@ -38,17 +29,48 @@ RenameReplacement::~RenameReplacement()
 bool RenameReplacement::createTemporary(mode_t mode)
 {
     m_temporaryName.clear();
-    if (::access("/proc/self/fd", X_OK) == 0) {
-        m_temporary =
-            UniqueFd(::openat(m_target.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
-        if (m_temporary.isOpen())
-            return true;
-    }
-    m_temporary = UniqueFd(
-        posix::createUnique(m_target.folder.get(), m_target.name + '.', {}, mode, m_temporaryName));
-    if (!m_temporary.isOpen())
+    m_temporary = UniqueFd(m_disk.createUnnamed(m_target.folder.get(), mode));
+    return m_temporary.isOpen() || createNamedTemporary(mode);
+}
+
+// Every name the temporary file takes is recorded before it is taken, so that the next start can
+// delete a file whose writer was cut off. Where no record can be made the name is taken all the
+// same: what a crash could then leave is a stray copy of the new page, never a loss.
+bool RenameReplacement::takeRecordedName(const std::function<bool(const QByteArray &)> &take)
+{
+    const QByteArray folderPath = m_target.path.chopped(m_target.name.size());
+    const bool taken = posix::takeUniqueName(
+        m_target.name + '.', {}, m_temporaryName, [&](const QByteArray &name) {
+            m_ticket.record(m_backupFolder, m_target.name, folderPath + name);
+            if (take(name))
+                return true;
+            const int error = errno;
+            m_ticket.remove();
+            errno = error;
+            return false;
+        });
+    if (!taken)
         m_temporaryName.clear();
-    return m_temporary.isOpen();
+    return taken;
+}
+
+bool RenameReplacement::createNamedTemporary(mode_t mode)
+{
+    return takeRecordedName([this, mode](const QByteArray &name) {
+        m_temporary = UniqueFd(::openat(m_target.folder.get(), name.constData(),
+                                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        return m_temporary.isOpen();
+    });
+}
+
+// The unnamed file is linked into the folder through its descriptor's entry in /proc.
+bool RenameReplacement::nameTemporary()
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_temporary.get());
+    return takeRecordedName([this, &self](const QByteArray &name) {
+        return ::linkat(AT_FDCWD, self.constData(), m_target.folder.get(), name.constData(),
+                        AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 void RenameReplacement::removeTemporary()
@@ -57,6 +79,7 @@ void RenameReplacement::removeTemporary()
     if (!m_temporaryName.isEmpty())
         ::unlinkat(m_target.folder.get(), m_temporaryName.constData(), 0);
     m_temporaryName.clear();
+    m_ticket.remove();
 }
 
 bool RenameReplacement::prepare()
@@ -85,11 +108,8 @@ WriteOutcome RenameReplacement::commit(const NewContent &content)
                                 : ReadAt([](qint64, char *, qint64) -> qint64 { return 0; });
     if (!content(original, sink.piece()) || !sink.sync())
         return brokeOff();
-    if (m_temporaryName.isEmpty() && !posix::linkUnique(m_temporary.get(), m_target.folder.get(),
-                                                        m_target.name + '.', m_temporaryName)) {
-        m_temporaryName.clear();
+    if (m_temporaryName.isEmpty() && !nameTemporary())
         return brokeOff();
-    }
 
     // A read-only handle on the new file, taken before its name is given up, for the caller
     // to read what was written.
@@ -115,8 +135,9 @@ WriteOutcome RenameReplacement::commit(const NewContent &content)
     if (!replaced)
         return brokeOff();
     m_temporaryName.clear();
+    m_ticket.remove();
 
-    if (!syncFolder(folder))
+    if (!posix::syncFolder(folder))
         return WriteOutcome::of(WriteOutcome::Kind::BrokeOff);
     WriteOutcome outcome = WriteOutcome::of(WriteOutcome::Kind::Written);
     outcome.written = std::move(written);

@@ -12,17 +12,6 @@ namespace tovrell {
 
 namespace {
 
-// The kernel's own answer for the path, every link and ".." resolved; empty when it has none.
-QByteArray realPathOf(const QByteArray &path)
-{
-    char *resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return QByteArray();
-    QByteArray result(resolved);
-    std::free(resolved);
-    return result;
-}
-
 // Opens the real folder `path` lies in and keeps the last name of `path`.
 bool openFolderOf(const QByteArray &realPath, ResolvedTarget &target)
 {
@@ -44,6 +33,16 @@ bool isSymbolicLink(const QByteArray &path)
 }
 
 } // namespace
+
+QByteArray realPathOf(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return QByteArray();
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
+}
 
 bool isSameFile(const struct stat &a, const struct stat &b)
 {
@@ -101,6 +100,19 @@ bool ResolvedTarget::stillNamesTheFile() const
     struct stat named;
     return ::fstatat(folder.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISREG(named.st_mode) && isSameFile(named, status);
+}
+
+UniqueFd ResolvedTarget::openForWriting() const
+{
+    // Without O_TRUNC: nothing of the file is lost before the caller has what it needs.
+    UniqueFd file(
+        ::openat(folder.get(), name.constData(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened;
+    if (file.isOpen() && (::fstat(file.get(), &opened) != 0 || !isSameFile(opened, status))) {
+        file.close();
+        errno = ESTALE;
+    }
+    return file;
 }
 
 bool ResolvedTarget::refusesWrites() const

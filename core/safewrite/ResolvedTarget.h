@@ -35,10 +35,17 @@ struct ResolvedTarget
     // True while `name` in the folder is still the file `reader` holds.
     bool stillNamesTheFile() const;
 
+    // A write handle on the file, without emptying it, or none (errno set) when `name` is no
+    // longer the file that was read.
+    UniqueFd openForWriting() const;
+
     // True when the file must not be rewritten: it has no write bit at all (which stops root
     // too, as a read-only attribute would) or the system refuses to write it.
     bool refusesWrites() const;
 };
+
+// The kernel's own answer for the path, every link and ".." resolved; empty when it has none.
+QByteArray realPathOf(const QByteArray &path);
 
 // True when both describe the same file (device and inode).
 bool isSameFile(const struct stat &a, const struct stat &b);

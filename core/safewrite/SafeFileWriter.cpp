@@ -20,6 +20,13 @@ QString SafeFileWriter::defaultBackupFolder()
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
 
+void SafeFileWriter::expectPage(const PageIdentity &identity)
+{
+    setPrecondition([identity](const struct stat &status, const ReadAt &original) {
+        return identity.matches(status, original);
+    });
+}
+
 WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissing)
 {
     const QDeadlineTimer deadline(m_lockWait);
@@ -39,8 +46,13 @@ WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissin
     if (target.state == ResolvedTarget::State::Unusable ||
         (target.state == ResolvedTarget::State::Missing && ifMissing == IfMissing::Fail))
         return WriteOutcome::of(WriteOutcome::Kind::CannotOpen);
+    // Checked under the lock, so no other copy of the program can change the page after it.
+    if (m_precondition && (target.state == ResolvedTarget::State::Missing ||
+                           !m_precondition(target.status, readerAt(target.reader.get()))))
+        return WriteOutcome::of(WriteOutcome::Kind::Changed);
+    const QString backupFolder = m_backupFolder.isEmpty() ? defaultBackupFolder() : m_backupFolder;
     if (target.state == ResolvedTarget::State::Missing) {
-        RenameReplacement replacement(target, m_disk);
+        RenameReplacement replacement(target, m_disk, backupFolder);
         return replacement.prepare() ? replacement.commit(content)
                                      : WriteOutcome::of(WriteOutcome::Kind::Refused);
     }
@@ -49,13 +61,11 @@ WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissin
         return WriteOutcome::of(WriteOutcome::Kind::Refused);
     // A second name would keep the old page if a new file took this one's place.
     if (target.status.st_nlink == 1) {
-        RenameReplacement replacement(target, m_disk);
+        RenameReplacement replacement(target, m_disk, backupFolder);
         if (replacement.prepare())
             return replacement.commit(content);
     }
-    return InPlaceWrite(target, m_disk,
-                        m_backupFolder.isEmpty() ? defaultBackupFolder() : m_backupFolder)
-        .write(content);
+    return InPlaceWrite(target, m_disk, backupFolder).write(content);
 }
 
 } // namespace tovrell

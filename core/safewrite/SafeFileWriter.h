@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "posix/PieceIo.h"
 #include "safewrite/DiskWrites.h"
+#include "safewrite/PageIdentity.h"
 #include "safewrite/WriteOutcome.h"
 
 #include <QString>
 #include <chrono>
+#include <functional>
+#include <sys/stat.h>
 
 namespace tovrell {
 
@@ -32,8 +36,18 @@ public:
     explicit SafeFileWriter(const QString &path, const QString &backupFolder = QString(),
                             DiskWrites &disk = DiskWrites::system());
 
+    // Says whether the page found under the lock (its status, its bytes) is still the one the
+    // caller read; checked before anything is written.
+    using Precondition = std::function<bool(const struct stat &status, const ReadAt &original)>;
+
     // How long to wait for another copy's write of the page before giving up (Busy).
     void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
+
+    // The write goes ahead only over a page for which `precondition` holds, else it is Changed;
+    // a page that has gone meanwhile is Changed too (or CannotOpen, with IfMissing::Fail).
+    void setPrecondition(Precondition precondition) { m_precondition = std::move(precondition); }
+    // The write goes ahead only over the page as it was when `identity` was taken.
+    void expectPage(const PageIdentity &identity);
 
     WriteOutcome write(const NewContent &content, IfMissing ifMissing = IfMissing::Fail);
 
@@ -45,6 +59,7 @@ private:
     QString m_backupFolder;
     DiskWrites &m_disk;
     std::chrono::milliseconds m_lockWait = std::chrono::seconds(30);
+    Precondition m_precondition;
 };
 
 } // namespace tovrell

@@ -26,7 +26,10 @@ struct WriteOutcome
                     // in `backupPath`
         Busy,       // another copy of the program went on writing the page; nothing written
         NoBackup,   // the page was to be written in place, but its backup could not be made
-                    // in the folder `backupPath`, for `error` (errno); nothing written
+                    // in the folder `backupPath`, for `error` (errno); nothing written. EPERM:
+                    // the folder is not the user's alone, so no backup is kept there
+        Changed,    // the page is no longer the one the caller read (its precondition failed):
+                    // nothing written
     };
 
     Kind kind = Kind::Refused;

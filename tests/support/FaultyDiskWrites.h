@@ -23,6 +23,8 @@ public:
     bool restoreFails = false;
     bool syncFails = false;  // the first sync reports EIO
     bool closeFails = false; // every close reports EIO (the descriptor is closed all the same)
+    // The file system makes no file without a name (O_TMPFILE): a named temporary file is made.
+    bool noUnnamedFiles = false;
 
     bool write(int fd, const char *data, qint64 size) override
     {
@@ -62,6 +64,14 @@ public:
         fd.close();
         errno = EIO;
         return false;
+    }
+
+    int createUnnamed(int folderFd, mode_t mode) override
+    {
+        if (!noUnnamedFiles)
+            return DiskWrites::createUnnamed(folderFd, mode);
+        errno = EOPNOTSUPP;
+        return -1;
     }
 
 private:

@@ -2,12 +2,43 @@
 // A page checked for UTF-8 in parts side by side: whatever character a cut falls in, the answer
 // is that of one check of the whole, and a page that changed size since it was measured is
 // still read whole.
+#include "MemoryReader.h"
+#include "encoding/TextEncoding.h"
 #include "encoding/Utf8Text.h"
 
 #include <QTest>
 #include <stdexcept>
 
 using namespace tovrell;
+
+namespace {
+
+// Real Russian sentences, "ё" among them: in KOI8-R a letter before it forms a UTF-8 character.
+const QString Russian = QString::fromUtf8(
+    "Мастер пишет заголовок страницы: название, описание, ключевые слова и указания для "
+    "поисковых роботов. Всё это он ставит перед первым тегом body, а остальной текст страницы "
+    "сохраняет без изменений. Ещё он запоминает ответы на каждом шаге, чтобы их можно было "
+    "поправить, и объясняет, что делать, если файл защищён от записи.\r\n");
+
+QByteArray inEncoding(const char *name, const QString &text)
+{
+    return TextEncoding::named(name).encode(text);
+}
+
+// `text` with `count` stray bytes spread evenly through it, each between two characters.
+QByteArray withStrayBytes(const QByteArray &text, int count, char stray)
+{
+    QByteArray result = text;
+    for (int index = count; index >= 1; --index) {
+        qsizetype at = text.size() * index / (count + 1);
+        while ((static_cast<unsigned char>(result[at]) & 0xC0) == 0x80)
+            ++at;
+        result.insert(at, stray);
+    }
+    return result;
+}
+
+} // namespace
 
 class TestUtf8Text : public QObject
 {
@@ -19,6 +50,8 @@ private slots:
     void sizeOutOfDate();
     void readFailureIsNotUtf8();
     void throwOnAnyPartReachesTheCaller();
+    void mostlyUtf8_data();
+    void mostlyUtf8();
 };
 
 void TestUtf8Text::cutsFallAnywhere_data()
@@ -57,7 +90,8 @@ void TestUtf8Text::cutsFallAnywhere()
 // The file shrank or grew between taking its size and reading it.
 void TestUtf8Text::sizeOutOfDate()
 {
-    const QByteArray letters = QByteArray("\xD0\x9F\xD1\x80").repeated(64);
+    // Too few letters to make up for one stray byte.
+    const QByteArray letters = QByteArray("\xD0\x9F\xD1\x80").repeated(16);
     const QByteArray grownBad = letters + "\xFF";
     QVERIFY(isUtf8Text(readerOf(letters), letters.size() * 3, 4));
     QVERIFY(!isUtf8Text(readerOf(grownBad), letters.size(), 4));
@@ -95,6 +129,48 @@ void TestUtf8Text::throwOnAnyPartReachesTheCaller()
         }
         QVERIFY2(thrown, qPrintable(QString::number(throwingAt)));
     }
+}
+
+void TestUtf8Text::mostlyUtf8_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("utf8");
+
+    const QByteArray utf8 = Russian.toUtf8();
+    const QByteArray longUtf8 = utf8.repeated(8); // about 1,900 Cyrillic letters
+    for (const char *name : {"windows-1251", "koi8-r"}) {
+        const QByteArray russian = inEncoding(name, Russian);
+        QTest::addRow("%s, a sentence", name) << russian << false;
+        QTest::addRow("%s, a page of it", name) << russian.repeated(40) << false;
+        QTest::addRow("%s, one word", name) << inEncoding(name, QString::fromUtf8("Всё")) << false;
+        QTest::addRow("%s, pasted into a UTF-8 page", name)
+            << longUtf8 + russian + longUtf8 << false;
+    }
+    QTest::newRow("UTF-8, all well-formed") << longUtf8 << true;
+    QTest::newRow("UTF-8, one stray byte") << withStrayBytes(longUtf8, 1, '\xA0') << true;
+    QTest::newRow("UTF-8, one stray byte at the very start") << '\xAB' + longUtf8 << true;
+    QTest::newRow("UTF-8, one character cut in two")
+        << longUtf8.left(1001) + longUtf8.mid(1002) << true;
+    QTest::newRow("UTF-8, one lead byte at the end") << longUtf8 + '\xD0' << true;
+    QTest::newRow("UTF-8, as many stray bytes as allowed")
+        << withStrayBytes(longUtf8.repeated(2), int(MostMalformedInUtf8), '\xFF') << true;
+    QTest::newRow("UTF-8, one stray byte too many")
+        << withStrayBytes(longUtf8.repeated(2), int(MostMalformedInUtf8) + 1, '\xFF') << false;
+    QTest::newRow("UTF-8, too few characters for its stray byte")
+        << withStrayBytes(utf8.left(120), 1, '\xA0') << false;
+    QTest::newRow("ASCII, one stray byte") << QByteArray(5000, 'a') + '\xE9' << false;
+}
+
+// A page in UTF-8 with a few stray bytes stays UTF-8; Russian text in an 8-bit encoding never
+// passes for it, however it is cut into parts.
+void TestUtf8Text::mostlyUtf8()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, utf8);
+
+    for (const int parts : {1, 2, 3, 4})
+        QVERIFY2(isUtf8Text(readerInPieces(text, 777), text.size(), parts) == utf8,
+                 qPrintable(QStringLiteral("%1 parts").arg(parts)));
 }
 
 QTEST_GUILESS_MAIN(TestUtf8Text)

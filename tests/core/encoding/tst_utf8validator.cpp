@@ -76,6 +76,8 @@ private slots:
     void everyRuleAtEveryPlace_data();
     void everyRuleAtEveryPlace();
     void randomTextAgreesWithTheDecoder();
+    void forgivingCounts_data();
+    void forgivingCounts();
 };
 
 void TestUtf8Validator::everyRuleAtEveryPlace_data()
@@ -162,6 +164,47 @@ void TestUtf8Validator::randomTextAgreesWithTheDecoder()
     }
     // Both outcomes came up often enough to mean something.
     QVERIFY(valid > 5000 && valid < 15000);
+}
+
+void TestUtf8Validator::forgivingCounts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qint64>("malformed");
+    QTest::addColumn<qint64>("multiByte");
+
+    const QByteArray letters =
+        QByteArray("\xD0\x9F\xD1\x80\xE2\x82\xAC\xF0\x9F\x98\x80 ab").repeated(40);
+    QTest::newRow("well-formed") << letters << qint64(0) << qint64(160);
+    QTest::newRow("a stray continuation byte")
+        << letters + '\x80' + letters << qint64(1) << qint64(320);
+    QTest::newRow("a byte no character starts with")
+        << '\xFF' + letters << qint64(1) << qint64(160);
+    QTest::newRow("a character broken off by ASCII")
+        << letters + "\xE2\x82" + "a" + letters << qint64(1) << qint64(320);
+    QTest::newRow("a character broken off by a lead byte")
+        << letters + "\xD0" + "\xD0\x9F" << qint64(1) << qint64(161);
+    QTest::newRow("a character open at the end")
+        << letters + "\xF0\x9F" << qint64(1) << qint64(160);
+    QTest::newRow("Windows-1251 word")
+        << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2") << qint64(6) << qint64(0);
+}
+
+// A forgiving check counts what a strict one stops at, the same whatever the pieces it is fed in.
+void TestUtf8Validator::forgivingCounts()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(qint64, malformed);
+    QFETCH(qint64, multiByte);
+
+    for (const qsizetype pieceSize :
+         {qsizetype(1), qsizetype(3), qsizetype(64), qsizetype(1000), text.size()}) {
+        Utf8Validator validator(Utf8Validator::Mode::Forgiving);
+        for (qsizetype at = 0; at < text.size(); at += pieceSize)
+            validator.feed(text.constData() + at, qMin(pieceSize, text.size() - at));
+        QCOMPARE(validator.malformedAtEnd(), malformed);
+        QCOMPARE(validator.multiByteCharacters(), multiByte);
+        QCOMPARE(validator.isValidAtEnd(), malformed == 0);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestUtf8Validator)

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Backups left by a write in place that never finished are found again, and only those: a
-// write still running, or one that never began or already ended, is not offered.
+// write still running, or one that never began or already ended, is not offered. Only what this
+// program wrote is trusted, and a page is put back only over what the write left.
 #include "FaultyDiskWrites.h"
 #include "FileFixtures.h"
-#include "page/ApplyHead.h"
+#include "safewrite/BackupTicket.h"
 #include "safewrite/InterruptedWrites.h"
+#include "safewrite/PageRestore.h"
 #include "safewrite/SafeFileWriter.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tovrell;
@@ -19,6 +24,31 @@ namespace {
 
 const QByteArray Original = "<head>old</head>\r\n<body>" + QByteArray(5000, 'o') + "</body>";
 const QByteArray NewBytes = "<HTML>" + QByteArray(8000, 'n') + "</HTML>";
+const uid_t Nobody = 65534;
+
+using Backup = InterruptedWrite::Backup;
+using Restore = RestoreOutcome::Kind;
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// What is planted, or changed, after a write was cut off.
+enum class Plant
+{
+    NamesAnotherFile, // the ticket names a file the user never chose
+    NamesALink,       // the ticket names a link to the page
+    PageMissing,      // the page was deleted
+    PageChangedSince, // the page was written after the write was cut off
+    BackupTruncated,  // the backup lost its last byte
+    BackupChanged,    // one byte of the backup differs
+    BackupForeign,    // the backup belongs to another user
+    TicketFifo,       // a pipe where the ticket was
+    TicketLink,       // a link to the ticket, which lies elsewhere
+    TicketForeign,    // the ticket belongs to another user
+    TicketOldFormat,  // the ticket holds nothing but a path
+};
 
 } // namespace
 
@@ -33,9 +63,13 @@ private slots:
     void runningWriteIsLeftAlone();
     void leftoversAreCleared_data();
     void leftoversAreCleared();
-    void restoreMakesAMissingPageAgain();
     void laterWriteKeepsTheBackup();
-    void backupGoneCannotBeOpened();
+    void untrustedIsNeverRestored_data();
+    void untrustedIsNeverRestored();
+    void interruptedRestoreIsOfferedAgain_data();
+    void interruptedRestoreIsOfferedAgain();
+    void twoOffersForOnePage_data();
+    void twoOffersForOnePage();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -43,8 +77,14 @@ private:
     QString realPage() const { return QFileInfo(page()).canonicalFilePath(); }
     // The page with a second hard link, so that it is written in place.
     void makeLinkedPage();
-    // A copy of the program killed in the middle of writing the page in place.
-    void killWriterMidway();
+    // Runs `work` in a child process that ends, as a crash would, where `after` bytes have gone
+    // through its disk.
+    void killMidway(qint64 after, const std::function<void(DiskWrites &)> &work);
+    // A copy of the program killed in the middle of writing `content` into the page in place.
+    void killWriterMidway(qint64 after = 1000, const QByteArray &content = NewBytes);
+    // The one backup's ticket.
+    QString ticket() const;
+    void plant(Plant what);
     SafeFileWriter writer() const { return SafeFileWriter(page(), m_backups); }
 
     QScopedPointer<QTemporaryDir> m_dir;
@@ -61,24 +101,92 @@ void TestInterruptedWrites::init()
 void TestInterruptedWrites::makeLinkedPage()
 {
     writeFile(page(), Original);
-    QCOMPARE(::link(QFile::encodeName(page()).constData(),
-                    QFile::encodeName(path("other.htm")).constData()),
-             0);
+    QCOMPARE(::link(native(page()).constData(), native(path("other.htm")).constData()), 0);
 }
 
-void TestInterruptedWrites::killWriterMidway()
+void TestInterruptedWrites::killMidway(qint64 after, const std::function<void(DiskWrites &)> &work)
 {
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
         FaultyDiskWrites faults;
-        faults.breakOffAfter = 1000;
+        faults.breakOffAfter = after;
         faults.atBreakOff = [] { ::_exit(9); };
-        SafeFileWriter killed(page(), m_backups, faults);
-        killed.write(bytes(NewBytes));
+        work(faults);
         ::_exit(1);
     }
     QCOMPARE(waitFor(child), 9);
+}
+
+void TestInterruptedWrites::killWriterMidway(qint64 after, const QByteArray &content)
+{
+    killMidway(after, [this, &content](DiskWrites &disk) {
+        SafeFileWriter(page(), m_backups, disk).write(bytes(content));
+    });
+}
+
+QString TestInterruptedWrites::ticket() const
+{
+    const QStringList tickets = QDir(m_backups).entryList({"*.page"}, QDir::Files | QDir::System);
+    return tickets.size() == 1 ? m_backups + '/' + tickets.first() : QString();
+}
+
+void TestInterruptedWrites::plant(Plant what)
+{
+    const QString ticketPath = ticket();
+    const QString backup = ticketPath.chopped(5) + ".orig";
+    const std::optional<BackupTicket> genuine = BackupTicket::parse(readFile(ticketPath));
+    QVERIFY(genuine);
+    BackupTicket planted = *genuine;
+    QByteArray copy = readFile(backup);
+    switch (what) {
+    case Plant::NamesAnotherFile:
+        writeFile(path("victim.htm"), Original);
+        planted.pagePath = native(QFileInfo(path("victim.htm")).canonicalFilePath());
+        writeFile(ticketPath, planted.header() + planted.backupLine());
+        break;
+    case Plant::NamesALink:
+        QCOMPARE(::symlink(native(page()).constData(), native(path("link.htm")).constData()), 0);
+        planted.pagePath = native(path("link.htm"));
+        writeFile(ticketPath, planted.header() + planted.backupLine());
+        break;
+    case Plant::PageMissing:
+        QVERIFY(QFile::remove(page()));
+        QVERIFY(QFile::remove(path("other.htm")));
+        break;
+    case Plant::PageChangedSince: {
+        const qint64 later = nowNs() + 60 * qint64(1000000000);
+        const timespec times[2] = {{0, UTIME_OMIT}, {later / 1000000000, later % 1000000000}};
+        QCOMPARE(::utimensat(AT_FDCWD, native(page()).constData(), times, 0), 0);
+        break;
+    }
+    case Plant::BackupTruncated:
+        QCOMPARE(::truncate(native(backup).constData(), copy.size() - 1), 0);
+        break;
+    case Plant::BackupChanged:
+        copy[100] = 'X';
+        writeFile(backup, copy);
+        break;
+    case Plant::BackupForeign:
+        QCOMPARE(::chown(native(backup).constData(), Nobody, Nobody), 0);
+        break;
+    case Plant::TicketFifo:
+        QVERIFY(QFile::remove(ticketPath));
+        QCOMPARE(::mkfifo(native(ticketPath).constData(), 0600), 0);
+        break;
+    case Plant::TicketLink:
+        QVERIFY(QFile::rename(ticketPath, path("elsewhere.page")));
+        QCOMPARE(
+            ::symlink(native(path("elsewhere.page")).constData(), native(ticketPath).constData()),
+            0);
+        break;
+    case Plant::TicketForeign:
+        QCOMPARE(::chown(native(ticketPath).constData(), Nobody, Nobody), 0);
+        break;
+    case Plant::TicketOldFormat:
+        writeFile(ticketPath, native(realPage()));
+        break;
+    }
 }
 
 void TestInterruptedWrites::killedWriteIsFoundAndRestored()
@@ -91,13 +199,14 @@ void TestInterruptedWrites::killedWriteIsFoundAndRestored()
 
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().page, realPage());
+    QCOMPARE(int(found.first().state), int(Backup::Whole));
     QCOMPARE(readFile(found.first().backup), Original);
     QCOMPARE(findInterruptedWrites(m_backups).size(), 1); // found again until restored
 
-    QVERIFY(restoreInterruptedWrite(found.first()).succeeded());
+    QCOMPARE(int(restoreInterruptedPage(found.first()).kind), int(Restore::Restored));
     QCOMPARE(readFile(page()), Original);
     QCOMPARE(readFile(path("other.htm")), Original); // in place: every link sees it
-    QVERIFY(entriesOf(m_backups).isEmpty());
+    QVERIFY(entriesOf(m_backups).isEmpty());         // and no new backup was taken
     QVERIFY(findInterruptedWrites(m_backups).isEmpty());
 }
 
@@ -117,6 +226,8 @@ void TestInterruptedWrites::writeThatCouldNotBeUndoneIsFound()
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().backup, outcome.backupPath);
     QCOMPARE(found.first().page, realPage());
+    QCOMPARE(int(restoreInterruptedPage(found.first()).kind), int(Restore::Restored));
+    QCOMPARE(readFile(page()), Original);
 }
 
 // Another copy writing the page holds its backup: it is neither offered nor cleared away.
@@ -154,9 +265,13 @@ void TestInterruptedWrites::leftoversAreCleared_data()
     QTest::newRow("cut off while copying: ticket and unfinished copy")
         << QStringList{"page.htm.abc.page", "page.htm.abc.part"};
     QTest::newRow("cut off before copying: ticket alone") << QStringList{"page.htm.abc.page"};
+    QTest::newRow("cut off before the ticket recorded the whole copy")
+        << QStringList{"page.htm.abc.page", "page.htm.abc.orig"};
     QTest::newRow("cut off while clearing up: copy without ticket")
         << QStringList{"page.htm.abc.orig"};
     QTest::newRow("cut off while writing the ticket") << QStringList{"page.htm.abc.page.new"};
+    QTest::newRow("cut off while writing a temporary file's ticket")
+        << QStringList{"page.htm.abc.temp.new"};
 }
 
 // What a write leaves when it is cut off before it touched the page, or after the page was
@@ -166,28 +281,18 @@ void TestInterruptedWrites::leftoversAreCleared()
     QFETCH(QStringList, files);
     writeFile(page(), Original);
     QVERIFY(QDir().mkpath(m_backups));
+    QCOMPARE(::chmod(native(m_backups).constData(), 0700), 0);
+    BackupTicket ticket;
+    ticket.pagePath = native(realPage());
+    ticket.inode = statusOf(page()).st_ino;
+    ticket.device = statusOf(page()).st_dev;
     for (const QString &file : files)
-        writeFile(m_backups + '/' + file, file.endsWith(".page") ? page().toUtf8() : Original);
+        writeFile(m_backups + '/' + file, file.endsWith(".page") ? ticket.header() : Original);
     writeFile(m_backups + "/notes.txt", "the user's own");
 
     QVERIFY(findInterruptedWrites(m_backups).isEmpty());
     QCOMPARE(entriesOf(m_backups), QStringList{"notes.txt"});
     QCOMPARE(readFile(page()), Original);
-}
-
-// The page was deleted after the write was cut off: restoring makes it again.
-void TestInterruptedWrites::restoreMakesAMissingPageAgain()
-{
-    makeLinkedPage();
-    killWriterMidway();
-    const QList<InterruptedWrite> found = findInterruptedWrites(m_backups);
-    QCOMPARE(found.size(), 1);
-    QVERIFY(QFile::remove(page()));
-
-    QVERIFY(restoreInterruptedWrite(found.first()).succeeded());
-
-    QCOMPARE(readFile(page()), Original);
-    QVERIFY(entriesOf(m_backups).isEmpty());
 }
 
 // A later write of the same page, even one whose random names come out alike (as after a
@@ -205,22 +310,134 @@ void TestInterruptedWrites::laterWriteKeepsTheBackup()
     QCOMPARE(findInterruptedWrites(m_backups).size(), 1);
 }
 
-// A backup removed after it was found (by hand, say) is named as a file that cannot be opened,
-// not taken for another copy at work; the page is left as it is.
-void TestInterruptedWrites::backupGoneCannotBeOpened()
+void TestInterruptedWrites::untrustedIsNeverRestored_data()
 {
+    QTest::addColumn<Plant>("what");
+    QTest::addColumn<bool>("asRoot");
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("restored");
+
+    const int whole = int(Backup::Whole);
+    const int damaged = int(Backup::Damaged);
+    const int changed = int(Restore::Changed);
+    QTest::newRow("ticket names a file the user never chose")
+        << Plant::NamesAnotherFile << false << true << whole << changed;
+    QTest::newRow("ticket names the page through a link")
+        << Plant::NamesALink << false << true << whole << changed;
+    QTest::newRow("page missing") << Plant::PageMissing << false << true << whole << changed;
+    QTest::newRow("page changed since the write was cut off")
+        << Plant::PageChangedSince << false << true << whole << changed;
+    QTest::newRow("backup truncated")
+        << Plant::BackupTruncated << false << true << damaged << int(Restore::Damaged);
+    QTest::newRow("backup changed, same size")
+        << Plant::BackupChanged << false << true << damaged << int(Restore::Damaged);
+    QTest::newRow("backup of another user's")
+        << Plant::BackupForeign << true << true << damaged << int(Restore::Damaged);
+    QTest::newRow("ticket is a pipe") << Plant::TicketFifo << false << false << 0 << 0;
+    QTest::newRow("ticket is a link") << Plant::TicketLink << false << false << 0 << 0;
+    QTest::newRow("ticket of another user's") << Plant::TicketForeign << true << false << 0 << 0;
+    QTest::newRow("ticket in no format of ours")
+        << Plant::TicketOldFormat << false << false << 0 << 0;
+}
+
+// What the backup folder holds is offered only when this program wrote it, and put back only over
+// the very page its write left; anything else stays as it is, the backup kept.
+void TestInterruptedWrites::untrustedIsNeverRestored()
+{
+    QFETCH(Plant, what);
+    QFETCH(bool, asRoot);
+    QFETCH(bool, offered);
+    QFETCH(int, state);
+    QFETCH(int, restored);
+
+    if (asRoot && ::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
     makeLinkedPage();
     killWriterMidway();
+    plant(what);
+    const QByteArray left = readFile(page());
+    const QStringList files = entriesOf(m_backups);
+    const QStringList pages = entriesOf(m_dir->path());
+
     const QList<InterruptedWrite> found = findInterruptedWrites(m_backups);
-    QCOMPARE(found.size(), 1);
+
+    QCOMPARE(found.size(), offered ? 1 : 0);
+    if (offered) {
+        QCOMPARE(int(found.first().state), state);
+        QCOMPARE(int(restoreInterruptedPage(found.first()).kind), restored);
+    }
+    QCOMPARE(readFile(page()), left);
+    QCOMPARE(entriesOf(m_dir->path()), pages);
+    if (what == Plant::NamesAnotherFile)
+        QCOMPARE(readFile(path("victim.htm")), Original);
+    QCOMPARE(entriesOf(m_backups), files); // nothing of it deleted
+}
+
+void TestInterruptedWrites::interruptedRestoreIsOfferedAgain_data()
+{
+    QTest::addColumn<qint64>("killedAfter");
+
+    QTest::newRow("before its first byte") << qint64(0);
+    QTest::newRow("midway") << qint64(2500);
+    QTest::newRow("before its last byte") << qint64(Original.size() - 1);
+}
+
+// A restore that is cut off in its turn leaves the backup and its ticket, and is offered again,
+// whole; the second restore makes the page whole.
+void TestInterruptedWrites::interruptedRestoreIsOfferedAgain()
+{
+    QFETCH(qint64, killedAfter);
+
+    makeLinkedPage();
+    killWriterMidway();
+    const QList<InterruptedWrite> first = findInterruptedWrites(m_backups);
+    QCOMPARE(first.size(), 1);
+    killMidway(killedAfter,
+               [&first](DiskWrites &disk) { restoreInterruptedPage(first.first(), disk); });
+
+    const QList<InterruptedWrite> again = findInterruptedWrites(m_backups);
+
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(int(again.first().state), int(Backup::Whole));
+    QCOMPARE(int(restoreInterruptedPage(again.first()).kind), int(Restore::Restored));
+    QCOMPARE(readFile(page()), Original);
+    QVERIFY(entriesOf(m_backups).isEmpty());
+}
+
+void TestInterruptedWrites::twoOffersForOnePage_data()
+{
+    QTest::addColumn<bool>("newestFirst");
+
+    QTest::newRow("restored oldest first") << false;
+    QTest::newRow("the newest tried first") << true;
+}
+
+// Two writes of one page were cut off one after the other: the second backed up what the first
+// left. The oldest is offered first, and only it is put back: the original is never lost.
+void TestInterruptedWrites::twoOffersForOnePage()
+{
+    QFETCH(bool, newestFirst);
+
+    makeLinkedPage();
+    killWriterMidway(1000);
+    killWriterMidway(3000, QByteArray(9000, 'x'));
     const QByteArray mixed = readFile(page());
-    QVERIFY(QFile::remove(found.first().backup));
 
-    const PageWriteResult result = restoreInterruptedWrite(found.first());
+    const QList<InterruptedWrite> found = findInterruptedWrites(m_backups);
 
-    QCOMPARE(int(result.outcome), int(PageWriteResult::Outcome::CannotOpen));
-    QCOMPARE(result.path, found.first().backup);
-    QCOMPARE(readFile(page()), mixed);
+    QCOMPARE(found.size(), 2);
+    QVERIFY(found[0].madeNs < found[1].madeNs);
+    QCOMPARE(readFile(found[0].backup), Original);
+    if (newestFirst) {
+        QCOMPARE(int(restoreInterruptedPage(found[1]).kind), int(Restore::Changed));
+        QCOMPARE(readFile(page()), mixed);
+    }
+    QCOMPARE(int(restoreInterruptedPage(found[0]).kind), int(Restore::Restored));
+    QCOMPARE(readFile(page()), Original);
+    QCOMPARE(int(restoreInterruptedPage(found[1]).kind), int(Restore::BackupGone));
+    QCOMPARE(readFile(page()), Original);
+    QVERIFY(entriesOf(m_backups).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestInterruptedWrites)

@@ -2,11 +2,14 @@
 #include "FaultyDiskWrites.h"
 #include "FileFixtures.h"
 #include "posix/HomeFolder.h"
+#include "safewrite/BackupTicket.h"
+#include "safewrite/InterruptedWrites.h"
 #include "safewrite/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -73,6 +76,10 @@ private slots:
     void crashLeavesOriginalOrBackup();
     void failedRestoreKeepsBackup();
     void backupFolderIsMadePrivate();
+    void sharedBackupFolderIsRefused_data();
+    void namedTemporaryIsRecorded_data();
+    void namedTemporaryIsRecorded();
+    void sharedBackupFolderIsRefused();
     void swappedPageIsNeverWritten_data();
     void swappedPageIsNeverWritten();
     void ownerThatCannotBeSetIsWrittenInPlace();
@@ -111,7 +118,12 @@ void TestSafeFileWriter::checkBackupOf(const QByteArray &bytes) const
     const QString stem = m_backups + '/' + backups().first().chopped(5);
     QVERIFY(backups().first().startsWith("page.htm."));
     QCOMPARE(readFile(stem + ".orig"), bytes);
-    QCOMPARE(readFile(stem + ".page"), QFile::encodeName(QFileInfo(page()).canonicalFilePath()));
+    const std::optional<BackupTicket> ticket = BackupTicket::parse(readFile(stem + ".page"));
+    QVERIFY(ticket);
+    QCOMPARE(ticket->pagePath, QFile::encodeName(QFileInfo(page()).canonicalFilePath()));
+    QCOMPARE(ticket->inode, statusOf(page()).st_ino);
+    QVERIFY(ticket->hasBackup);
+    QCOMPARE(ticket->backupSize, bytes.size());
 }
 
 void TestSafeFileWriter::makePage(bool inPlace)
@@ -146,7 +158,8 @@ void TestSafeFileWriter::writesBothWays()
     QCOMPARE(writtenFile->readAll(), "new:" + Original);
     QCOMPARE(statusOf(page()).st_ino == inode, inPlace);
     QCOMPARE(entriesOf(m_dir->path()),
-             inPlace ? QStringList({"cache", "other.htm", "page.htm"}) : QStringList({"page.htm"}));
+             inPlace ? QStringList({"cache", "other.htm", "page.htm"})
+                     : QStringList({"cache", "page.htm"})); // the cache held a ticket meanwhile
     QVERIFY(backups().isEmpty());
 }
 
@@ -249,6 +262,92 @@ void TestSafeFileWriter::backupFolderIsMadePrivate()
     makePage(true);
     QCOMPARE(int(writer().write(bytes(NewBytes)).kind), int(WriteOutcome::Kind::Written));
     QCOMPARE(int(statusOf(m_backups).st_mode & 07777), 0700);
+    QVERIFY(backups().isEmpty());
+}
+
+// A backup folder others may write into, or another user's, is never trusted: no backup is kept
+// there (the page is left alone), and no backup found there is offered.
+void TestSafeFileWriter::sharedBackupFolderIsRefused_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("foreign");
+
+    QTest::newRow("writable by the group") << 0770 << false;
+    QTest::newRow("writable by all") << 0777 << false;
+    QTest::newRow("writable by all, sticky") << 01777 << false;
+    QTest::newRow("another user's") << 0700 << true;
+}
+
+void TestSafeFileWriter::sharedBackupFolderIsRefused()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, foreign);
+
+    if (foreign && ::geteuid() != 0)
+        QSKIP("only root can give the folder to another user");
+    makePage(true);
+    QVERIFY(QDir().mkpath(m_backups));
+    QCOMPARE(::chmod(QFile::encodeName(m_backups).constData(), mode_t(mode)), 0);
+    if (foreign)
+        QCOMPARE(::chown(QFile::encodeName(m_backups).constData(), Nobody, Nobody), 0);
+
+    const WriteOutcome outcome = writer().write(bytes(NewBytes));
+
+    QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::NoBackup));
+    QCOMPARE(outcome.error, EPERM);
+    QCOMPARE(outcome.backupPath, m_backups);
+    QCOMPARE(readFile(page()), Original);
+    QVERIFY(backups().isEmpty());
+
+    int refusedFor = 0;
+    writeFile(m_backups + "/page.htm.abc.page", "planted");
+    QVERIFY(findInterruptedWrites(m_backups, &refusedFor).isEmpty());
+    QCOMPARE(refusedFor, EPERM);
+    QCOMPARE(backups(), QStringList{"page.htm.abc.page"});
+}
+
+void TestSafeFileWriter::namedTemporaryIsRecorded_data()
+{
+    QTest::addColumn<qint64>("breakOffAfter");
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("written") << qint64(-1) << false << NewBytes;
+    QTest::newRow("the write breaks off") << qint64(1000) << false << Original;
+    QTest::newRow("the writer is killed") << qint64(1000) << true << Original;
+}
+
+// Where the file system makes no file without a name, the named temporary file is recorded in
+// the backup folder before it is made: the record goes with the file, and a file whose writer
+// was killed is deleted by the next search.
+void TestSafeFileWriter::namedTemporaryIsRecorded()
+{
+    QFETCH(qint64, breakOffAfter);
+    QFETCH(bool, killed);
+    QFETCH(QByteArray, expected);
+
+    makePage(false);
+    const pid_t child = killed ? ::fork() : 0;
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        FaultyDiskWrites faults;
+        faults.noUnnamedFiles = true;
+        faults.breakOffAfter = breakOffAfter;
+        if (killed)
+            faults.atBreakOff = [] { ::_exit(7); };
+        SafeFileWriter(page(), m_backups, faults).write(bytes(NewBytes));
+        if (killed)
+            ::_exit(1);
+    }
+    if (killed) {
+        QCOMPARE(waitFor(child), 7);
+        QCOMPARE(entriesOf(m_dir->path()).filter("page.htm.").size(), 1);
+        QCOMPARE(backups().filter(QRegularExpression("^page\\.htm\\..*\\.temp$")).size(), 1);
+        QVERIFY(findInterruptedWrites(m_backups).isEmpty());
+    }
+
+    QCOMPARE(readFile(page()), expected);
+    QCOMPARE(entriesOf(m_dir->path()).filter("page.htm"), QStringList{"page.htm"});
     QVERIFY(backups().isEmpty());
 }
 

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+namespace tovrell {
+
+// An answer's text as the steps show it. The answers are kept in Windows-1251, which writes a
+// character it lacks as the character's decimal reference ("Caf&#233;"); such a reference is
+// shown as the character, so that storing the field again gives the same reference, and the
+// page says what the user typed. Any other text, other references included, stands as it is.
+QString shownAnswer(const QString &text);
+
+} // namespace tovrell

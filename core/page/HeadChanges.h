@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "answers/Answers.h"
+#include "encoding/TextEncoding.h"
+#include "page/ExistingHead.h"
+
+#include <QList>
+#include <QString>
+
+namespace tovrell {
+
+// What Apply will change of what a page's head says, answer by answer: for the report step to
+// list in a few words, however long the head.
+struct HeadChange
+{
+    enum class Kind
+    {
+        Added,
+        Changed,
+        Removed,
+    };
+    enum class Item
+    {
+        Title,
+        Description,
+        Keywords,
+        Robots,
+        Author,
+        Email,
+        Refresh,
+        NoCaching,
+    };
+    Item item;
+    Kind kind;
+
+    // "Заголовок: изменится", "Описание: будет добавлено" ...
+    QString text() const;
+};
+
+// The changes the answers on the steps make to the head `page` has now; its texts are in
+// `pageEncoding`. What both say alike (as the reader of the page sees it) is no change.
+QList<HeadChange> headChanges(const ExistingHead &page, const TextEncoding &pageEncoding,
+                              const Answers &answers);
+
+// A warning when a Cache-Control or Expires line the page keeps says the opposite of the caching
+// answer; empty when none does.
+QString cachingContradiction(const ExistingHead &page, bool cachingAllowed);
+
+} // namespace tovrell
