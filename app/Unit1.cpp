@@ -7,9 +7,11 @@
 #include "PageJob.h"
 #include "UserDialogs.h"
 #include "Version.h"
+#include "answers/AnswerText.h"
 #include "controls/LongLineMemo.h"
 #include "controls/MemoText.h"
 #include "controls/StepInputGuard.h"
+#include "page/HeadChanges.h"
 #include "pageview/PageView.h"
 #include "safewrite/SafeFileWriter.h"
 
@@ -27,6 +29,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
+#include <cerrno>
 
 namespace tovrell::gui {
 
@@ -55,6 +58,17 @@ QByteArray answer(const QString &text)
 QString fromAnswer(const QByteArray &bytes)
 {
     return tovrell::TextEncoding::windows1251().decode(bytes);
+}
+
+// Checks or unchecks one of a group's radio buttons: unchecked, the group may have no choice,
+// as at the start.
+void setChoice(QRadioButton *button, bool checked)
+{
+    if (button->isChecked() == checked)
+        return;
+    button->setAutoExclusive(false);
+    button->setChecked(checked);
+    button->setAutoExclusive(true);
 }
 
 } // namespace
@@ -199,8 +213,7 @@ void TForm1::showAnswers(const tovrell::PartialAnswers &answers,
                          const tovrell::TextEncoding &encoding)
 {
     const auto show = [&encoding](const std::optional<QByteArray> &text, auto *field) {
-        if (text)
-            field->setText(encoding.decode(*text));
+        field->setText(text ? tovrell::shownAnswer(encoding.decode(*text)) : QString());
     };
     show(answers.title, LabeledEdit2);
     show(answers.description, Memo1);
@@ -208,12 +221,10 @@ void TForm1::showAnswers(const tovrell::PartialAnswers &answers,
     show(answers.author, LabeledEdit3);
     show(answers.email, LabeledEdit4);
     show(answers.refresh, Edit1);
-    for (const auto &[button, choice] : robotsChoices()) {
-        if (answers.robots == choice)
-            button->setChecked(true);
-    }
-    if (answers.cachingAllowed)
-        (*answers.cachingAllowed ? RadioButton5 : RadioButton6)->setChecked(true);
+    for (const auto &[button, choice] : robotsChoices())
+        setChoice(button, answers.robots == choice);
+    setChoice(RadioButton5, answers.cachingAllowed == true);
+    setChoice(RadioButton6, answers.cachingAllowed == false);
 }
 
 void TForm1::storeAnswer(tovrell::Answer which)
@@ -325,15 +336,21 @@ void TForm1::BitBtn2Click()
         [this](const tovrell::PageDescription &page) { pageChosen(page); });
 }
 
-// Each answer the page gives is shown as the user would have typed it; fields the page says
-// nothing for keep what they hold, as on a second pass.
+// The steps show the chosen page: each answer it gives as the user would have typed it, and
+// nothing where it says nothing. A page with no head to read answers from (a new page, or one
+// with body text only) leaves the steps as the last pass left them; the same page, unchanged
+// since it was read, keeps what was typed for it since.
 void TForm1::pageChosen(const tovrell::PageDescription &page)
 {
     if (page.charset.wide) {
         refuse(tovrell::wideEncodingMessage());
         return;
     }
-    showAnswers(page.head.answers, page.charset.encoding);
+    const bool sameAsRead =
+        page.path == m_chosenPage.path && page.identity && page.identity == m_chosenPage.identity;
+    if (!sameAsRead && page.head.hasContent)
+        showAnswers(page.head.answers, page.charset.encoding);
+    m_chosenPage = page;
     goNext();
 }
 
@@ -437,7 +454,26 @@ void TForm1::BitBtn15Click()
         return;
     }
     storeAnswer(tovrell::Answer::Caching);
+    showChanges();
     goNext();
+}
+
+// What the answers change in the chosen page's head, in a few words a line: the head itself may
+// be hundreds of lines long. A new page gets everything added.
+void TForm1::showChanges()
+{
+    const tovrell::Answers answers = m_answers.load();
+    QStringList lines;
+    for (const tovrell::HeadChange &change :
+         tovrell::headChanges(m_chosenPage.head, m_chosenPage.charset.encoding, answers))
+        lines << change.text();
+    if (lines.isEmpty())
+        lines << QStringLiteral("Ответы совпадают с тем, что уже сказано в странице.");
+    const QString contradiction =
+        tovrell::cachingContradiction(m_chosenPage.head, answers.cachingAllowed);
+    if (!contradiction.isEmpty())
+        lines << contradiction;
+    Label25->setText(lines.join(QLatin1Char('\n')));
 }
 
 void TForm1::BitBtn16Click()
@@ -453,6 +489,11 @@ void TForm1::BitBtn16Click()
 void TForm1::BitBtn17Click()
 {
     goNext();
+    draftPreview();
+}
+
+void TForm1::draftPreview()
+{
     Memo3->clear();
     const QString path = TargetPath;
     const tovrell::PageKind kind = TargetKind;
@@ -514,6 +555,18 @@ void TForm1::setApplying(bool applying)
 void TForm1::applyFinished(tovrell::PageWriteResult result)
 {
     setApplying(false);
+    if (result.outcome == tovrell::PageWriteResult::Outcome::Changed) {
+        // Another program wrote the page after Done read it: its changes are not written over.
+        // Reading it again drafts the head anew, answers kept; the preview's edits give way only
+        // when the user says so.
+        if (m_dialogs.askYesNo(result.message() +
+                               QStringLiteral("\n\nПрочитать файл заново? Ответы сохранятся, "
+                                              "а правки в окне просмотра будут заменены."))) {
+            showStep(Step::Working);
+            draftPreview();
+        }
+        return;
+    }
     if (!result.succeeded()) {
         showWriteFailure(result);
         return;
@@ -551,11 +604,17 @@ void TForm1::showWriteFailure(const tovrell::PageWriteResult &result)
         m_dialogs.showMessage(result.message());
         m_dialogs.showMessage(result.backupMessage());
         return;
+    case Outcome::Changed:
+    case Outcome::BackupDamaged:
+    case Outcome::ChangedSinceWrite:
+        m_dialogs.showMessage(result.message());
+        return;
     case Outcome::CannotOpen:
     case Outcome::CannotCreate:
     case Outcome::StreamBrokeOff:
     case Outcome::Busy:
     case Outcome::NoBackup:
+    case Outcome::BackupGone:
         m_errors.show(result.message());
         return;
     }
@@ -564,11 +623,25 @@ void TForm1::showWriteFailure(const tovrell::PageWriteResult &result)
 void TForm1::offerInterruptedWrites(const QString &page, std::function<void()> then)
 {
     const QString realPage = page.isEmpty() ? QString() : tovrell::realPathOf(page);
+    const QString folder = tovrell::SafeFileWriter::defaultBackupFolder();
+    int refusedFor = 0;
+    const QList<tovrell::InterruptedWrite> found =
+        tovrell::findInterruptedWrites(folder, &refusedFor);
+    // Backups in a folder others may write are none of the wizard's: it says so once, at start.
+    if (refusedFor == EPERM && page.isEmpty())
+        m_dialogs.showMessage(tovrell::sharedBackupFolderMessage(folder) +
+                              QStringLiteral(" Прерванные записи в ней не проверяются."));
     QList<tovrell::InterruptedWrite> accepted;
-    for (const tovrell::InterruptedWrite &write :
-         tovrell::findInterruptedWrites(tovrell::SafeFileWriter::defaultBackupFolder())) {
+    for (const tovrell::InterruptedWrite &write : found) {
         if (!page.isEmpty() && write.page != realPage)
             continue;
+        if (write.state == tovrell::InterruptedWrite::Backup::Damaged) {
+            tovrell::PageWriteResult damaged = tovrell::PageWriteResult::of(
+                tovrell::PageWriteResult::Outcome::BackupDamaged, write.page);
+            damaged.backupPath = write.backup;
+            m_dialogs.showMessage(damaged.message());
+            continue;
+        }
         const QString question =
             QStringLiteral("Запись файла %1 была прервана, и файл мог остаться испорченным. Его "
                            "прежнее содержимое сохранено в %2.\n\nВосстановить файл из этой "
@@ -577,6 +650,7 @@ void TForm1::offerInterruptedWrites(const QString &page, std::function<void()> t
         if (m_dialogs.askYesNo(question))
             accepted.append(write);
     }
+    m_restoredPages.clear();
     if (accepted.isEmpty())
         then();
     else
@@ -595,15 +669,21 @@ void TForm1::restoreNext(QList<tovrell::InterruptedWrite> writes, Step returnTo,
     }
     showStep(Step::Working);
     const tovrell::InterruptedWrite write = writes.takeFirst();
-    m_applyJob->start([write] { return tovrell::restoreInterruptedWrite(write); },
-                      [this, writes, returnTo, then](const tovrell::PageWriteResult &result) {
-                          if (!result.succeeded()) {
-                              showStep(returnTo);
-                              showWriteFailure(result);
-                              return;
-                          }
-                          restoreNext(writes, returnTo, then);
-                      });
+    m_applyJob->start(
+        [write] { return tovrell::restoreInterruptedWrite(write); },
+        [this, write, writes, returnTo, then](const tovrell::PageWriteResult &result) {
+            // Putting back the oldest write of a page settles the later ones: their backups
+            // are gone with it.
+            const bool settled = result.outcome == tovrell::PageWriteResult::Outcome::BackupGone &&
+                                 m_restoredPages.contains(write.page);
+            if (!result.succeeded() && !settled) {
+                showStep(returnTo);
+                showWriteFailure(result);
+                return;
+            }
+            m_restoredPages.insert(write.page);
+            restoreNext(writes, returnTo, then);
+        });
 }
 
 void TForm1::BitBtn20Click()

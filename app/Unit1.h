@@ -7,6 +7,7 @@
 #include "page/ApplyHead.h"
 #include "page/PagePreview.h"
 
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -99,9 +100,11 @@ private:
 
     // The answers as steps 2 to 8 show them: a choice not yet made is missing.
     tovrell::PartialAnswers answersOnSteps();
-    // Puts each answer given, as text in `encoding`, into its step; the others stay as they are.
-    void showAnswers(const tovrell::PartialAnswers &answers,
-                     const tovrell::TextEncoding &encoding = tovrell::TextEncoding::windows1251());
+    // Puts each answer given, as text in `encoding`, into its step; every other field is
+    // emptied and every other choice unmade.
+    void showAnswers(const tovrell::PartialAnswers &answers, const tovrell::TextEncoding &encoding);
+    // The report step's list of what Apply will change in the chosen page's head.
+    void showChanges();
     // The robots step's buttons, each with the choice it stands for.
     QList<std::pair<QRadioButton *, tovrell::RobotsChoice>> robotsChoices() const;
     // Stores the visible step's answer, as its Next does.
@@ -113,6 +116,8 @@ private:
     void setApplying(bool applying);
     // Step 1 reads the chosen page's head, then shows its answers on the steps.
     void pageChosen(const tovrell::PageDescription &page);
+    // Reads the page and drafts its head on the worker, the working step on screen.
+    void draftPreview();
     // Done's second half, once the page has been read: shows the drafted head.
     void pageRead(tovrell::PagePreview preview);
     // Apply's second half, once the page has been written or the write has failed.
@@ -137,6 +142,9 @@ private:
     QString TargetPath;
     tovrell::PageKind TargetKind = tovrell::PageKind::Existing;
     Step m_step = Step::ChooseFile;
+    // The page step 1 last read, as it then was: its answers fill the steps once, and what Apply
+    // changes in its head is told against it.
+    tovrell::PageDescription m_chosenPage;
     // The page and its draft as Done read them: what Apply writes, and how.
     tovrell::PagePreview m_preview;
 
@@ -153,6 +161,7 @@ private:
     QPushButton *BitBtn4 = nullptr;
     LongLineMemo *Memo1 = nullptr;
     QLabel *Label6 = nullptr;
+    QLabel *Label25 = nullptr; // the report step's list of changes
     QPushButton *BitBtn5 = nullptr;
     QPushButton *BitBtn6 = nullptr;
     LongLineMemo *Memo2 = nullptr;
@@ -185,6 +194,7 @@ private:
     QPushButton *BitBtn21 = nullptr;
     PageView *m_pageView = nullptr;         // in Memo4's place once an existing page is written
     StepInputGuard *m_inputGuard = nullptr; // input meant for one step never acts on the next
+    QSet<QString> m_restoredPages;          // put back in this round of offers
     PageJob *m_readJob = nullptr;           // reads the page while the window keeps answering
     PageJob *m_applyJob = nullptr;          // writes the page while the window keeps answering
 };

@@ -296,6 +296,11 @@ void TForm1::createFinalSteps()
     makeLabel(step9, ControlName::Label21,
               QStringLiteral("Для внесения изменений в выбраный Вами файл"), 128, 32);
     makeLabel(step9, ControlName::Label22, QStringLiteral("нажмите кнопку \"Готово\""), 208, 48);
+    // What Apply will change in the page's head, a line for each answer, in front of the buttons.
+    Label25 = makeLabel(step9, ControlName::Label25, QString(), 128, 72);
+    Label25->setGeometry(128, 72, 393, 130);
+    Label25->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label25->setWordWrap(true);
     BitBtn17 = makeBitBtn(step9, ControlName::BitBtn17, QStringLiteral("Готово"),
                           QStringLiteral("arrow-right"), QRect(QPoint(440, 208), StepButtonSize));
     BitBtn18 = makeBackButton(step9, ControlName::BitBtn18, 208);

@@ -60,6 +60,15 @@ public:
         for (const QByteArray &bytes : parts)
             kept(bytes);
     }
+    // A part the page leaves open at its end: the preview's last, with no line break after it,
+    // which it would take in.
+    void keptLast(const QList<QByteArray> &parts)
+    {
+        for (const QByteArray &bytes : parts) {
+            m_draft.kept.append({writtenBytes(bytes), shownText(bytes, m_encoding)});
+            m_draft.preview += m_draft.kept.last().shown;
+        }
+    }
     // A line the wizard writes, in the answers' Windows-1251.
     void composed(const QByteArray &line)
     {
@@ -155,6 +164,7 @@ HeadDraft draftHead(HeadBlock block, const ExistingHead &existing, const TextEnc
     writer.kept(existing.kept);
     writer.composed(block.value(block.size() - 1));
     writer.kept(existing.afterHead);
+    writer.keptLast(existing.openAtEnd);
     draft.block = block;
     return draft;
 }

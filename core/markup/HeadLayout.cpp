@@ -81,6 +81,7 @@ private:
     void record(Kind kind, Place place, MarkupSpan span, const MarkupToken *tag = nullptr,
                 MarkupSpan content = {});
     void tooLarge();
+    void markOpen(const MarkupToken &token);
 
     MarkupTokeniser m_tokens;
     qint64 m_limit;
@@ -113,9 +114,11 @@ bool HeadReader::take(const MarkupToken &token)
         return takeText(token);
     case TokenKind::Comment:
         record(Kind::Comment, place, token.span);
+        markOpen(token);
         return false;
     case TokenKind::Doctype:
         record(m_mode == Mode::Initial ? Kind::Doctype : Kind::Ignored, place, token.span);
+        markOpen(token);
         if (m_mode == Mode::Initial)
             m_mode = Mode::BeforeHtml;
         return false;
@@ -208,6 +211,11 @@ void HeadReader::element(const MarkupToken &startTag)
     }
     record(Kind::Element, Place::Head, {startTag.span.begin, end.end}, &startTag,
            {startTag.span.end, end.contentEnd});
+    // An element read as text whose end tag never came runs to the page's end.
+    if (m_recording && !m_layout.items.isEmpty() &&
+        (startTag.name == "template" || elementTextOf(startTag.name) != ElementText::Markup) &&
+        end.contentEnd == end.end)
+        m_layout.items.last().open = true;
 }
 
 void HeadReader::record(Kind kind, Place place, MarkupSpan span, const MarkupToken *tag,
@@ -230,6 +238,13 @@ void HeadReader::record(Kind kind, Place place, MarkupSpan span, const MarkupTok
     m_layout.items.append(std::move(item));
 }
 
+// The part just recorded, when the page ends inside it.
+void HeadReader::markOpen(const MarkupToken &token)
+{
+    if (token.open && m_recording && !m_layout.items.isEmpty())
+        m_layout.items.last().open = true;
+}
+
 void HeadReader::tooLarge()
 {
     m_layout.outcome = HeadLayout::Outcome::TooLarge;
@@ -242,7 +257,8 @@ void HeadReader::tooLarge()
 bool HeadItem::operator==(const HeadItem &other) const
 {
     return kind == other.kind && place == other.place && span == other.span &&
-           tagName == other.tagName && attributes == other.attributes && content == other.content;
+           tagName == other.tagName && attributes == other.attributes && content == other.content &&
+           open == other.open;
 }
 
 bool HeadLayout::operator==(const HeadLayout &other) const

@@ -37,6 +37,9 @@ struct HeadItem
     QByteArray tagName;                // Element, HtmlTag, HeadTag: in lower case
     QList<MarkupAttribute> attributes; // Element, HtmlTag, HeadTag: the start tag's
     MarkupSpan content; // Element: its text (title, script, style, noscript, template), else empty
+    // An element or comment the page leaves open: it runs to the page's end, and whatever
+    // followed it would be read as its text.
+    bool open = false;
 
     bool operator==(const HeadItem &other) const;
 };

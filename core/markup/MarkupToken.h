@@ -49,6 +49,7 @@ struct MarkupToken
     QByteArray name;                   // tags: in lower case
     QList<MarkupAttribute> attributes; // start tags: a name given twice keeps its first value
     bool selfClosing = false;
+    bool open = false; // Comment, Doctype: the page ends before its '>'
 };
 
 } // namespace tovrell

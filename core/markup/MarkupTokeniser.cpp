@@ -145,10 +145,10 @@ MarkupToken MarkupTokeniser::markup()
     if (next == '!' && m_in.lookingAt("<!--")) {
         token.kind = MarkupToken::Kind::Comment;
         m_in.advance(4);
-        comment();
+        token.open = !comment();
     } else if (next == '!' && m_in.lookingAt("<!doctype")) {
         token.kind = MarkupToken::Kind::Doctype;
-        skipPast('>');
+        token.open = !skipPast('>');
     } else if (next == '!' && m_cdataAllowed && m_in.lookingAt("<![cdata[") &&
                m_in.peek(3) == 'C' && m_in.peek(4) == 'D' && m_in.peek(5) == 'A' &&
                m_in.peek(6) == 'T' && m_in.peek(7) == 'A') {
@@ -174,18 +174,19 @@ MarkupToken MarkupTokeniser::markup()
         // letter: a comment up to the next '>'.
         token.kind = MarkupToken::Kind::Comment;
         m_in.advance(2);
-        skipPast('>');
+        token.open = !skipPast('>');
     }
     token.span.end = m_in.position();
     return token;
 }
 
-// After "<!--". It ends at "-->" or "--!>", at once at "<!-->" and "<!--->", or at the end.
-void MarkupTokeniser::comment()
+// After "<!--". It ends at "-->" or "--!>", at once at "<!-->" and "<!--->", or at the end:
+// false then.
+bool MarkupTokeniser::comment()
 {
     if (m_in.peek() == '>' || (m_in.peek() == '-' && m_in.peek(1) == '>')) {
         m_in.advance(m_in.peek() == '>' ? 1 : 2);
-        return;
+        return true;
     }
     while (m_in.skipTo("-")) {
         qsizetype dashes = 0;
@@ -195,21 +196,24 @@ void MarkupTokeniser::comment()
             const int after = m_in.peek(dashes);
             if (after == '>') {
                 m_in.advance(dashes + 1);
-                return;
+                return true;
             }
             if (after == '!' && m_in.peek(dashes + 1) == '>') {
                 m_in.advance(dashes + 2);
-                return;
+                return true;
             }
         }
         m_in.advance(dashes);
     }
+    return false;
 }
 
-void MarkupTokeniser::skipPast(char byte)
+bool MarkupTokeniser::skipPast(char byte)
 {
-    if (m_in.skipTo(QByteArrayView(&byte, 1)))
-        m_in.advance(1);
+    if (!m_in.skipTo(QByteArrayView(&byte, 1)))
+        return false;
+    m_in.advance(1);
+    return true;
 }
 
 void MarkupTokeniser::cdataSection()

@@ -57,8 +57,8 @@ private:
     bool startsMarkup();
     MarkupToken text();
     MarkupToken markup();
-    void comment();
-    void skipPast(char byte);
+    bool comment();           // false when the page ends in it
+    bool skipPast(char byte); // false when the page ends first
     void cdataSection();
     // The tag's name, from its first letter up to white space, '/' or '>'.
     QByteArray tagName();

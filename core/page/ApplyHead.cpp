@@ -45,6 +45,9 @@ PageWriteResult resultOf(WriteOutcome outcome, const QString &path, bool newPage
         result.backupPath = outcome.backupPath;
         result.errorNumber = outcome.error;
         break;
+    case WriteOutcome::Kind::Changed:
+        result.outcome = Outcome::Changed;
+        break;
     }
     return result;
 }
@@ -81,11 +84,15 @@ PageWriteResult writeNewPage(const QString &path, const QByteArray &text)
     return result;
 }
 
-PageWriteResult mergeIntoPage(const QString &path, const QByteArray &head)
+PageWriteResult mergeIntoPage(const QString &path, const QByteArray &head,
+                              const std::optional<PageIdentity> &expected)
 {
     bool wide = false;
+    SafeFileWriter writer(path);
+    if (expected)
+        writer.expectPage(*expected);
     WriteOutcome outcome =
-        SafeFileWriter(path).write([&head, &wide](const ReadAt &original, const WritePiece &out) {
+        writer.write([&head, &wide](const ReadAt &original, const WritePiece &out) {
             return mergeHead(head, original, out, wide);
         });
     // A wide page is refused, unless putting back its original failed: then the user must be
@@ -111,28 +118,36 @@ PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
     if (page.charset.wide)
         return PageWriteResult::of(Outcome::WidePage, page.path);
     return writeHeadInto(page.path, page.kind,
-                         encodePreview(preview, page.charset.encoding, draft.kept));
+                         encodePreview(preview, page.charset.encoding, draft.kept), page.identity);
 }
 
-PageWriteResult writeHeadInto(const QString &path, PageKind kind, const QByteArray &headText)
+PageWriteResult writeHeadInto(const QString &path, PageKind kind, const QByteArray &headText,
+                              const std::optional<PageIdentity> &expected)
 {
-    return kind == PageKind::New ? writeNewPage(path, headText) : mergeIntoPage(path, headText);
+    return kind == PageKind::New ? writeNewPage(path, headText)
+                                 : mergeIntoPage(path, headText, expected);
 }
 
 PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write)
 {
     PageWriteResult result = PageWriteResult::of(Outcome::OriginalKept, write.page);
     result.backupPath = write.backup;
-    const RestoreOutcome restored = restoreInterruptedPage(write);
-    switch (restored.kind) {
+    switch (restoreInterruptedPage(write).kind) {
     case RestoreOutcome::Kind::Restored:
-        return PageWriteResult::of(Outcome::Written, write.page);
+        result.outcome = Outcome::Written;
+        break;
     case RestoreOutcome::Kind::Busy:
-        return PageWriteResult::of(Outcome::Busy, write.page);
+        result.outcome = Outcome::Busy;
+        break;
     case RestoreOutcome::Kind::BackupGone:
-        return PageWriteResult::of(Outcome::CannotOpen, write.backup);
+        result.outcome = Outcome::BackupGone;
+        break;
     case RestoreOutcome::Kind::Damaged:
+        result.outcome = Outcome::BackupDamaged;
+        break;
     case RestoreOutcome::Kind::Changed:
+        result.outcome = Outcome::ChangedSinceWrite;
+        break;
     case RestoreOutcome::Kind::BrokeOff:
         break;
     }

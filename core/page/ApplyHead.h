@@ -18,8 +18,9 @@ namespace tovrell {
 // file is emptied. A failure is CannotCreate with the error number that says why.
 [[nodiscard]] PageWriteResult createEmptyPage(const QString &path);
 
-// Apply: writes the preview's text into the page it was drafted for. The text goes out in the
-// page's encoding, and what the preview still shows of the page's own parts as the page's own
+// Apply: writes the preview's text into the page it was drafted for, and only over the page as
+// it was read (Changed, untouched, when another program changed it since). The text goes out in
+// the page's encoding, and what the preview still shows of the page's own parts as the page's own
 // bytes (encodePreview). A page in UTF-16 or UTF-32 is refused untouched.
 [[nodiscard]] PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
                                         const QString &preview);
@@ -31,13 +32,14 @@ namespace tovrell {
 // reads the page as it now is. A page that starts with the UTF-8 byte order mark starts with it
 // again; a page in UTF-16 or UTF-32 is refused untouched.
 // The page is replaced only by a complete, synced copy, so a failed write never leaves it cut
-// short.
+// short. `expected`: the page as it was read; an existing page that is no longer it is Changed.
 [[nodiscard]] PageWriteResult writeHeadInto(const QString &path, PageKind kind,
-                                            const QByteArray &headText);
+                                            const QByteArray &headText,
+                                            const std::optional<PageIdentity> &expected = {});
 
-// Puts the backup's bytes back into the page, written safely, and deletes the backup once the
-// page is whole. Another copy writing or restoring the page makes it Busy; a backup that is
-// gone cannot be opened.
+// Puts the backup's bytes back into the page the interrupted write left (restoreInterruptedPage)
+// and says how it went: Written, Busy, BackupGone, BackupDamaged or ChangedSinceWrite (the backup
+// kept), or OriginalKept when putting it back broke off.
 [[nodiscard]] PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write);
 
 } // namespace tovrell

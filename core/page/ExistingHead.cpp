@@ -251,6 +251,12 @@ void HeadSorter::sort(const HeadLayout &layout, ExistingHead &head)
     using Place = HeadItem::Place;
     head.htmlAttributes = spelledAttributes(htmlElementAttributes(layout));
     for (const HeadItem &item : layout.items) {
+        if (item.kind != Kind::Whitespace)
+            head.hasContent = true;
+        if (item.open && (item.kind == Kind::Comment || item.kind == Kind::Doctype)) {
+            head.openAtEnd.append(bytesOf(item.span));
+            continue;
+        }
         switch (item.kind) {
         case Kind::Whitespace:
         case Kind::Ignored:
@@ -282,7 +288,10 @@ void HeadSorter::sort(const HeadLayout &layout, ExistingHead &head)
         case Kind::Element:
             if (takeReplaced(item, head))
                 break;
-            (item.tagName == "base" ? head.bases : head.kept).append(bytesOf(item.span));
+            (item.open                ? head.openAtEnd
+             : item.tagName == "base" ? head.bases
+                                      : head.kept)
+                .append(bytesOf(item.span));
             break;
         }
     }

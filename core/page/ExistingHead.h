@@ -27,6 +27,8 @@ struct ExistingHead
     bool tooLarge = false;
     // Where the head ends: the bytes of the text in front of it are the wizard's to replace.
     qint64 size = 0;
+    // Anything but white space stands in front of where the head ends.
+    bool hasContent = false;
     // The document type declaration, comments and an XML declaration in front of the html
     // element, in their order: above <HTML>.
     QList<QByteArray> inFrontOfHtml;
@@ -45,6 +47,9 @@ struct ExistingHead
     QList<QByteArray> kept;
     // Comments in the html element after the head: behind </HEAD>.
     QList<QByteArray> afterHead;
+    // A part the page leaves open at its end (a script, a style or a comment without its end):
+    // it would take in whatever followed it, so it comes last, after everything else.
+    QList<QByteArray> openAtEnd;
     // What it says for each of the wizard's answers, as its bytes stand (a CONTENT value with
     // its "&quot;" read back as '"', as the wizard writes it; one written over several lines
     // read as one, since a line break in a value is white space to a browser): nothing where

@@ -75,7 +75,7 @@ QString HeadChange::text() const
 {
     const ItemWords words = wordsOf(item);
     return QStringLiteral("%1: %2").arg(QString::fromUtf8(words.name),
-                                         QString::fromUtf8(verbOf(kind, words.gender)));
+                                        QString::fromUtf8(verbOf(kind, words.gender)));
 }
 
 QList<HeadChange> headChanges(const ExistingHead &page, const TextEncoding &pageEncoding,

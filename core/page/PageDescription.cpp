@@ -20,6 +20,7 @@ PageDescription describePage(const QString &path, PageKind kind, PageExtent exte
     struct stat status;
     if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0)
         return page;
+    page.identity = PageIdentity::of(fd.get());
     const ReadAt read = readerAt(fd.get());
     char startBytes[4];
     const QByteArrayView start(startBytes, readUpTo(read, 0, startBytes, sizeof startBytes));

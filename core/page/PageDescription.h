@@ -3,6 +3,7 @@
 
 #include "encoding/PageCharset.h"
 #include "page/ExistingHead.h"
+#include "safewrite/PageIdentity.h"
 
 #include <QString>
 
@@ -35,6 +36,9 @@ struct PageDescription
     // An existing page's part in front of its body, sorted into what the wizard writes itself
     // and what it keeps.
     ExistingHead head;
+    // What tells this state of the page from another, when it could be read: Apply writes only
+    // over the page as it was read, and step 1 reads again only a page that changed.
+    std::optional<PageIdentity> identity;
 };
 
 // Reads the page once and describes it. A page that cannot be read is described as empty:

@@ -5,6 +5,7 @@
 #include "encoding/PageCharset.h"
 
 #include <QDir>
+#include <cerrno>
 
 namespace tovrell {
 
@@ -38,12 +39,39 @@ QString PageWriteResult::message() const
         return QString::fromUtf8("Файл сейчас записывает другая копия программы. Повторите "
                                  "попытку позже.");
     case Outcome::NoBackup:
+        if (errorNumber == EPERM)
+            return sharedBackupFolderMessage(backupPath) +
+                   QString::fromUtf8(" Файл не изменён: его копию нельзя оставить там, где её "
+                                     "могут изменить другие.");
         return QString::fromUtf8("Не удалось сохранить резервную копию файла в папке %1 (%2). "
                                  "Файл не изменён.")
             .arg(QDir::toNativeSeparators(backupPath),
                  InOutError::fromErrno(errorNumber).message());
+    case Outcome::Changed:
+        return QString::fromUtf8("Файл %1 был изменён другой программой после того, как мастер "
+                                 "его прочитал. Чтобы не потерять эти изменения, файл не "
+                                 "записан.")
+            .arg(QDir::toNativeSeparators(path));
+    case Outcome::BackupGone:
+        return cannotOpenFileText(backupPath);
+    case Outcome::BackupDamaged:
+        return QString::fromUtf8("Резервная копия %1 файла %2 повреждена, и файл из неё не "
+                                 "восстановлен. Копия сохранена.")
+            .arg(QDir::toNativeSeparators(backupPath), QDir::toNativeSeparators(path));
+    case Outcome::ChangedSinceWrite:
+        return QString::fromUtf8("Файл %1 был изменён после прерванной записи и не восстановлен, "
+                                 "чтобы не потерять эти изменения. Его прежнее содержимое "
+                                 "сохранено в %2.")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backupPath));
     }
     Q_UNREACHABLE();
+}
+
+QString sharedBackupFolderMessage(const QString &folder)
+{
+    return QString::fromUtf8("Папка резервных копий %1 принадлежит не только Вам: в неё могут "
+                             "писать другие пользователи.")
+        .arg(QDir::toNativeSeparators(folder));
 }
 
 QString PageWriteResult::backupMessage() const

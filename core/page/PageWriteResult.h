@@ -14,21 +14,26 @@ struct PageWriteResult
 {
     enum class Outcome
     {
-        Written,        // `written` reads the page as it now is (an existing page's merge)
-        WidePage,       // a page in UTF-16 or UTF-32: refused, never touched
-        CannotOpen,     // an existing page that is gone or is no regular file: nothing written
-        CannotCreate,   // a new page that cannot be created: nothing written
-        StreamBrokeOff, // a new page's write broke off (a full disk)
-        WriteFailed,    // an existing page's write failed; the page is as it was
-        OriginalKept,   // ... and the page could not be put back: it is whole in `backupPath`
-        Busy,           // another copy of the program went on writing the page
-        NoBackup,       // the page's backup could not be made in the folder `backupPath`
+        Written,           // `written` reads the page as it now is (an existing page's merge)
+        WidePage,          // a page in UTF-16 or UTF-32: refused, never touched
+        CannotOpen,        // an existing page that is gone or is no regular file: nothing written
+        CannotCreate,      // a new page that cannot be created: nothing written
+        StreamBrokeOff,    // a new page's write broke off (a full disk)
+        WriteFailed,       // an existing page's write failed; the page is as it was
+        OriginalKept,      // ... and the page could not be put back: it is whole in `backupPath`
+        Busy,              // another copy of the program went on writing the page
+        NoBackup,          // the page's backup could not be made in the folder `backupPath`
+        Changed,           // Apply: the page changed since it was read; nothing written
+        BackupGone,        // putting back: the backup `backupPath` is no longer there
+        BackupDamaged,     // putting back: the backup is not what was written; kept, unused
+        ChangedSinceWrite, // putting back: the page changed after the write was cut off; the
+                           // backup is kept
     };
 
     Outcome outcome = Outcome::WriteFailed;
     QString path;        // the page as the user named it
     UniqueFd written;    // Written, an existing page: read-only, on the page as it now is
-    QString backupPath;  // OriginalKept, NoBackup
+    QString backupPath;  // OriginalKept, NoBackup, BackupGone, BackupDamaged, ChangedSinceWrite
     int errorNumber = 0; // NoBackup, CannotCreate: why (errno)
 
     bool succeeded() const { return outcome == Outcome::Written; }
@@ -39,5 +44,8 @@ struct PageWriteResult
 
     static PageWriteResult of(Outcome outcome, const QString &path);
 };
+
+// Said when the backup folder is not the user's alone: no backup is kept or trusted there.
+QString sharedBackupFolderMessage(const QString &folder);
 
 } // namespace tovrell

@@ -26,7 +26,8 @@ bool sameSorting(const tovrell::ExistingHead &a, const tovrell::ExistingHead &b)
     return a.tooLarge == b.tooLarge && a.size == b.size && a.inFrontOfHtml == b.inFrontOfHtml &&
            a.htmlAttributes == b.htmlAttributes && a.inFrontOfHead == b.inFrontOfHead &&
            a.headAttributes == b.headAttributes && a.bases == b.bases && a.kept == b.kept &&
-           a.afterHead == b.afterHead && a.answers.title == b.answers.title;
+           a.afterHead == b.afterHead && a.openAtEnd == b.openAtEnd &&
+           a.answers.title == b.answers.title;
 }
 
 } // namespace
@@ -39,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const tovrell::ExistingHead whole = tovrell::readExistingHead(tovrell::readerOf(input.page));
     FUZZ_CHECK(sameSorting(head, whole));
     const QByteArray front = input.page.left(head.size);
-    for (const QList<QByteArray> *parts :
-         {&head.inFrontOfHtml, &head.inFrontOfHead, &head.bases, &head.kept, &head.afterHead})
+    for (const QList<QByteArray> *parts : {&head.inFrontOfHtml, &head.inFrontOfHead, &head.bases,
+                                           &head.kept, &head.afterHead, &head.openAtEnd})
         FUZZ_CHECK(inPageOrder(front, *parts));
     return 0;
 }

@@ -37,7 +37,13 @@ private slots:
     void cleanup() { tearDown(); }
 
     void pageAnswersComeBack();
-    void fieldsThePageSaysNothingForKeepTheirAnswers();
+    void fieldsThePageSaysNothingForAreEmpty();
+    void pagesInARowGetOnlyTheirOwnAnswers();
+    void typedAnswersStayOnTheSamePage();
+    void pageWithoutHeadKeepsTheLastAnswers();
+    void wizardReferencesShowAsLetters();
+    void reportListsWhatApplyChanges();
+    void pageChangedAfterDoneIsNotOverwritten();
     void modernPageKeepsItsHead();
     void keptLineDeletedInPreviewLeavesThePage();
     void tooLargeHeadIsReplacedWhole();
@@ -76,22 +82,156 @@ void TestExistingPageHead::pageAnswersComeBack()
     QVERIFY(control<QRadioButton>("RadioButton6")->isChecked()); // no caching
 }
 
-// What the page says nothing for keeps what the user gave on an earlier pass through the
-// steps; a robots value no button says leaves the choice as it is.
-void TestExistingPageHead::fieldsThePageSaysNothingForKeepTheirAnswers()
+// The steps show the chosen page: what it says nothing for is empty, whatever an earlier pass
+// left there, and a choice it does not make is not made. A robots value of other directives
+// alone means index, follow.
+void TestExistingPageHead::fieldsThePageSaysNothingForAreEmpty()
 {
     writeFile(workPath("page.htm"),
               "<head><title>New title</title><meta name=robots content=noarchive></head><body>");
-    control<QLineEdit>("LabeledEdit3")->setText(QStringLiteral("Earlier author"));
-    control<QRadioButton>("RadioButton2")->setChecked(true);
+    control<QLineEdit>(ControlName::LabeledEdit3)->setText(QStringLiteral("Earlier author"));
+    control<QRadioButton>(ControlName::RadioButton2)->setChecked(true);
+    control<QRadioButton>(ControlName::RadioButton6)->setChecked(true);
     chooseTarget(workPath("page.htm"));
     click(ControlName::BitBtn2);
 
-    QCOMPARE(control<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("New title"));
-    QCOMPARE(control<QLineEdit>("LabeledEdit3")->text(), QStringLiteral("Earlier author"));
-    QVERIFY(control<QRadioButton>("RadioButton2")->isChecked());
-    QVERIFY(!control<QRadioButton>("RadioButton5")->isChecked() &&
-            !control<QRadioButton>("RadioButton6")->isChecked());
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit2)->text(), QStringLiteral("New title"));
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit3)->text(), QString());
+    QVERIFY(control<QRadioButton>(ControlName::RadioButton1)->isChecked());
+    QVERIFY(!control<QRadioButton>(ControlName::RadioButton5)->isChecked() &&
+            !control<QRadioButton>(ControlName::RadioButton6)->isChecked());
+}
+
+// Three pages in a row, taken through the steps without typing: no page gets another's answers.
+void TestExistingPageHead::pagesInARowGetOnlyTheirOwnAnswers()
+{
+    writeFile(workPath("one.htm"), "<head><title>One</title><meta name=keywords content=\"k1, k2\">"
+                                   "<meta name=author content=Ann></head><body>1");
+    writeFile(workPath("two.htm"), "<head><title>Two</title></head><body>2");
+    writeFile(workPath("three.htm"),
+              "<head><title>Three</title><meta name=robots content=noindex></head><body>3");
+    const QStringList pages = {"one.htm", "two.htm", "three.htm"};
+    QList<QByteArray> written;
+    for (const QString &page : pages) {
+        chooseTarget(workPath(page));
+        goToStep(5, false);
+        // A page that makes no choice leaves it to be made, as a first pass does.
+        const bool robotsChosen = control<QRadioButton>(ControlName::RadioButton4)->isChecked();
+        QCOMPARE(robotsChosen, page == "three.htm");
+        if (!robotsChosen)
+            click(ControlName::RadioButton1);
+        goToStep(8, false);
+        QVERIFY(!control<QRadioButton>(ControlName::RadioButton5)->isChecked());
+        click(ControlName::RadioButton5);
+        goToStep(11, false);
+        click(ControlName::BitBtn19);
+        written << readFile(workPath(page));
+        click(ControlName::BitBtn21);
+    }
+    QVERIFY(written[0].contains("<META NAME=\"Keywords\" CONTENT=\"k1, k2\">"));
+    QVERIFY(written[0].contains("<META NAME=\"Author\" CONTENT=\"Ann\">"));
+    QVERIFY(written[0].contains("CONTENT=\"index, follow\""));
+    QVERIFY(!written[1].contains("Keywords") && !written[1].contains("Author"));
+    QVERIFY(written[1].contains("<TITLE>Two</TITLE>"));
+    QVERIFY(!written[2].contains("Keywords") && !written[2].contains("Author"));
+    QVERIFY(written[2].contains("<META NAME=\"Robots\" CONTENT=\"noindex, follow\">"));
+    QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+// Back to step 1 and Next on the same page, unchanged, keeps what was typed in this pass; the
+// page changed on disk is read again.
+void TestExistingPageHead::typedAnswersStayOnTheSamePage()
+{
+    writeFile(workPath("page.htm"), "<head><title>Old</title></head><body>");
+    chooseTarget(workPath("page.htm"));
+    click(ControlName::BitBtn2);
+    typeOver(ControlName::LabeledEdit2, QStringLiteral("Typed"));
+    click(ControlName::BitBtn4);
+    click(ControlName::BitBtn2);
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit2)->text(), QStringLiteral("Typed"));
+
+    click(ControlName::BitBtn4);
+    writeFile(workPath("page.htm"), "<head><title>Changed on disk</title></head><body>");
+    click(ControlName::BitBtn2);
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit2)->text(),
+             QStringLiteral("Changed on disk"));
+}
+
+// A page with no head to read answers from keeps the answers of the last pass.
+void TestExistingPageHead::pageWithoutHeadKeepsTheLastAnswers()
+{
+    writeFile(workPath("page.htm"), "Just text, no markup.");
+    control<QLineEdit>(ControlName::LabeledEdit2)->setText(QStringLiteral("Last pass"));
+    chooseTarget(workPath("page.htm"));
+    click(ControlName::BitBtn2);
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit2)->text(), QStringLiteral("Last pass"));
+}
+
+// The answer files write a letter Windows-1251 lacks as its reference; read back from the page,
+// the field shows the letter, and storing it again gives the same reference.
+void TestExistingPageHead::wizardReferencesShowAsLetters()
+{
+    writeFile(workPath("page.htm"),
+              "<head><meta charset=utf-8><title>Caf&#233; &#26085; &#65;</title></head><body>");
+    chooseTarget(workPath("page.htm"));
+    click(ControlName::BitBtn2);
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit2)->text(),
+             QString::fromUtf8("Caf\xC3\xA9 \xE6\x97\xA5 &#65;"));
+    click(ControlName::BitBtn3);
+    QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("Caf&#233; &#26085; &#65;\r\n"));
+}
+
+// The report step lists what Apply changes in the page's head, in a few words a line.
+void TestExistingPageHead::reportListsWhatApplyChanges()
+{
+    writeFile(workPath("page.htm"),
+              "<head><title>Old</title><meta name=keywords content=k>"
+              "<meta name=robots content=\"index, follow\">"
+              "<meta http-equiv=Cache-Control content=no-cache></head><body>");
+    chooseTarget(workPath("page.htm"));
+    click(ControlName::BitBtn2);
+    typeOver(ControlName::LabeledEdit2, QStringLiteral("New"));
+    click(ControlName::BitBtn3);
+    typeOver(ControlName::Memo1, QStringLiteral("A description"));
+    click(ControlName::BitBtn5);
+    control<QPlainTextEdit>(ControlName::Memo2)->clear();
+    goToStep(8, false);
+    click(ControlName::RadioButton5);
+    click(ControlName::BitBtn15);
+
+    QCOMPARE(visibleStep(), 9);
+    const QString report = control<QLabel>(ControlName::Label25)->text();
+    QCOMPARE(report.split(QLatin1Char('\n')),
+             (QStringList{QStringLiteral("Заголовок: изменится"),
+                          QStringLiteral("Описание: будет добавлено"),
+                          QStringLiteral("Ключевые слова: будут удалены"),
+                          QStringLiteral("Внимание: строка Cache-Control или Expires страницы "
+                                         "запрещает кэширование, хотя выбрано \"Да, можно\".")}));
+}
+
+// A page another program changed after Done is not written over: the wizard says so and offers
+// to read it again, answers kept.
+void TestExistingPageHead::pageChangedAfterDoneIsNotOverwritten()
+{
+    openFixturePageAt(11);
+    const QByteArray changed = "<head><link rel=stylesheet href=new.css></head><body>new</body>";
+    writeFile(workPath("page.htm"), changed);
+    m_dialogs->nextAnswers = {false};
+
+    click(ControlName::BitBtn19);
+
+    QCOMPARE(readFile(workPath("page.htm")), changed);
+    QCOMPARE(m_dialogs->questions.size(), 1);
+    QVERIFY(m_dialogs->questions.first().contains(QStringLiteral("был изменён другой программой")));
+    QVERIFY(control<QPushButton>(ControlName::BitBtn19)->isVisible());
+
+    m_dialogs->nextAnswers = {true};
+    click(ControlName::BitBtn19);
+    QCOMPARE(visibleStep(), 11);
+    QVERIFY(memoText(control<QPlainTextEdit>(ControlName::Memo4)).contains("new.css"));
+    click(ControlName::BitBtn19);
+    QVERIFY(readFile(workPath("page.htm")).contains("<link rel=stylesheet href=new.css>"));
+    QVERIFY(readFile(workPath("page.htm")).endsWith("<body>new</body>"));
 }
 
 // A page of today: its document type, language, stylesheets, scripts and other META stay,

@@ -689,13 +689,19 @@ void TestPreviewAndApply::widePageRefusedByNext()
     QCOMPARE(readFile(workPath("page.htm")), page);
 }
 
+// A page that became UTF-16 after Done is a page changed behind the wizard's back: read again,
+// it is refused untouched.
 void TestPreviewAndApply::pageBecomingWideRefusedByApply()
 {
     openFixturePageAt(11);
     const QByteArray wide("\xFF\xFE<\0b\0o\0d\0y\0>\0", 14);
     writeFile(workPath("page.htm"), wide);
     m_dialogs->clear();
+    m_dialogs->nextAnswers = {true};
 
+    click(ControlName::BitBtn19);
+    QCOMPARE(m_dialogs->questions.size(), 1);
+    QCOMPARE(visibleStep(), 11);
     click(ControlName::BitBtn19);
 
     QCOMPARE(readFile(workPath("page.htm")), wide);
@@ -712,8 +718,9 @@ void TestPreviewAndApply::interruptedWriteOfferedBeforeApply_data()
     QTest::newRow("left as it is") << false;
 }
 
-// Apply on a page whose last write was cut off first offers to put the page back; the head
-// then goes into the page as the user chose to keep it.
+// Apply on a page whose last write was cut off first offers to put the page back. The page is
+// then no longer the one Done read, so it is read again; the head then goes into the page as the
+// user chose to keep it.
 void TestPreviewAndApply::interruptedWriteOfferedBeforeApply()
 {
     QFETCH(bool, restore);
@@ -724,13 +731,19 @@ void TestPreviewAndApply::interruptedWriteOfferedBeforeApply()
     interruptWriteOf(page);
     const QByteArray mixed = readFile(page);
     QVERIFY(mixed != FixturePage);
-    m_dialogs->nextAnswers = {restore};
+    m_dialogs->nextAnswers = {restore, true}; // put back or not; read the page again
 
     click(ControlName::BitBtn19);
 
-    QCOMPARE(m_dialogs->questions.size(), 1);
+    QCOMPARE(m_dialogs->questions.size(), 2);
     QVERIFY2(m_dialogs->questions.first().contains(QFileInfo(page).canonicalFilePath()),
              qPrintable(m_dialogs->questions.first()));
+    QVERIFY(m_dialogs->questions.last().contains(QStringLiteral("Прочитать файл заново?")));
+    QCOMPARE(readFile(page), restore ? FixturePage : mixed);
+    QCOMPARE(visibleStep(), 11);
+    m_dialogs->nextAnswers = {false}; // a page left as it is: offered again, and left
+    click(ControlName::BitBtn19);
+
     // The mixed page starts with body content: a browser finds no head in it to replace.
     QByteArray mixedKept = mixed;
     mixedKept.replace("\r\n", "\n").replace("\n", "\r\n");
