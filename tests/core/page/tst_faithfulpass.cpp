@@ -133,6 +133,26 @@ const QList<QByteArray> &generatedParts()
     return parts;
 }
 
+// Where the layout's parts fail to cover the bytes in front of its cut once each, in order;
+// empty when they do.
+QString tilingFault(const HeadLayout &layout)
+{
+    if (layout.outcome != HeadLayout::Outcome::Complete)
+        return QStringLiteral("not read whole");
+    qint64 at = 0;
+    for (const HeadItem &item : layout.items) {
+        if (item.span.begin != at || item.span.end <= at)
+            return QStringLiteral("a part at %1-%2, expected from %3")
+                .arg(item.span.begin)
+                .arg(item.span.end)
+                .arg(at);
+        at = item.span.end;
+    }
+    return at == layout.cut
+               ? QString()
+               : QStringLiteral("the parts end at %1, the cut is at %2").arg(at).arg(layout.cut);
+}
+
 enum class Flavour
 {
     Windows1251, // declared in a meta charset
@@ -331,6 +351,18 @@ void TestFaithfulPass::passKeepsThePage_data()
         QTest::addRow("generated %u, UTF-8", seed)
             << generatedPage(seed, seed % 2 ? Flavour::Utf8Declared : Flavour::Utf8Undeclared);
     }
+    // Pages that end inside a text a browser does not read as markup: the head runs to the end.
+    QTest::newRow("ends in a script") << QByteArray("<html><head><title>T</title><script>open\n");
+    QTest::newRow("ends in a style") << QByteArray("<head><style>open\n");
+    QTest::newRow("ends in a noscript") << QByteArray("<head><noscript>open\n");
+    QTest::newRow("ends in a noframes") << QByteArray("<head><noframes>open\n");
+    QTest::newRow("ends in a template") << QByteArray("<head><template>open\n");
+    QTest::newRow("ends in a comment in the head")
+        << QByteArray("<head><script>a</script><!-- open\n");
+    QTest::newRow("ends in a comment in front of the html element")
+        << QByteArray("<!-- saved\n<html><head><title>T</title></head><body>x");
+    QTest::newRow("ends in a title") << QByteArray("<head><title>open\n");
+    QTest::newRow("ends in a tag") << QByteArray("<head><meta content=\"open\n");
 }
 
 // Every byte in front of where the head ends is one part's, once; the page from there on is
@@ -340,20 +372,24 @@ void TestFaithfulPass::passKeepsThePage()
     QFETCH(QByteArray, before);
 
     const HeadLayout layout = readHeadLayout(readerInPieces(before, 1 << 20));
-    QCOMPARE(layout.outcome, HeadLayout::Outcome::Complete);
-    qint64 at = 0;
-    for (const HeadItem &item : layout.items) {
-        QCOMPARE(item.span.begin, at);
-        QVERIFY(item.span.end > at);
-        at = item.span.end;
-    }
-    QCOMPARE(at, layout.cut);
-
+    QCOMPARE(tilingFault(layout), QString());
     const QByteArray once = afterPass(before);
+    const HeadLayout written = readHeadLayout(readerInPieces(once, 1 << 20));
+    QCOMPARE(tilingFault(written), QString());
+
     const QByteArray body = normalisedBreaks(before.mid(layout.cut));
-    QVERIFY2(once.endsWith(body), once.constData());
-    QCOMPARE(readHeadLayout(readerInPieces(once, 1 << 20)).cut, once.size() - body.size());
-    QCOMPARE(afterPass(once), once);
+    QCOMPARE(once.mid(written.cut), body);
+    const QByteArray twice = afterPass(once);
+    for (const char *row :
+         {"ends in a script", "ends in a style", "ends in a noscript", "ends in a noframes",
+          "ends in a template", "ends in a comment in the head",
+          "ends in a comment in front of the html element"})
+        QEXPECT_FAIL(row,
+                     "Known fault: what the wizard writes after the page's last part (</HEAD>, "
+                     "or the whole head behind a comment in front of <html>) lands inside that "
+                     "open text, and every pass adds it again",
+                     Continue);
+    QCOMPARE(twice, once);
 }
 
 QTEST_GUILESS_MAIN(TestFaithfulPass)
