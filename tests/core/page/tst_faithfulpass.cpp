@@ -217,56 +217,56 @@ void TestFaithfulPass::writesWhatTheBrowserRead_data()
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("written");
 
-    const QByteArray ascii = wizardLines("windows-1251");
-    const QByteArray utf8 = wizardLines("utf-8");
+    const QByteArray windows1251Lines = wizardLines("windows-1251");
+    const QByteArray utf8Lines = wizardLines("utf-8");
 
     QTest::newRow("Meta Pixel: the noscript's img and </noscript> kept, the body after it")
         << "<!DOCTYPE html>\n<html>\n<head>\n<title>P</title>\n" + MetaPixel +
                "\n</head>\n<body>\n<p>b</p>\n</body>\n</html>\n"
-        << crlf("<!DOCTYPE html>\n<HTML>\n<HEAD>\n" + ascii + "<TITLE>P</TITLE>\n" + MetaPixel +
-                "\n</HEAD>\n<body>\n<p>b</p>\n</body>\n</html>\n");
+        << crlf("<!DOCTYPE html>\n<HTML>\n<HEAD>\n" + windows1251Lines + "<TITLE>P</TITLE>\n" +
+                MetaPixel + "\n</HEAD>\n<body>\n<p>b</p>\n</body>\n</html>\n");
     QTest::newRow("Yandex.Metrika: the noscript's div kept whole, the body after it")
         << "<html><head><title>M</title>\n" + YandexMetrika + "\n</head><body>b</body></html>"
-        << crlf("<HTML>\n<HEAD>\n" + ascii + "<TITLE>M</TITLE>\n" + YandexMetrika +
+        << crlf("<HTML>\n<HEAD>\n" + windows1251Lines + "<TITLE>M</TITLE>\n" + YandexMetrika +
                 "\n</HEAD>\n<body>b</body></html>");
     QTest::newRow("<body> inside a head noscript stays inside it")
         << QByteArray("<html><head><noscript><body class=x></noscript><title>T</title></head>"
                       "<body>b</body>")
-        << crlf("<HTML>\n<HEAD>\n" + ascii +
+        << crlf("<HTML>\n<HEAD>\n" + windows1251Lines +
                 "<TITLE>T</TITLE>\n<noscript><body class=x></noscript>\n</HEAD>\n<body>b</body>");
     QTest::newRow("misnested formatting tags start the body: written once")
         << QByteArray("<head><title>T</title><b>1<p>2</b>3</p></head><body>x")
-        << crlf("<HTML>\n<HEAD>\n" + ascii +
+        << crlf("<HTML>\n<HEAD>\n" + windows1251Lines +
                 "<TITLE>T</TITLE>\n</HEAD>\n<b>1<p>2</b>3</p>"
                 "</head><body>x");
     QTest::newRow("a table starts the body: no growth")
         << QByteArray("<head><title>T</title><table>ft<tr><td>c</td></tr></table></head><body>")
-        << crlf("<HTML>\n<HEAD>\n" + ascii +
+        << crlf("<HTML>\n<HEAD>\n" + windows1251Lines +
                 "<TITLE>T</TITLE>\n</HEAD>\n"
                 "<table>ft<tr><td>c</td></tr></table></head><body>");
     QTest::newRow("stray text starts the body: no second </HEAD>")
         << QByteArray("<html><head><title>T</title>stray text</head><body>x</body></html>")
-        << crlf("<HTML>\n<HEAD>\n" + ascii +
+        << crlf("<HTML>\n<HEAD>\n" + windows1251Lines +
                 "<TITLE>T</TITLE>\n</HEAD>\nstray text</head><body>x</body></html>");
     QTest::newRow("a second html tag's attributes join the first's")
         << QByteArray("<html data-a=1><head><html lang=ar dir=rtl><title>T</title></head><body>")
-        << crlf("<HTML data-a=1 lang=ar dir=rtl>\n<HEAD>\n" + ascii +
+        << crlf("<HTML data-a=1 lang=ar dir=rtl>\n<HEAD>\n" + windows1251Lines +
                 "<TITLE>T</TITLE>\n</HEAD>\n<body>");
     QTest::newRow("line and paragraph separators in a kept script: the page's bytes")
         << QByteArray("<html><head><meta charset=utf-8><script>var s='a\xE2\x80\xA8"
                       "b\xE2\x80\xA9';</script></head><body>x")
-        << crlf("<HTML>\n<HEAD>\n" + utf8 +
+        << crlf("<HTML>\n<HEAD>\n" + utf8Lines +
                 "<script>var s='a\xE2\x80\xA8"
                 "b\xE2\x80\xA9';</script>\n</HEAD>\n<body>x");
     QTest::newRow("DocBook's tags broken before their '>': <HTML> on one line")
         << QByteArray("<HTML\n><HEAD\n><TITLE\n>T</TITLE\n><META\nNAME=\"GENERATOR\"\nCONTENT="
                       "\"Modular DocBook HTML Stylesheet Version 1.79\"></HEAD\n><BODY\n>x</BODY\n>"
                       "</HTML\n>")
-        << crlf("<HTML>\n<HEAD>\n" + ascii +
+        << crlf("<HTML>\n<HEAD>\n" + windows1251Lines +
                 "<TITLE>T</TITLE>\n</HEAD>\n<BODY\n>x</BODY\n></HTML\n>");
     QTest::newRow("line breaks in a kept script and style become CR LF")
         << QByteArray("<head><style>\na{}\rb{}\r\n</style><script>\nx()\n</script></head><body>")
-        << crlf("<HTML>\n<HEAD>\n" + ascii +
+        << crlf("<HTML>\n<HEAD>\n" + windows1251Lines +
                 "<style>\na{}\nb{}\n</style>\n<script>\nx()\n</script>\n</HEAD>\n<body>");
     QTest::newRow("XML declaration first, comments and doctype above <HTML> in their order")
         << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<!-- a -->\n"
@@ -278,13 +278,13 @@ void TestFaithfulPass::writesWhatTheBrowserRead_data()
                 "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
                 "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n<!-- b -->\n"
                 "<HTML xmlns=\"http://www.w3.org/1999/xhtml\">\n<HEAD>\n" +
-                ascii + "<TITLE>T</TITLE>\n</HEAD>\n<body>x</body></html>");
+                windows1251Lines + "<TITLE>T</TITLE>\n</HEAD>\n<body>x</body></html>");
     QTest::newRow("a kept <base> right after <HEAD>, in front of the Refresh line")
         << QByteArray("<html><head><meta http-equiv=refresh content=\"5; url=next.html\">"
                       "<title>T</title><base href=\"http://example.com/docs/\"></head><body>")
         << crlf("<HTML>\n<HEAD>\n<base href=\"http://example.com/docs/\">\n"
                 "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"5; url=next.html\">\n" +
-                ascii + "<TITLE>T</TITLE>\n</HEAD>\n<body>");
+                windows1251Lines + "<TITLE>T</TITLE>\n</HEAD>\n<body>");
     const QByteArray longDescription(900, 'd');
     QTest::newRow("a long description: Content-Type first, then <base>, then Refresh")
         << "<html><head><meta http-equiv=refresh content=\"5; url=next.html\"><title>T</title>"
@@ -319,12 +319,12 @@ void TestFaithfulPass::writesWhatTheBrowserRead_data()
     QTest::newRow("HTML5 page without <body>: its head ends where its text begins")
         << QByteArray("<!DOCTYPE html>\n<html lang=ru>\n<meta charset=utf-8>\n<title>Тема</title>\n"
                       "<link rel=stylesheet href=s.css>\n<p>Текст\n")
-        << crlf("<!DOCTYPE html>\n<HTML lang=ru>\n<HEAD>\n" + utf8 +
+        << crlf("<!DOCTYPE html>\n<HTML lang=ru>\n<HEAD>\n" + utf8Lines +
                 "<TITLE>Тема</TITLE>\n<link rel=stylesheet href=s.css>\n</HEAD>\n<p>Текст\n");
     QTest::newRow("a template holding <body> and <div> is kept whole")
         << QByteArray("<html><head><template><body><div>x</div></body></template><title>T</title>"
                       "</head><body>y")
-        << crlf("<HTML>\n<HEAD>\n" + ascii +
+        << crlf("<HTML>\n<HEAD>\n" + windows1251Lines +
                 "<TITLE>T</TITLE>\n<template><body><div>x</div></body></template>\n</HEAD>\n"
                 "<body>y");
 }
