@@ -123,7 +123,8 @@ def check(page, layout):
 def main():
     dump, pages_folder = sys.argv[1:3]
     with tempfile.TemporaryDirectory() as folder:
-        paths = [os.path.join(pages_folder, name) for name in sorted(os.listdir(pages_folder))]
+        paths = [os.path.join(pages_folder, name) for name in sorted(os.listdir(pages_folder))
+                 if name.endswith(".html")]
         for number, head in enumerate(generated_heads(400)):
             path = os.path.join(folder, f"generated-{number}.html")
             with open(path, "wb") as file:

@@ -164,7 +164,7 @@ QList<QByteArray> propertyPages()
 {
     QList<QByteArray> pages;
     const QDir folder(QStringLiteral(PAGES_FOLDER));
-    for (const QString &name : folder.entryList(QDir::Files))
+    for (const QString &name : folder.entryList({QStringLiteral("*.html")}, QDir::Files))
         pages << pageFile(folder.filePath(name));
     for (quint32 seed = 1; seed <= 400; ++seed)
         pages << generatedHead(seed);
