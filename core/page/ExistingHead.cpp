@@ -96,6 +96,7 @@ private:
         return m_bytes.mid(span.begin, span.end - span.begin);
     }
     QList<QByteArray> spelledAttributes(const QList<MarkupAttribute> &attributes) const;
+    QByteArray keptBytesOf(const HeadItem &item) const;
     // A CONTENT value as the tag spells it, without its quotes, "&quot;" read back as '"'.
     QByteArray spelledValue(const MarkupAttribute &attribute) const;
     // A META's CONTENT, read as the answer it gives.
@@ -115,6 +116,20 @@ private:
     bool m_headTagSeen = false;
     bool m_pragmaSeen = false;
 };
+
+// A part as Apply writes it back. One the page leaves open at its end would take in whatever the
+// wizard writes after it: a comment, a document type and an element read as plain text are
+// closed as the page's end closed them; a script, whose end depends on what it holds, and a
+// template stay open and come last (openAtEnd), where a browser still puts them into the head.
+QByteArray HeadSorter::keptBytesOf(const HeadItem &item) const
+{
+    QByteArray bytes = bytesOf(item.span);
+    if (!item.open || item.tagName == "script" || item.tagName == "template")
+        return bytes;
+    if (item.kind == HeadItem::Kind::Element)
+        return bytes + "</" + item.tagName + '>';
+    return bytes + (bytes.startsWith("<!--") ? "-->" : ">");
+}
 
 QList<QByteArray> HeadSorter::spelledAttributes(const QList<MarkupAttribute> &attributes) const
 {
@@ -253,10 +268,6 @@ void HeadSorter::sort(const HeadLayout &layout, ExistingHead &head)
     for (const HeadItem &item : layout.items) {
         if (item.kind != Kind::Whitespace)
             head.hasContent = true;
-        if (item.open && (item.kind == Kind::Comment || item.kind == Kind::Doctype)) {
-            head.openAtEnd.append(bytesOf(item.span));
-            continue;
-        }
         switch (item.kind) {
         case Kind::Whitespace:
         case Kind::Ignored:
@@ -272,26 +283,26 @@ void HeadSorter::sort(const HeadLayout &layout, ExistingHead &head)
         case Kind::Comment:
             switch (item.place) {
             case Place::Document:
-                head.inFrontOfHtml.append(bytesOf(item.span));
+                head.inFrontOfHtml.append(keptBytesOf(item));
                 break;
             case Place::HtmlBeforeHead:
-                head.inFrontOfHead.append(bytesOf(item.span));
+                head.inFrontOfHead.append(keptBytesOf(item));
                 break;
             case Place::Head:
-                head.kept.append(bytesOf(item.span));
+                head.kept.append(keptBytesOf(item));
                 break;
             case Place::HtmlAfterHead:
-                head.afterHead.append(bytesOf(item.span));
+                head.afterHead.append(keptBytesOf(item));
                 break;
             }
             break;
         case Kind::Element:
             if (takeReplaced(item, head))
                 break;
-            (item.open                ? head.openAtEnd
-             : item.tagName == "base" ? head.bases
-                                      : head.kept)
-                .append(bytesOf(item.span));
+            (item.open && (item.tagName == "script" || item.tagName == "template") ? head.openAtEnd
+             : item.tagName == "base"                                              ? head.bases
+                                                                                   : head.kept)
+                .append(keptBytesOf(item));
             break;
         }
     }

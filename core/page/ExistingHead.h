@@ -47,8 +47,9 @@ struct ExistingHead
     QList<QByteArray> kept;
     // Comments in the html element after the head: behind </HEAD>.
     QList<QByteArray> afterHead;
-    // A part the page leaves open at its end (a script, a style or a comment without its end):
-    // it would take in whatever followed it, so it comes last, after everything else.
+    // A script or template the page leaves open at its end: it would take in whatever followed
+    // it, so it comes last, after everything else, where a browser still puts it into the head.
+    // (Another part left open is closed as the page's end closed it, and stays in its place.)
     QList<QByteArray> openAtEnd;
     // What it says for each of the wizard's answers, as its bytes stand (a CONTENT value with
     // its "&quot;" read back as '"', as the wizard writes it; one written over several lines

@@ -379,17 +379,7 @@ void TestFaithfulPass::passKeepsThePage()
 
     const QByteArray body = normalisedBreaks(before.mid(layout.cut));
     QCOMPARE(once.mid(written.cut), body);
-    const QByteArray twice = afterPass(once);
-    for (const char *row :
-         {"ends in a script", "ends in a style", "ends in a noscript", "ends in a noframes",
-          "ends in a template", "ends in a comment in the head",
-          "ends in a comment in front of the html element"})
-        QEXPECT_FAIL(row,
-                     "Known fault: what the wizard writes after the page's last part (</HEAD>, "
-                     "or the whole head behind a comment in front of <html>) lands inside that "
-                     "open text, and every pass adds it again",
-                     Continue);
-    QCOMPARE(twice, once);
+    QCOMPARE(afterPass(once), once);
 }
 
 QTEST_GUILESS_MAIN(TestFaithfulPass)
