@@ -39,9 +39,9 @@ bool QtUserDialogs::askYesNo(const QString &text)
 
 // An open dialog that also takes the name of a file that does not exist; the caller decides
 // what such a name means.
-QString QtUserDialogs::openFileName(QWidget *parent, const QString &filter)
+QString QtUserDialogs::openFileName(QWidget *parent, const QString &filter, const QString &folder)
 {
-    QFileDialog dialog(parent, QString(), QString(), filter);
+    QFileDialog dialog(parent, QString(), folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted)
@@ -49,9 +49,9 @@ QString QtUserDialogs::openFileName(QWidget *parent, const QString &filter)
     return dialog.selectedFiles().value(0);
 }
 
-QString QtUserDialogs::saveFileName(QWidget *parent, const QString &filter)
+QString QtUserDialogs::saveFileName(QWidget *parent, const QString &filter, const QString &folder)
 {
-    return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
+    return QFileDialog::getSaveFileName(parent, QString(), folder, filter);
 }
 
 void QtUserDialogs::beep()

@@ -16,8 +16,8 @@ public:
     void showError(const QString &text) override;
     bool askYesNo(const QString &text) override;
 
-    QString openFileName(QWidget *parent, const QString &filter) override;
-    QString saveFileName(QWidget *parent, const QString &filter) override;
+    QString openFileName(QWidget *parent, const QString &filter, const QString &folder) override;
+    QString saveFileName(QWidget *parent, const QString &filter, const QString &folder) override;
 
     void beep() override;
     void openLink(const QUrl &url) override;

@@ -36,6 +36,8 @@ namespace tovrell::gui {
 namespace {
 
 const QString NoTarget = QStringLiteral("none");
+// The filter of the Open and Save dialogs alike: every file.
+const QString AllFiles = QStringLiteral("все файлы (*)");
 
 // True when the last element of the path (after its last separator) holds a ".", so that a
 // name ending in "." counts as having an extension and a dotted folder does not.
@@ -163,20 +165,29 @@ void TForm1::showStep(Step step)
     m_inputGuard->shown(panel);
 }
 
-// The step's first control in tab order takes the focus, so the keyboard carries on from
-// the step the user sees rather than from a hidden one. A step without such a control (the
-// working notice) takes the focus itself: no key may reach a hidden button.
+// The step's first input takes the focus (the keywords memo too, which comes after its buttons
+// in tab order), else its first control in tab order, so the keyboard carries on from the step
+// the user sees rather than from a hidden one. A step without such a control (the working
+// notice) takes the focus itself: no key may reach a hidden button.
 void TForm1::focusFirstControl(QWidget *panel)
 {
+    QWidget *first = nullptr;
     for (QWidget *widget = nextInFocusChain(); widget != this;
          widget = widget->nextInFocusChain()) {
-        if (panel->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
-            (widget->focusPolicy() & Qt::TabFocus)) {
+        if (!panel->isAncestorOf(widget) || !widget->isVisible() || !widget->isEnabled() ||
+            !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (!qobject_cast<QAbstractButton *>(widget) || qobject_cast<QRadioButton *>(widget)) {
             widget->setFocus(Qt::TabFocusReason);
             return;
         }
+        if (!first)
+            first = widget;
     }
-    panel->setFocus(Qt::OtherFocusReason);
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
+    else
+        panel->setFocus(Qt::OtherFocusReason);
 }
 
 // The robots step's buttons and the choice each stands for.
@@ -279,9 +290,21 @@ void TForm1::LabeledEdit1Change()
     TargetKind = tovrell::PageKind::Existing;
 }
 
+// The folder of the path in the field, for the file dialogs to start in; empty when it names no
+// folder there is.
+QString TForm1::folderOfField() const
+{
+    const QString typed = LabeledEdit1->text();
+    if (typed.isEmpty())
+        return QString();
+    const QFileInfo info(typed);
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
 void TForm1::SpeedButton1Click()
 {
-    const QString chosen = m_dialogs.openFileName(this, QStringLiteral("все-файлы (*)"));
+    const QString chosen = m_dialogs.openFileName(this, AllFiles, folderOfField());
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
         return;
     TargetPath = QDir::toNativeSeparators(chosen);
@@ -295,7 +318,7 @@ void TForm1::BitBtn1Click()
 {
     if (m_applyJob->isRunning())
         return;
-    const QString chosen = m_dialogs.saveFileName(this, QStringLiteral("все файлы (*)"));
+    const QString chosen = m_dialogs.saveFileName(this, AllFiles, folderOfField());
     if (chosen.isEmpty())
         return;
     QString path = QDir::toNativeSeparators(chosen);

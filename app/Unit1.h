@@ -89,6 +89,7 @@ private:
     void connectHandlers();
     void onClick(QAbstractButton *button, void (TForm1::*handler)());
     void onFinished(PageJob *job);
+    QString folderOfField() const;
 
     // Hides the visible step, shows `step` and sets its caption.
     void showStep(Step step);

@@ -24,9 +24,10 @@ public:
     // A yes/no question; true for yes.
     virtual bool askYesNo(const QString &text) = 0;
 
-    // The chosen file name, or an empty string when the user cancels.
-    virtual QString openFileName(QWidget *parent, const QString &filter) = 0;
-    virtual QString saveFileName(QWidget *parent, const QString &filter) = 0;
+    // The chosen file name, or an empty string when the user cancels. `folder`: where the dialog
+    // starts; empty for the dialog's own choice.
+    virtual QString openFileName(QWidget *parent, const QString &filter, const QString &folder) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &filter, const QString &folder) = 0;
 
     virtual void beep() = 0;
     // Hands a link (a "mailto:" link) to the desktop; the outcome is not examined.

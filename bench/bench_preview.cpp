@@ -55,8 +55,8 @@ public:
     void showMessage(const QString &text) override { fail(text); }
     void showError(const QString &text) override { fail(text); }
     bool askYesNo(const QString &) override { return false; }
-    QString openFileName(QWidget *, const QString &) override { return {}; }
-    QString saveFileName(QWidget *, const QString &) override { return {}; }
+    QString openFileName(QWidget *, const QString &, const QString &) override { return {}; }
+    QString saveFileName(QWidget *, const QString &, const QString &) override { return {}; }
     void beep() override {}
     void openLink(const QUrl &) override {}
 

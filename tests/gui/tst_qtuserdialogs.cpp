@@ -33,7 +33,7 @@ void TestQtUserDialogs::openDialogTakesNameOfNoFile()
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
-        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("все-файлы (*)")});
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("все файлы (*)")});
         auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(nameField);
         nameField->setText(missing);
@@ -48,7 +48,7 @@ void TestQtUserDialogs::openDialogTakesNameOfNoFile()
             modal->close();
     });
     closer.start(3000);
-    const QString chosen = dialogs.openFileName(nullptr, QStringLiteral("все-файлы (*)"));
+    const QString chosen = dialogs.openFileName(nullptr, QStringLiteral("все файлы (*)"), QString());
 
     QVERIFY(answered);
     QCOMPARE(chosen, missing);

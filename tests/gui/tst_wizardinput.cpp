@@ -87,19 +87,20 @@ void TestWizardInput::clicksAtAPersonsPaceEachAct()
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 5"));
 }
 
-// Enter on Next, then Enter again 250 ms later on the Next that took the focus: two pages.
+// Enter on Next, then Enter again 250 ms later on the Done that took the focus: two steps.
 void TestWizardInput::enterAtAPersonsPaceEachActs()
 {
-    openFixturePageAt(3);
-    control<QWidget>(ControlName::BitBtn5)->setFocus();
+    openFixturePageAt(8);
+    click(ControlName::RadioButton6);
+    control<QWidget>(ControlName::BitBtn15)->setFocus();
     const int start = m_clock.now() + 10;
     pressReturnAt(start);
-    QCOMPARE(visibleStep(), 4);
-    QCOMPARE(m_form->focusWidget(), control<QWidget>(ControlName::BitBtn7));
+    QCOMPARE(visibleStep(), 9);
+    QCOMPARE(m_form->focusWidget(), control<QWidget>(ControlName::BitBtn17));
 
     pressReturnAt(start + 250);
 
-    QCOMPARE(visibleStep(), 5);
+    QCOMPARE(visibleStep(), 11);
 }
 
 // A held Enter moves one page: its repeats press nothing.

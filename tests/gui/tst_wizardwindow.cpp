@@ -188,8 +188,8 @@ void TestWizardWindow::keyboardAlone_data()
 
     QTest::newRow("step 1") << 1 << "BitBtn2" << 2 << "LabeledEdit2";
     QTest::newRow("step 2") << 2 << "BitBtn3" << 1 << "Memo1";
-    QTest::newRow("step 3") << 3 << "BitBtn5" << 1 << "BitBtn7";
-    QTest::newRow("step 4") << 4 << "BitBtn7" << 0 << "RadioButton1";
+    QTest::newRow("step 3") << 3 << "BitBtn5" << 1 << "Memo2";
+    QTest::newRow("step 4") << 4 << "BitBtn7" << 1 << "RadioButton1";
 }
 
 void TestWizardWindow::keyboardAlone()

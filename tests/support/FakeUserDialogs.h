@@ -16,6 +16,8 @@ public:
     QStringList questions;   // yes/no questions, in order
     QStringList openFilters; // filters the open dialog was shown with
     QStringList saveFilters; // filters the save dialog was shown with
+    QStringList openFolders; // folders the open dialog started in
+    QStringList saveFolders; // folders the save dialog started in
     QList<QUrl> links;       // links handed to the desktop
     int beeps = 0;
 
@@ -30,13 +32,15 @@ public:
         questions << text;
         return nextAnswers.isEmpty() ? false : nextAnswers.takeFirst();
     }
-    QString openFileName(QWidget *, const QString &filter) override
+    QString openFileName(QWidget *, const QString &filter, const QString &folder) override
     {
+        openFolders << folder;
         openFilters << filter;
         return nextOpenNames.isEmpty() ? QString() : nextOpenNames.takeFirst();
     }
-    QString saveFileName(QWidget *, const QString &filter) override
+    QString saveFileName(QWidget *, const QString &filter, const QString &folder) override
     {
+        saveFolders << folder;
         saveFilters << filter;
         return nextSaveNames.isEmpty() ? QString() : nextSaveNames.takeFirst();
     }
