@@ -11,7 +11,6 @@
 #include "posix/HomeFolder.h"
 
 #include <QApplication>
-#include <QTimer>
 
 using tovrell::gui::QtUserDialogs;
 using tovrell::gui::TAboutBox;
@@ -36,7 +35,10 @@ int main(int argc, char *argv[])
     TAboutBox AboutBox(dialogs); // no parent: centred on the screen
     Form1.setAboutBox(&AboutBox);
 
+    // Only once the first step is on screen: the search never holds it back, and its
+    // questions stand in front of the window.
+    QObject::connect(&Form1, &TForm1::firstStepShown, &Form1, &TForm1::checkInterruptedWrites,
+                     Qt::QueuedConnection);
     Form1.show();
-    QTimer::singleShot(0, &Form1, &TForm1::checkInterruptedWrites);
     return application.exec();
 }

@@ -169,6 +169,8 @@ struct WizardOnPage
         : form(dialogs, tovrell::AnswerFiles(QFileInfo(path).absolutePath()))
     {
         form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the window was not shown");
         control<QLineEdit>(form, "LabeledEdit1")->setText(path);
         click(form, "BitBtn2");
         control<QLineEdit>(form, "LabeledEdit2")->setText(QStringLiteral("Benchmark"));
