@@ -11,7 +11,6 @@
 #include "posix/HomeFolder.h"
 
 #include <QApplication>
-#include <QTimer>
 
 using tovrell::gui::QtUserDialogs;
 using tovrell::gui::TAboutBox;
@@ -27,7 +26,6 @@ int main(int argc, char *argv[])
     tovrell::ensureHomeFolderKnown();
     QApplication application(argc, argv);
     const QString applicationTitle = QString::fromLatin1(tovrell::ProductTitle);
-    QApplication::setWindowIcon(tovrell::gui::Pictures::windowIcon(QStringLiteral("torch")));
 
     QtUserDialogs dialogs(applicationTitle);
     // Outlives the window, whose close deletes the answer files in it.
@@ -36,7 +34,17 @@ int main(int argc, char *argv[])
     TAboutBox AboutBox(dialogs); // no parent: centred on the screen
     Form1.setAboutBox(&AboutBox);
 
+    // Only once the first step is on screen, so that neither holds it back: the icon the frame
+    // and the task bar show, then the search for interrupted writes, whose questions stand in
+    // front of the window.
+    QObject::connect(
+        &Form1, &TForm1::firstStepShown, &Form1,
+        [&Form1] {
+            QApplication::setWindowIcon(
+                tovrell::gui::Pictures::windowIcon(QStringLiteral("torch")));
+            Form1.checkInterruptedWrites();
+        },
+        Qt::QueuedConnection);
     Form1.show();
-    QTimer::singleShot(0, &Form1, &TForm1::checkInterruptedWrites);
     return application.exec();
 }

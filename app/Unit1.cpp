@@ -16,6 +16,7 @@
 #include "safewrite/SafeFileWriter.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
+#include <QWindow>
 #include <cerrno>
 
 namespace tovrell::gui {
@@ -92,7 +94,7 @@ TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidge
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
-    createSteps();
+    createFirstStep();
     m_readJob = new PageJob(this);
     m_readJob->setObjectName(ControlName::ReadJob);
     m_applyJob = new PageJob(this);
@@ -118,11 +120,26 @@ void TForm1::connectHandlers()
 {
     connect(LabeledEdit1, &QLineEdit::textChanged, this,
             [this] { m_errors.run([this] { LabeledEdit1Change(); }); });
+    onClick(SpeedButton1, &TForm1::SpeedButton1Click);
+    onClick(BitBtn1, &TForm1::BitBtn1Click);
+    onClick(BitBtn2, &TForm1::BitBtn2Click);
+    onClick(BitBtn22, &TForm1::BitBtn22Click);
+    // The keyboard: Ctrl+O browses on step 1, as the Browse button does; Enter in a one-line
+    // field presses its step's Next, as a default button would (a memo keeps Enter for a line).
+    auto *browse = new QShortcut(QKeySequence::Open, m_panels[indexOf(Step::ChooseFile)], nullptr,
+                                 nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(browse, &QShortcut::activated, this,
+            [this] { m_errors.run([this] { SpeedButton1Click(); }); });
+    connect(LabeledEdit1, &QLineEdit::returnPressed, BitBtn2, &QAbstractButton::click);
+    onFinished(m_readJob);
+    onFinished(m_applyJob);
+}
+
+void TForm1::connectLaterHandlers()
+{
     connect(Memo1, &QPlainTextEdit::textChanged, this,
             [this] { m_errors.run([this] { Memo1Change(); }); });
-    onClick(SpeedButton1, &TForm1::SpeedButton1Click);
     const QList<std::pair<QAbstractButton *, void (TForm1::*)()>> clicks = {
-        {BitBtn1, &TForm1::BitBtn1Click},   {BitBtn2, &TForm1::BitBtn2Click},
         {BitBtn3, &TForm1::BitBtn3Click},   {BitBtn4, &TForm1::BitBtn4Click},
         {BitBtn5, &TForm1::BitBtn5Click},   {BitBtn6, &TForm1::BitBtn6Click},
         {BitBtn7, &TForm1::BitBtn7Click},   {BitBtn8, &TForm1::BitBtn8Click},
@@ -132,29 +149,43 @@ void TForm1::connectHandlers()
         {BitBtn15, &TForm1::BitBtn15Click}, {BitBtn16, &TForm1::BitBtn16Click},
         {BitBtn17, &TForm1::BitBtn17Click}, {BitBtn18, &TForm1::BitBtn18Click},
         {BitBtn19, &TForm1::BitBtn19Click}, {BitBtn20, &TForm1::BitBtn20Click},
-        {BitBtn21, &TForm1::BitBtn21Click}, {BitBtn22, &TForm1::BitBtn22Click},
+        {BitBtn21, &TForm1::BitBtn21Click},
     };
     for (const auto &[button, handler] : clicks)
         onClick(button, handler);
-    // The keyboard: Ctrl+O browses on step 1, as the Browse button does; Enter in a one-line
-    // field presses its step's Next, as a default button would (a memo keeps Enter for a line).
-    auto *browse = new QShortcut(QKeySequence::Open, m_panels[indexOf(Step::ChooseFile)], nullptr,
-                                 nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(browse, &QShortcut::activated, this,
-            [this] { m_errors.run([this] { SpeedButton1Click(); }); });
-    const QList<std::pair<QLineEdit *, QAbstractButton *>> enterPresses = {{LabeledEdit1, BitBtn2},
-                                                                           {LabeledEdit2, BitBtn3},
+    const QList<std::pair<QLineEdit *, QAbstractButton *>> enterPresses = {{LabeledEdit2, BitBtn3},
                                                                            {LabeledEdit3, BitBtn11},
                                                                            {LabeledEdit4, BitBtn11},
                                                                            {Edit1, BitBtn13}};
     for (const auto &[field, next] : enterPresses)
         connect(field, &QLineEdit::returnPressed, next, &QAbstractButton::click);
-    onFinished(m_readJob);
-    onFinished(m_applyJob);
+}
+
+void TForm1::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (QWindow *window = windowHandle(); visible && window && m_panels.size() == 1)
+        window->installEventFilter(this);
+}
+
+// The window's first exposure: the window paints step 1 and puts it on screen (the event is
+// handed on here rather than after the filter, so that what follows comes after that frame), and
+// only then are the other steps built.
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != windowHandle() || event->type() != QEvent::Expose ||
+        !windowHandle()->isExposed())
+        return QWidget::eventFilter(watched, event);
+    watched->removeEventFilter(this);
+    QCoreApplication::sendEvent(watched, event);
+    createLaterSteps();
+    emit firstStepShown();
+    return true;
 }
 
 void TForm1::showStep(Step step)
 {
+    createLaterSteps();
     for (QWidget *panel : std::as_const(m_panels))
         panel->hide();
     m_step = step;
@@ -223,6 +254,7 @@ tovrell::PartialAnswers TForm1::answersOnSteps()
 void TForm1::showAnswers(const tovrell::PartialAnswers &answers,
                          const tovrell::TextEncoding &encoding)
 {
+    createLaterSteps();
     const auto show = [&encoding](const std::optional<QByteArray> &text, auto *field) {
         field->setText(text ? tovrell::shownAnswer(encoding.decode(*text)) : QString());
     };

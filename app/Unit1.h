@@ -43,12 +43,21 @@ public:
     QString targetPath() const { return TargetPath; }
     tovrell::PageKind targetKind() const { return TargetKind; }
 
+    // Steps 2 to 11 are built once step 1 is on screen (or when one of them is first needed):
+    // the window shows as soon as its first step is ready.
+    void setVisible(bool visible) override;
+
     // Looks for pages whose write was cut off (the program killed, the power gone) and offers
     // to put each back from its backup. Runs at start, and before Apply for the chosen page.
     void checkInterruptedWrites();
 
+signals:
+    // Step 1 has been painted on screen for the first time, and every step is built.
+    void firstStepShown();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void FormCreate();
@@ -81,12 +90,14 @@ private slots:
 
 private:
     // Built in Unit1Layout.cpp.
-    void createSteps();
+    void createFirstStep();
+    void createLaterSteps(); // once; connects their handlers
     void createStep1();
     void createAnswerSteps();
     void createFinalSteps();
     void setTabOrders();
     void connectHandlers();
+    void connectLaterHandlers();
     void onClick(QAbstractButton *button, void (TForm1::*handler)());
     void onFinished(PageJob *job);
     QString folderOfField() const;
@@ -149,7 +160,7 @@ private:
     // The page and its draft as Done read them: what Apply writes, and how.
     tovrell::PagePreview m_preview;
 
-    QList<QWidget *> m_panels; // Panel1 .. Panel11
+    QList<QWidget *> m_panels; // Panel1, then Panel2 .. Panel11 once built
 
     QLineEdit *LabeledEdit1 = nullptr;
     QToolButton *SpeedButton1 = nullptr;

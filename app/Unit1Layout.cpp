@@ -129,29 +129,39 @@ QLabel *makeAnswerStepPicture(QWidget *panel, int step, int frameWidth)
 
 } // namespace
 
-void TForm1::createSteps()
+void TForm1::createFirstStep()
 {
-    for (int step = 1; step <= 11; ++step)
-        m_panels << makePanel(this, step);
+    m_panels << makePanel(this, 1);
     createStep1();
+    setTabOrders();
+    SpeedButton1->setAccessibleName(QStringLiteral("Обзор")); // the Browse button's hint
+    m_inputGuard = new StepInputGuard(this);
+    m_inputGuard->watch(m_panels[0]);
+}
+
+void TForm1::createLaterSteps()
+{
+    if (m_panels.size() > 1)
+        return;
+    for (int step = 2; step <= 11; ++step)
+        m_panels << makePanel(this, step);
     createAnswerSteps();
     createFinalSteps();
     setTabOrders();
 
     // What a screen reader calls the inputs that have no caption of their own: the texts the
-    // page shows beside them, the Browse button's hint, and a name for the preview.
+    // page shows beside them, and a name for the preview.
     Memo1->setAccessibleName(QStringLiteral(
         "Введите описание вашей страницы (не рекомендуется использовать более 150-200 символов)"));
     Memo2->setAccessibleName(
         QStringLiteral("Укажите ключевые слова и фразы, разделяя их запятыми"));
     Edit1->setAccessibleName(QStringLiteral("Обновлять через секунд"));
-    SpeedButton1->setAccessibleName(QStringLiteral("Обзор"));
     Memo4->setAccessibleName(QStringLiteral("Предварительный просмотр"));
     m_pageView->setAccessibleName(Memo4->accessibleName()); // it stands in Memo4's place
-    m_inputGuard = new StepInputGuard(this);
-    for (QWidget *panel : std::as_const(m_panels))
+    for (QWidget *panel : m_panels.mid(1))
         m_inputGuard->watch(panel);
     m_inputGuard->watchWrites(BitBtn19);
+    connectLaterHandlers();
 }
 
 void TForm1::createStep1()
@@ -330,17 +340,21 @@ void TForm1::createFinalSteps()
     BitBtn21->hide();
 }
 
-// Inputs first, then Next, then Back; step 4 takes Next and Back before its memo.
+// Inputs first, then Next, then Back; step 4 takes Next and Back before its memo. Step 1 is
+// ordered as soon as it is built, the whole chain once the other steps are.
 void TForm1::setTabOrders()
 {
-    const QList<QWidget *> order = {
-        LabeledEdit1, BitBtn1,      BitBtn2,      BitBtn22,     LabeledEdit2, BitBtn3,
-        BitBtn4,      Memo1,        BitBtn5,      BitBtn6,      BitBtn7,      BitBtn8,
-        Memo2,        RadioButton1, RadioButton2, RadioButton3, RadioButton4, BitBtn9,
-        BitBtn10,     LabeledEdit3, LabeledEdit4, BitBtn11,     BitBtn12,     Edit1,
-        BitBtn13,     BitBtn14,     RadioButton5, RadioButton6, BitBtn15,     BitBtn16,
-        BitBtn17,     BitBtn18,     Memo4,        BitBtn19,     BitBtn20,     BitBtn21,
-    };
+    QList<QWidget *> order = {LabeledEdit1, BitBtn1, BitBtn2, BitBtn22};
+    if (m_panels.size() > 1) {
+        order << QList<QWidget *>{
+            LabeledEdit2, BitBtn3,  BitBtn4,  Memo1,        BitBtn5,      BitBtn6,
+            BitBtn7,      BitBtn8,  Memo2,    RadioButton1, RadioButton2, RadioButton3,
+            RadioButton4, BitBtn9,  BitBtn10, LabeledEdit3, LabeledEdit4, BitBtn11,
+            BitBtn12,     Edit1,    BitBtn13, BitBtn14,     RadioButton5, RadioButton6,
+            BitBtn15,     BitBtn16, BitBtn17, BitBtn18,     Memo4,        BitBtn19,
+            BitBtn20,     BitBtn21,
+        };
+    }
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

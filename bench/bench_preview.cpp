@@ -7,13 +7,14 @@
 // apply alone and a plain read-and-write copy of the same page. Every run is a child process of its
 // own, so each peak (VmHWM) belongs to that run alone. It prints figures and checks no goal itself.
 //
-// Then it walks the wizard with very long answers and a page of 1 GB, and prints the longest
-// time the window is held at each step.
+// Then it walks the wizard with very long answers and a page of 1 GB, puts that page back after
+// a write of it was cut off, and prints the longest time the window is held at each step.
 //
 //   bench_preview [folder [apply|holds]]   the pages are written to `folder`, else to a
 //                                           temporary folder; both parts unless one is named
 
 #include "ControlNames.h"
+#include "KilledWrite.h"
 #include "PageJob.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
@@ -21,6 +22,7 @@
 #include "controls/LongLineMemo.h"
 #include "page/ApplyHead.h"
 #include "pageview/PageView.h"
+#include "safewrite/SafeFileWriter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,6 +34,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -66,6 +69,13 @@ private:
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
         std::exit(1);
     }
+};
+
+// Says Yes to the question whether to put a page back; any other box still ends the run.
+class RestoringDialogs : public SilentDialogs
+{
+public:
+    bool askYesNo(const QString &) override { return true; }
 };
 
 qint64 peakResidentKiB()
@@ -169,6 +179,8 @@ struct WizardOnPage
         : form(dialogs, tovrell::AnswerFiles(QFileInfo(path).absolutePath()))
     {
         form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the window was not shown");
         control<QLineEdit>(form, "LabeledEdit1")->setText(path);
         click(form, "BitBtn2");
         control<QLineEdit>(form, "LabeledEdit2")->setText(QStringLiteral("Benchmark"));
@@ -312,6 +324,49 @@ int runDone(const QString &path)
         holdDuring([&form] { click(form, "BitBtn17"); },
                    [preview] { return preview->isVisible() && !preview->isFilling(); });
     std::printf("%.1f %.1f\n", hold, msSince(timer));
+    return 0;
+}
+
+// The first and last 64 KiB of a page: a page put back must end as it began.
+QByteArray endsOf(const QString &path)
+{
+    QFile page(path);
+    if (!page.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    QByteArray ends = page.read(64 << 10);
+    page.seek(page.size() - (64 << 10));
+    return ends + page.read(64 << 10) + QByteArray::number(page.size());
+}
+
+// A write of the page cut off halfway, as when the program is killed, then the search at start:
+// Yes to putting the page back. The longest hold from the start of the search until the page is
+// whole again, and how long that takes.
+int runRestore(const QString &path)
+{
+    QStandardPaths::setTestModeEnabled(true); // the backup goes to a test folder, not the user's
+    QDir(tovrell::SafeFileWriter::defaultBackupFolder()).removeRecursively(); // an earlier run's
+    const QByteArray before = endsOf(path);
+    if (!killWriteHalfway(path))
+        qFatal("the write of %s was not cut off", qPrintable(path));
+    RestoringDialogs dialogs;
+    TForm1 form(dialogs, tovrell::AnswerFiles(QFileInfo(path).absolutePath()));
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        qFatal("the window was not shown");
+    QElapsedTimer timer;
+    double restoreMs = -1;
+    QObject::connect(form.findChild<PageJob *>(tovrell::gui::ControlName::ApplyJob),
+                     &PageJob::finished, &form, [&] { restoreMs = msSince(timer); });
+    const double hold = holdDuring(
+        [&] {
+            timer.start();
+            form.checkInterruptedWrites();
+        },
+        [&restoreMs] { return restoreMs >= 0; });
+    if (endsOf(path) != before)
+        qFatal("the page was not put back");
+    QFile::remove(path + QStringLiteral(".link"));
+    std::printf("%.1f %.1f\n", hold, restoreMs);
     return 0;
 }
 
@@ -541,6 +596,10 @@ void measureHolds(const QString &original, const QString &target)
         Repeats);
     writeUndeclaredUtf8Page(original, qint64(1) << 30);
     printHolds("1 GB undeclared UTF-8", QStringLiteral("done"), original, target);
+    std::printf(
+        "\nThe same page put back at start after a write of it was cut off halfway (Yes to\n"
+        "the question): hold, and the time until the page is whole again.\n");
+    printHolds("1 GB page put back", QStringLiteral("restore"), original, target);
 
     std::printf(
         "\nA description of 1,000,000 characters in one line on a small page: pasted, 20 letters\n"
@@ -573,6 +632,8 @@ int main(int argc, char *argv[])
             return runWizard(args[3]);
         if (args[2] == QLatin1String("done"))
             return runDone(args[3]);
+        if (args[2] == QLatin1String("restore"))
+            return runRestore(args[3]);
         if (args[2] == QLatin1String("word") || args[2] == QLatin1String("words"))
             return runLongAnswer(args[2], args[3]);
         return runFloor(args[2], args[3]);

@@ -73,7 +73,10 @@ void TestAccessibleNames::init()
     m_answerDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_answerDir->isValid());
     m_form = std::make_unique<TForm1>(m_dialogs, tovrell::AnswerFiles(m_answerDir->path()));
-    // The About window builds its controls when it is first shown, as a screen reader meets it.
+    // Both windows build their controls as they are first shown, as a screen reader meets them:
+    // the wizard its later steps once step 1 is on screen, the About window all of them.
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     m_about = std::make_unique<TAboutBox>(m_dialogs);
     m_about->show();
 }

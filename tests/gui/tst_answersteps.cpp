@@ -344,6 +344,7 @@ void TestAnswerSteps::twoCopiesKeepAnswersApart()
     for (auto [window, title] : {std::pair{&firstWindow, QStringLiteral("first")},
                                  std::pair{secondWindow.get(), QStringLiteral("second")}}) {
         window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         window->findChild<QLineEdit *>(ControlName::LabeledEdit1)->setText(workPath("page.htm"));
         QTest::mouseClick(window->findChild<QPushButton *>(ControlName::BitBtn2), Qt::LeftButton);
         window->findChild<QLineEdit *>(ControlName::LabeledEdit2)->setText(title);

@@ -3,6 +3,8 @@
 // its controls, the tab order, walking it by keyboard alone, and closing it.
 #include "WindowTest.h"
 
+#include <QRegularExpression>
+
 class TestWizardWindow : public QObject, public WizardFixture
 {
     Q_OBJECT
@@ -13,6 +15,7 @@ private slots:
     void cleanup() { tearDown(); }
 
     void windowFrame();
+    void firstStepPaintedBeforeOtherStepsAreBuilt();
     void controlPlaces_data();
     void controlPlaces();
     void tabOrder_data();
@@ -48,6 +51,62 @@ void TestWizardWindow::windowFrame()
              QStringLiteral("Обзор (Ctrl+O)"));
     QVERIFY(control<QPlainTextEdit>(ControlName::Memo3)->isHidden());
     QVERIFY(control<QPushButton>(ControlName::BitBtn21)->isHidden());
+}
+
+namespace {
+
+// How often a widget had been painted when its window first gained a widget.
+class FirstFrameWatch : public QObject
+{
+public:
+    FirstFrameWatch(QWidget *painted, QWidget *window)
+    {
+        painted->installEventFilter(this);
+        window->installEventFilter(this);
+    }
+    int paints = 0;
+    int paintsWhenWidgetAdded = -1; // -1: none added
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        if (event->type() == QEvent::ChildAdded && paintsWhenWidgetAdded < 0 &&
+            static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            paintsWhenWidgetAdded = paints;
+        return false;
+    }
+};
+
+} // namespace
+
+// Start-up builds step 1 alone; the other steps follow once it has been painted on screen, and
+// the window says so once (the search for interrupted writes at start waits for that).
+void TestWizardWindow::firstStepPaintedBeforeOtherStepsAreBuilt()
+{
+    m_form.reset();
+    TForm1 form(*m_dialogs, tovrell::AnswerFiles(m_answerDir->path()));
+    QVERIFY(!form.findChild<QWidget *>(QStringLiteral("Panel2")));
+    FirstFrameWatch watch(form.findChild<QLabel *>(ControlName::Label1), &form);
+    bool builtWhenShown = false;
+    QSignalSpy shown(&form, &TForm1::firstStepShown);
+    connect(&form, &TForm1::firstStepShown, this, [&] {
+        builtWhenShown = form.findChild<QWidget *>(QStringLiteral("Panel11")) != nullptr;
+    });
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(watch.paintsWhenWidgetAdded > 0);
+    QVERIFY(builtWhenShown);
+    QCOMPARE(form.findChildren<QWidget *>(QRegularExpression(QStringLiteral("^Panel\\d+$"))).size(),
+             11);
+    form.hide();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(shown.count(), 1);
 }
 
 void TestWizardWindow::controlPlaces_data()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WizardFixture.h"
 
-#include "FaultyDiskWrites.h"
 #include "FileFixtures.h"
+#include "KilledWrite.h"
 #include "PageJob.h"
 #include "encoding/TextEncoding.h"
 #include "pageview/PageView.h"
@@ -20,7 +20,6 @@
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
-#include <unistd.h>
 
 using namespace tovrell::gui;
 
@@ -276,21 +275,5 @@ void WizardFixture::goToStep(int step, bool typeAnswers)
 
 void WizardFixture::interruptWriteOf(const QString &path)
 {
-    // A second hard link makes the write go in place, with a backup.
-    QCOMPARE(
-        ::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".link").constData()),
-        0);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        FaultyDiskWrites faults;
-        faults.breakOffAfter = 20;
-        faults.atBreakOff = [] { ::_exit(9); };
-        tovrell::SafeFileWriter killed(path, QString(), faults);
-        killed.write([](const tovrell::ReadAt &, const tovrell::WritePiece &out) {
-            return out("<p>half a new page that never ended</p>", 40);
-        });
-        ::_exit(1);
-    }
-    QCOMPARE(fixtures::waitFor(child), 9);
+    QVERIFY2(killWriteHalfway(path), qPrintable(path));
 }
