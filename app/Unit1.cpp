@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
@@ -38,6 +39,7 @@ namespace tovrell::gui {
 namespace {
 
 const QString NoTarget = QStringLiteral("none");
+const QSize DesignSize(537, 242);
 // The filter of the Open and Save dialogs alike: every file.
 const QString AllFiles = QStringLiteral("все файлы (*)");
 
@@ -78,19 +80,23 @@ void setChoice(QRadioButton *button, bool checked)
 } // namespace
 
 TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidget *parent)
-    : QWidget(parent), m_dialogs(dialogs), m_errors(dialogs), m_answers(answers)
+    : QWidget(parent), m_dialogs(dialogs), m_errors(dialogs), m_answers(answers),
+      m_anchors(DesignSize)
 {
     setObjectName(ControlName::Form1);
     installAccessibleRoles();
     setWindowTitle(QString::fromLatin1(tovrell::ProductTitle));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
     font.setBold(true);
     setFont(font);
-    setFixedSize(537, 242);
+    // The design's size is the smallest and the first; the memos and the preview grow with the
+    // window.
+    setMinimumSize(DesignSize);
+    resize(DesignSize);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
@@ -297,6 +303,12 @@ void TForm1::FormCreate()
     setWindowTitle(captionOf(Step::ChooseFile));
     TargetPath = NoTarget;
     TargetKind = tovrell::PageKind::Existing;
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    m_anchors.fit(event->size());
+    QWidget::resizeEvent(event);
 }
 
 // A page being written is written to its end first, and its outcome shown, so that closing

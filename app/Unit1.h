@@ -4,6 +4,7 @@
 #include "StandardErrorHandler.h"
 #include "Steps.h"
 #include "answers/AnswerFiles.h"
+#include "controls/ControlAnchors.h"
 #include "page/ApplyHead.h"
 #include "page/PagePreview.h"
 
@@ -57,6 +58,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
@@ -145,6 +147,10 @@ private:
     // Beeps and shows the plain message box; the page stays as it is.
     void refuse(const QString &message);
 
+    // Where each control goes as the window grows; built in Unit1Layout.cpp.
+    void anchorStep1();
+    void anchorLaterSteps();
+
     UserDialogs &m_dialogs;
     StandardErrorHandler m_errors;
     tovrell::AnswerFiles m_answers;
@@ -154,6 +160,7 @@ private:
     QString TargetPath;
     tovrell::PageKind TargetKind = tovrell::PageKind::Existing;
     Step m_step = Step::ChooseFile;
+    ControlAnchors m_anchors;
     // The page step 1 last read, as it then was: its answers fill the steps once, and what Apply
     // changes in its head is told against it.
     tovrell::PageDescription m_chosenPage;

@@ -9,6 +9,7 @@
 #include "controls/StepInputGuard.h"
 #include "pageview/PageView.h"
 
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -137,6 +138,41 @@ void TForm1::createFirstStep()
     SpeedButton1->setAccessibleName(QStringLiteral("Обзор")); // the Browse button's hint
     m_inputGuard = new StepInputGuard(this);
     m_inputGuard->watch(m_panels[0]);
+    anchorStep1();
+}
+
+// As the window grows, the path field and Create new grow wide, Browse keeps to the field's end
+// and the buttons keep to the bottom right corner.
+void TForm1::anchorStep1()
+{
+    using A = ControlAnchors;
+    m_anchors.anchor(m_panels[0], A::GrowsWide | A::GrowsTall);
+    m_anchors.anchor(LabeledEdit1, A::GrowsWide);
+    m_anchors.anchor(SpeedButton1, A::MovesRight);
+    m_anchors.anchor(BitBtn1, A::GrowsWide);
+    for (QWidget *button : {BitBtn22, BitBtn2})
+        m_anchors.anchor(button, A::MovesRight | A::MovesDown);
+}
+
+// Every step's buttons keep to the bottom right corner; the one-line fields grow wide, the memos,
+// the report's list and the preview grow with the window, the description's counter stays under
+// its memo.
+void TForm1::anchorLaterSteps()
+{
+    using A = ControlAnchors;
+    for (QWidget *panel : m_panels.mid(1))
+        m_anchors.anchor(panel, A::GrowsWide | A::GrowsTall);
+    for (QWidget *button : {BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn8, BitBtn9, BitBtn10,
+                            BitBtn11, BitBtn12, BitBtn13, BitBtn14, BitBtn15, BitBtn16, BitBtn17,
+                            BitBtn18, BitBtn19, BitBtn20, BitBtn21})
+        m_anchors.anchor(button, A::MovesRight | A::MovesDown);
+    for (QWidget *field : {LabeledEdit2, LabeledEdit3, LabeledEdit4})
+        m_anchors.anchor(field, A::GrowsWide);
+    for (QWidget *grows : {static_cast<QWidget *>(Memo1), static_cast<QWidget *>(Memo2),
+                           static_cast<QWidget *>(Label25), static_cast<QWidget *>(Memo4),
+                           static_cast<QWidget *>(m_pageView)})
+        m_anchors.anchor(grows, A::GrowsWide | A::GrowsTall);
+    m_anchors.anchor(Label6, A::MovesDown);
 }
 
 void TForm1::createLaterSteps()
@@ -161,6 +197,7 @@ void TForm1::createLaterSteps()
     for (QWidget *panel : m_panels.mid(1))
         m_inputGuard->watch(panel);
     m_inputGuard->watchWrites(BitBtn19);
+    anchorLaterSteps();
     connectLaterHandlers();
 }
 
@@ -327,9 +364,14 @@ void TForm1::createFinalSteps()
 
     QWidget *step11 = m_panels[10];
     Memo4 = makeMemo(step11, ControlName::Memo4, QRect(1, 1, 535, 200));
+    // Markup is read as code is, in a fixed-pitch font.
+    QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    code.setPixelSize(13);
+    Memo4->setFont(code);
     m_pageView = new PageView(step11);
     m_pageView->setObjectName(ControlName::PageView);
     m_pageView->setGeometry(Memo4->geometry());
+    m_pageView->setFont(code);
     m_pageView->hide();
     BitBtn19 = makeBitBtn(step11, ControlName::BitBtn19, QStringLiteral("Применить"),
                           QStringLiteral("form-filling"), QRect(408, 208, 107, 25));

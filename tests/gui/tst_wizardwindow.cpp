@@ -28,15 +28,85 @@ private slots:
     void heldEnterInFieldMovesOnce();
     void ctrlOBrowsesOnStepOne();
     void closeDeletesAnswerFiles();
+    void windowGrows_data();
+    void windowGrows();
+    void previewInFixedPitch();
 };
+
+void TestWizardWindow::windowGrows_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("grows");  // a control that grows with the window, or ""
+    QTest::addColumn<QString>("button"); // a button that keeps to the bottom right corner
+    QTest::addColumn<bool>("tall");      // `grows` grows tall as well as wide
+
+    QTest::newRow("step 1") << 1 << "LabeledEdit1"
+                            << "BitBtn2" << false;
+    QTest::newRow("step 3") << 3 << "Memo1"
+                            << "BitBtn5" << true;
+    QTest::newRow("step 4") << 4 << "Memo2"
+                            << "BitBtn7" << true;
+    QTest::newRow("step 5") << 5 << ""
+                            << "BitBtn9" << false;
+    QTest::newRow("step 6") << 6 << "LabeledEdit4"
+                            << "BitBtn11" << false;
+    QTest::newRow("step 9") << 9 << "Label25"
+                            << "BitBtn17" << true;
+    QTest::newRow("step 11") << 11 << "Memo4"
+                             << "BitBtn19" << true;
+}
+
+// The window grows from its design size, as when maximized on a 1366 x 768 screen: every
+// control of the step stays on screen and in place relative to its corner, the memos, the
+// report's list and the preview grow, and back at the design size all is as designed.
+void TestWizardWindow::windowGrows()
+{
+    QFETCH(int, step);
+    QFETCH(QString, grows);
+    QFETCH(QString, button);
+    QFETCH(bool, tall);
+
+    openFixturePageAt(step);
+    auto *panel = control<QWidget>(QStringLiteral("Panel%1").arg(step));
+    const auto *next = control<QWidget>(button);
+    const QRect buttonBefore = next->geometry();
+    const QSize growsBefore = grows.isEmpty() ? QSize() : control<QWidget>(grows)->size();
+
+    m_form->resize(1366, 740);
+    QTRY_COMPARE(m_form->size(), QSize(1366, 740));
+    QCOMPARE(panel->size(), QSize(1366, 740));
+    QCOMPARE(next->geometry(), buttonBefore.translated(1366 - 537, 740 - 242));
+    if (!grows.isEmpty())
+        QCOMPARE(control<QWidget>(grows)->size(),
+                 growsBefore + QSize(1366 - 537, tall ? 740 - 242 : 0));
+    for (const QWidget *child : panel->findChildren<QWidget *>()) {
+        if (child->isVisible())
+            QVERIFY2(panel->rect().contains(child->geometry()),
+                     qPrintable(child->objectName() + QStringLiteral(" is off the step")));
+    }
+
+    m_form->resize(537, 242);
+    QTRY_COMPARE(m_form->size(), QSize(537, 242));
+    QCOMPARE(next->geometry(), buttonBefore);
+}
+
+// The preview shows markup in a fixed-pitch font; the fields keep the window's.
+void TestWizardWindow::previewInFixedPitch()
+{
+    openFixturePageAt(11);
+    QVERIFY(QFontInfo(control<QWidget>(ControlName::Memo4)->font()).fixedPitch());
+    QVERIFY(QFontInfo(control<QWidget>(ControlName::PageView)->font()).fixedPitch());
+    QVERIFY(!QFontInfo(control<QWidget>(ControlName::Memo1)->font()).fixedPitch());
+}
 
 void TestWizardWindow::windowFrame()
 {
     QCOMPARE(m_form->objectName(), ControlName::Form1);
     QCOMPARE(m_form->size(), QSize(537, 242));
-    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QCOMPARE(m_form->minimumSize(), QSize(537, 242)); // the smallest, and the first
+    QVERIFY(m_form->maximumSize().width() > 2000 && m_form->maximumSize().height() > 2000);
     QVERIFY(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(m_form->windowFlags() & Qt::WindowMaximizeButtonHint);
     QCOMPARE(m_form->font().pixelSize(), 13);
     QVERIFY(m_form->font().bold());
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
