@@ -758,9 +758,12 @@ void TForm1::BitBtn20Click()
     goBack();
 }
 
+// Step 1 comes back with an empty path field: the reset forgets the page, and a path left in
+// the field would be one that Next refuses.
 void TForm1::BitBtn21Click()
 {
     goNext();
+    LabeledEdit1->clear();
     FormCreate();
     setPreviewFinished(false);
 }

@@ -297,8 +297,10 @@ void TestPreviewAndApply::secondPassAfterFinish()
 
     QCOMPARE(visibleStep(), 1);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
-    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(), workPath("first.htm"));
-    click(ControlName::BitBtn2); // the reset forgot the file
+    // The reset forgot the file, and the field does not show it as if it were chosen.
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(), QString());
+    QCOMPARE(m_form->targetPath(), QStringLiteral("none"));
+    click(ControlName::BitBtn2);
     QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
     QCOMPARE(visibleStep(), 1);
 
