@@ -7,8 +7,8 @@
 //
 //   bench_encoding [folder [runs [megabytes]]]   7 runs of a 1024 MB page unless given
 
-#include "encoding/PageCharset.h"
 #include "encoding/Utf8Text.h"
+#include "page/PageDescription.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,7 +53,7 @@ double decide(const QString &path)
 {
     QElapsedTimer timer;
     timer.start();
-    if (!detectPageCharset(path).encoding.isUtf8())
+    if (!describePage(path, PageKind::Existing, PageExtent::Whole).charset.encoding.isUtf8())
         qFatal("the page was not taken as UTF-8");
     return timer.nsecsElapsed() / 1e9;
 }

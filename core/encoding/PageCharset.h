@@ -39,11 +39,4 @@ bool startsWide(QByteArrayView start);
 // (else -1), lets a long page be checked for UTF-8 on several threads at once.
 PageCharset detectCharset(const ReadAt &read, qint64 size = -1);
 
-// The encoding of the regular file at `path`. A page that cannot be read is taken as
-// Windows-1251: writing it reports the failure.
-PageCharset detectPageCharset(const QString &path);
-
-// True when the regular file at `path` starts as a page in UTF-16 or UTF-32 does.
-bool isWidePage(const QString &path);
-
 } // namespace tovrell

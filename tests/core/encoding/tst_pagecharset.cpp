@@ -4,12 +4,23 @@
 #include "MemoryReader.h"
 #include "encoding/CharsetPrescan.h"
 #include "encoding/PageCharset.h"
+#include "page/PageDescription.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tovrell;
+
+namespace {
+
+// A page on disk as the wizard reads it before Done shows its head.
+PageCharset charsetOf(const QString &path)
+{
+    return describePage(path, PageKind::Existing, PageExtent::Whole).charset;
+}
+
+} // namespace
 
 namespace {
 
@@ -188,17 +199,16 @@ void TestPageEncoding::detectFromFile()
     // a comment longer than a piece in front of it.
     write("<!--" + QByteArray(300 * 1024, '-') + "<meta charset=koi8-r>-->" +
           QByteArray(64 * 1024 - 5, ' ') + "<meta charset=utf-8><body>");
-    QCOMPARE(detectPageCharset(path).encoding.name(), QByteArray("utf-8"));
+    QCOMPARE(charsetOf(path).encoding.name(), QByteArray("utf-8"));
     write("<body>" + QByteArray(300 * 1024, 'a') + HelloUtf8);
-    QCOMPARE(detectPageCharset(path).encoding.name(), QByteArray("utf-8"));
+    QCOMPARE(charsetOf(path).encoding.name(), QByteArray("utf-8"));
     write(QByteArray("\xFE\xFF\0<", 4));
-    QVERIFY(detectPageCharset(path).wide);
-    QVERIFY(isWidePage(path));
+    QVERIFY(charsetOf(path).wide);
     write("<html>");
-    QVERIFY(!isWidePage(path));
-    QCOMPARE(detectPageCharset(dir.filePath(QStringLiteral("missing.html"))).encoding.name(),
+    QVERIFY(!charsetOf(path).wide);
+    QCOMPARE(charsetOf(dir.filePath(QStringLiteral("missing.html"))).encoding.name(),
              QByteArray("windows-1251"));
-    QVERIFY(!isWidePage(dir.path()));
+    QVERIFY(!charsetOf(dir.path()).wide);
 }
 
 void TestPageEncoding::metaContent_data()
