@@ -5,37 +5,67 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <cstdio>
 
 namespace tovrell::gui {
 
-int handleCommandLine(int argc, char *argv[])
+namespace {
+
+// An empty argument stays empty, as an empty path field: step 1 refuses it the same way.
+QString absolutePage(const QString &page, const QDir &currentFolder)
 {
-    if (argc <= 1)
-        return -1;
-    const QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tovrell"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
+    if (page.isEmpty())
+        return page;
+    return QDir::toNativeSeparators(currentFolder.absoluteFilePath(page));
+}
+
+} // namespace
+
+CommandLineRequest readCommandLine(const QStringList &arguments, const QString &currentFolder)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("A wizard that writes the head section of an HTML page."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const bool understood = parser.parse(QCoreApplication::arguments());
-    QString error = parser.errorText();
-    if (understood && !parser.positionalArguments().isEmpty())
-        error =
-            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "tovrell: %s\nTry 'tovrell --help' for more information.\n",
-                     qPrintable(error));
-        return 2;
+    parser.addPositionalArgument(
+        QStringLiteral("page"),
+        QStringLiteral("Pages to open, one after another: Finish moves to the next."),
+        QStringLiteral("[page...]"));
+
+    CommandLineRequest request;
+    if (!parser.parse(arguments)) {
+        request.exitStatus = 2;
+        request.error = QStringLiteral("tovrell: %1\nTry 'tovrell --help' for more information.\n")
+                            .arg(parser.errorText());
+    } else if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        request.exitStatus = 0;
+        request.output = parser.helpText();
+    } else if (parser.isSet(version)) {
+        request.exitStatus = 0;
+        request.output = QStringLiteral("tovrell %1\n").arg(QString::fromLatin1(ProgramVersion));
+    } else {
+        const QDir folder(currentFolder);
+        for (const QString &page : parser.positionalArguments())
+            request.pages.append(absolutePage(page, folder));
     }
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
-        std::fputs(qPrintable(parser.helpText()), stdout);
-    else if (parser.isSet(version))
-        std::printf("tovrell %s\n", ProgramVersion);
-    return 0;
+    return request;
+}
+
+CommandLineRequest handleCommandLine(int argc, char *argv[])
+{
+    if (argc <= 1)
+        return {};
+    // The application turns the arguments into text as the system encodes file names.
+    const QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tovrell"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
+    CommandLineRequest request =
+        readCommandLine(QCoreApplication::arguments(), QDir::currentPath());
+    std::fputs(qPrintable(request.output), stdout);
+    std::fputs(qPrintable(request.error), stderr);
+    return request;
 }
 
 int checkGraphicalSession()

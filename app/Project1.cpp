@@ -18,13 +18,18 @@ using tovrell::gui::TForm1;
 
 int main(int argc, char *argv[])
 {
-    int status = tovrell::gui::handleCommandLine(argc, argv);
+    const tovrell::gui::CommandLineRequest commandLine =
+        tovrell::gui::handleCommandLine(argc, argv);
+    int status = commandLine.exitStatus;
     if (status < 0)
         status = tovrell::gui::checkGraphicalSession();
     if (status >= 0)
         return status;
     tovrell::ensureHomeFolderKnown();
-    QApplication application(argc, argv);
+    // The command line is read: Qt is given none of it, so that a page named "-style" after
+    // "--" stays a page.
+    int applicationArgc = 1;
+    QApplication application(applicationArgc, argv);
     const QString applicationTitle = QString::fromLatin1(tovrell::ProductTitle);
 
     QtUserDialogs dialogs(applicationTitle);
@@ -45,6 +50,7 @@ int main(int argc, char *argv[])
             Form1.checkInterruptedWrites();
         },
         Qt::QueuedConnection);
+    Form1.openPages(commandLine.pages);
     Form1.show();
     return application.exec();
 }

@@ -758,14 +758,32 @@ void TForm1::BitBtn20Click()
     goBack();
 }
 
-// Step 1 comes back with an empty path field: the reset forgets the page, and a path left in
-// the field would be one that Next refuses.
+// Step 1 comes back on the next page given, ready for Next, or with an empty path field: the
+// reset forgets the page, and a path left in the field would be one that Next refuses.
 void TForm1::BitBtn21Click()
 {
     goNext();
+    m_pages.advance();
     LabeledEdit1->clear();
     FormCreate();
+    showCurrentPage();
     setPreviewFinished(false);
+}
+
+void TForm1::openPages(const QStringList &pages)
+{
+    m_pages = PageQueue(pages);
+    showCurrentPage();
+}
+
+void TForm1::showCurrentPage()
+{
+    if (!m_pages.current().isEmpty())
+        LabeledEdit1->setText(m_pages.current());
+    Label26->setText(
+        QStringLiteral("Страница %1 из %2").arg(m_pages.index() + 1).arg(m_pages.count()));
+    Label26->adjustSize();
+    Label26->setVisible(m_pages.count() > 1 && !m_pages.current().isEmpty());
 }
 
 } // namespace tovrell::gui

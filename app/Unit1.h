@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PageQueue.h"
 #include "StandardErrorHandler.h"
 #include "Steps.h"
 #include "answers/AnswerFiles.h"
@@ -37,6 +38,10 @@ class TForm1 : public QWidget
 
 public:
     TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidget *parent = nullptr);
+
+    // The pages the wizard was started on: step 1 shows the first as if typed, and each Finish
+    // moves on to the next.
+    void openPages(const QStringList &pages);
 
     // The About window that step 1's About button shows modally.
     void setAboutBox(QDialog *aboutBox) { m_aboutBox = aboutBox; }
@@ -111,6 +116,9 @@ private:
     void goNext() { showStep(nextStep(m_step)); }
     void goBack() { showStep(previousStep(m_step)); }
     void focusFirstControl(QWidget *panel);
+    // Step 1 on the current page given (the path as if typed, and which of how many it is), or
+    // with an empty path once none is left.
+    void showCurrentPage();
 
     // The answers as steps 2 to 8 show them: a choice not yet made is missing.
     tovrell::PartialAnswers answersOnSteps();
@@ -160,6 +168,7 @@ private:
     QString TargetPath;
     tovrell::PageKind TargetKind = tovrell::PageKind::Existing;
     Step m_step = Step::ChooseFile;
+    PageQueue m_pages;
     ControlAnchors m_anchors;
     // The page step 1 last read, as it then was: its answers fill the steps once, and what Apply
     // changes in its head is told against it.
@@ -181,6 +190,7 @@ private:
     LongLineMemo *Memo1 = nullptr;
     QLabel *Label6 = nullptr;
     QLabel *Label25 = nullptr; // the report step's list of changes
+    QLabel *Label26 = nullptr; // step 1: which of the pages given is chosen
     QPushButton *BitBtn5 = nullptr;
     QPushButton *BitBtn6 = nullptr;
     LongLineMemo *Memo2 = nullptr;

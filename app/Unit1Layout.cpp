@@ -225,6 +225,9 @@ void TForm1::createStep1()
     BitBtn22 = makeBitBtn(panel, ControlName::BitBtn22, QStringLiteral("О программе"),
                           QStringLiteral("window-flag"), QRect(312, 200, 115, 25));
     BitBtn2 = makeNextButton(panel, ControlName::BitBtn2);
+    // Which of the pages given the wizard is on, when it was started on several.
+    Label26 = makeLabel(panel, ControlName::Label26, QString(), 136, 128);
+    Label26->hide();
 }
 
 void TForm1::createAnswerSteps()

@@ -25,6 +25,8 @@ private slots:
     void createNewAsksBeforeEmptyingExistingHtm();
     void createNewFailureShowsErrorBox();
     void createNewWaitsForThePageLock();
+    void pagesGivenAreTakenOneAfterAnother();
+    void missingPageGivenIsRefusedAsIfTyped();
     void aboutButtonShowsAboutWindowModally();
 };
 
@@ -195,6 +197,47 @@ void TestChoosingThePage::createNewWaitsForThePageLock()
     QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(), page);
     QCOMPARE(m_form->targetKind(), tovrell::PageKind::New);
     QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+// Pages given on the command line are taken one after another: step 1 starts on the first as if
+// typed, says which of how many it is, and each Finish moves on; the last leaves step 1 empty.
+void TestChoosingThePage::pagesGivenAreTakenOneAfterAnother()
+{
+    const QStringList pages = {workPath("a.htm"), workPath("b.htm"), workPath("c.htm")};
+    for (const QString &page : pages)
+        writeFile(page, FixturePage);
+    m_form->openPages(pages);
+    auto *count = control<QLabel>(ControlName::Label26);
+    for (int i = 0; i < pages.size(); ++i) {
+        QCOMPARE(visibleStep(), 1);
+        QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(), pages[i]);
+        QVERIFY(count->isVisible());
+        QCOMPARE(count->text(), QStringLiteral("Страница %1 из 3").arg(i + 1));
+        goToStep(11);
+        click(ControlName::BitBtn19);
+        QCOMPARE(readFile(pages[i]), StandardHead + FixtureKept);
+        click(ControlName::BitBtn21);
+    }
+    QCOMPARE(visibleStep(), 1);
+    QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(), QString());
+    QVERIFY(!count->isVisible());
+    QVERIFY(m_dialogs->errors.isEmpty() && m_dialogs->messages.isEmpty());
+}
+
+// A page given that is missing, or a folder, gets step 1's message as a typed one does.
+void TestChoosingThePage::missingPageGivenIsRefusedAsIfTyped()
+{
+    QVERIFY(QDir(m_workDir->path()).mkdir("folder"));
+    m_form->openPages({workPath("missing.htm")});
+    QVERIFY(!control<QLabel>(ControlName::Label26)->isVisible()); // one page: nothing to count
+    click(ControlName::BitBtn2);
+    QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
+    QCOMPARE(visibleStep(), 1);
+
+    m_form->openPages({workPath("folder")});
+    click(ControlName::BitBtn2);
+    QCOMPARE(m_dialogs->messages, (QStringList{NoFileMessage, NoFileMessage}));
+    QCOMPARE(visibleStep(), 1);
 }
 
 void TestChoosingThePage::aboutButtonShowsAboutWindowModally()

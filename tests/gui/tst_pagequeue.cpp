@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pages the wizard was started on, taken one after another until none is left.
+#include "PageQueue.h"
+
+#include <QTest>
+
+using namespace tovrell::gui;
+
+class TestPageQueue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void takenInTurn_data();
+    void takenInTurn();
+};
+
+void TestPageQueue::takenInTurn_data()
+{
+    QTest::addColumn<QStringList>("pages");
+
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("one") << QStringList{"/srv/site/index.html"};
+    QTest::newRow("several") << QStringList{"/srv/a.html", "/srv/b.htm", "/srv/c.html"};
+    QTest::newRow("the same page twice, and an empty one")
+        << QStringList{"/srv/a.html", "", "/srv/a.html"};
+}
+
+void TestPageQueue::takenInTurn()
+{
+    QFETCH(QStringList, pages);
+
+    PageQueue queue(pages);
+    QCOMPARE(queue.pages(), pages);
+    QCOMPARE(queue.count(), pages.size());
+    QCOMPARE(queue.isEmpty(), pages.isEmpty());
+    for (int i = 0; i < pages.size(); ++i) {
+        QCOMPARE(queue.index(), i);
+        QCOMPARE(queue.current(), pages.at(i));
+        QCOMPARE(queue.advance(), i + 1 < pages.size());
+    }
+    // Used up: it stays so, with no current page, whatever is asked of it.
+    for (int tries = 0; tries < 2; ++tries) {
+        QCOMPARE(queue.index(), pages.size());
+        QVERIFY(queue.current().isNull());
+        QVERIFY(!queue.advance());
+    }
+    QCOMPARE(queue.pages(), pages);
+}
+
+QTEST_GUILESS_MAIN(TestPageQueue)
+#include "tst_pagequeue.moc"
