@@ -231,6 +231,7 @@ void HeadReader::record(Kind kind, Place place, MarkupSpan span, const MarkupTok
     if (tag && tag->kind == TokenKind::StartTag) {
         item.tagName = tag->name;
         item.attributes = tag->attributes;
+        item.attributes.squeeze();
     } else if (tag) {
         item.tagName = tag->name;
     }

@@ -22,6 +22,19 @@ bool endsTagName(int byte)
 }
 
 // A tag's attributes as they are read: a name given again is dropped with its value.
+// The names of tags and attributes a head is made of, each kept once: a head of many META
+// lines then holds one copy of "meta", "name" and "content", not one a line.
+QByteArray shared(const QByteArray &name)
+{
+    static const QSet<QByteArray> common = {
+        "html",  "head",     "meta",        "link",      "title",      "script",   "style", "base",
+        "body",  "noscript", "name",        "content",   "http-equiv", "charset",  "rel",   "href",
+        "src",   "type",     "id",          "class",     "lang",       "property", "media", "sizes",
+        "async", "defer",    "crossorigin", "integrity", "itemprop"};
+    const auto found = common.constFind(name);
+    return found != common.cend() ? *found : name;
+}
+
 class AttributeList
 {
 public:
@@ -49,7 +62,9 @@ public:
         m_open = false;
         if (!room || seen(m_name))
             return;
-        m_into->append({m_name, decodeBasicReferences(m_value), {m_begin, m_end}});
+        QByteArray value = decodeBasicReferences(m_value);
+        value.squeeze(); // read a byte at a time, it holds room for more
+        m_into->append({shared(m_name), std::move(value), {m_begin, m_end}});
     }
 
 private:
@@ -248,7 +263,7 @@ QByteArray MarkupTokeniser::tagName()
     QByteArray name;
     for (int byte; (byte = m_in.peek()) != End && !endsTagName(byte); m_in.advance(1))
         append(name, toAsciiLower(byte));
-    return name;
+    return shared(name);
 }
 
 bool MarkupTokeniser::tagRest(MarkupToken *tag)
