@@ -10,8 +10,12 @@
 // Then it walks the wizard with very long answers and a page of 1 GB, puts that page back after
 // a write of it was cut off, and prints the longest time the window is held at each step.
 //
-//   bench_preview [folder [apply|holds]]   the pages are written to `folder`, else to a
-//                                           temporary folder; both parts unless one is named
+// Last, it chooses pages whose head is 4 MiB of what a hostile page may hold (flat META lines,
+// deep nesting of div, svg and i, directly in the head and inside a template) on step 1, and
+// prints the longest hold from the press of Next until step 2 is on screen.
+//
+//   bench_preview [folder [apply|holds|step1]]   the pages are written to `folder`, else to a
+//                                                 temporary folder; every part unless one is named
 
 #include "ControlNames.h"
 #include "KilledWrite.h"
@@ -172,6 +176,26 @@ private:
     double m_longest = 0;
 };
 
+// Runs the event loop until `done` holds, checking every millisecond.
+void runUntil(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(1);
+    loop.exec();
+}
+
+// Whether the wizard's step `step` (counted from 1) is built and on screen.
+bool isShown(QWidget &form, int step)
+{
+    const auto *panel = form.findChild<QWidget *>(QStringLiteral("Panel%1").arg(step));
+    return panel && panel->isVisible();
+}
+
 // The wizard shown with `path` chosen and a title given: on the description's step.
 struct WizardOnPage
 {
@@ -183,6 +207,7 @@ struct WizardOnPage
             qFatal("the window was not shown");
         control<QLineEdit>(form, "LabeledEdit1")->setText(path);
         click(form, "BitBtn2");
+        runUntil([this] { return isShown(form, 2); }); // the head is read on a worker
         control<QLineEdit>(form, "LabeledEdit2")->setText(QStringLiteral("Benchmark"));
         click(form, "BitBtn3");
     }
@@ -201,19 +226,6 @@ void walkToDone(QWidget &form)
         click(form, next);
     click(form, "RadioButton5");
     click(form, "BitBtn15");
-}
-
-// Runs the event loop until `done` holds, checking every millisecond.
-void runUntil(const std::function<bool()> &done)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(1);
-    loop.exec();
 }
 
 void waitForPreview(QWidget &form)
@@ -324,6 +336,38 @@ int runDone(const QString &path)
         holdDuring([&form] { click(form, "BitBtn17"); },
                    [preview] { return preview->isVisible() && !preview->isFilling(); });
     std::printf("%.1f %.1f\n", hold, msSince(timer));
+    return 0;
+}
+
+// Step 1 on a page with a large head: its path typed, then Next. The longest hold from the
+// press until step 2 is on screen, and how long that takes.
+int runStep1(const QString &path)
+{
+    SilentDialogs dialogs;
+    TForm1 form(dialogs, tovrell::AnswerFiles(QFileInfo(path).absolutePath()));
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        qFatal("the window was not shown");
+    QTest::keyClicks(control<QLineEdit>(form, "LabeledEdit1"), path);
+    // The later steps are built after the first frame, while a person would still be typing.
+    runUntil([&form] { return isShown(form, 1) && form.findChild<QWidget *>("Panel11"); });
+    QElapsedTimer timer;
+    double shownMs = -1;
+    // Connected after the window's own handler, so this runs once the window has shown step 2.
+    QObject::connect(form.findChild<PageJob *>(tovrell::gui::ControlName::ReadJob),
+                     &PageJob::finished, &form, [&] {
+                         control<QWidget>(form, "Panel2")->repaint();
+                         shownMs = msSince(timer);
+                     });
+    const double hold = holdDuring(
+        [&] {
+            timer.start();
+            click(form, "BitBtn2");
+        },
+        [&shownMs] { return shownMs >= 0; });
+    if (!isShown(form, 2))
+        qFatal("step 2 was not shown");
+    std::printf("%.1f %.1f\n", hold, shownMs);
     return 0;
 }
 
@@ -619,6 +663,46 @@ void measureHolds(const QString &original, const QString &target)
     printHolds("words with spaces", QStringLiteral("words"), original, target);
 }
 
+// Pages whose head is 4 MiB: `before`, then `open` repeated to fill it, then `after`.
+void measureStep1(const QString &original, const QString &target)
+{
+    std::printf(
+        "\nStep 1 on pages whose head is 4 MiB: the path typed, then Next (the head is read on a\n"
+        "worker); the longest hold and the time from the press until step 2 is on screen, ms,\n"
+        "median [largest] of %d runs, each a child process.\n"
+        "%-30s %16s %16s\n",
+        Repeats, "head", "hold", "step 2 shown");
+    const qsizetype headSize = 4 * 1024 * 1024;
+    struct Case
+    {
+        const char *name;
+        QByteArray open;
+        QByteArray before;
+        QByteArray after;
+    };
+    const QByteArray meta = "<meta name=\"x\" content=\"yyyyyyyy\">\n";
+    const QList<Case> cases = {
+        {"flat META lines", meta, "", ""},
+        {"nested div", "<div>", "", ""},
+        {"nested svg g", "<g>", "<svg>", ""},
+        {"nested i", "<i>", "", ""},
+        {"flat META lines in template", meta, "<template>", "</template>"},
+        {"nested div in template", "<div>", "<template>", "</template>"},
+        {"nested svg g in template", "<g>", "<template><svg>", "</template>"},
+        {"nested i in template", "<i>", "<template>", "</template>"},
+    };
+    for (const Case &c : cases) {
+        const qsizetype count = (headSize - c.before.size() - c.after.size()) / c.open.size();
+        QFile page(original);
+        if (!page.open(QIODevice::WriteOnly) ||
+            page.write("<html><head>" + c.before + c.open.repeated(count) + c.after +
+                       "</head><body>x</body>") <= 0)
+            qFatal("cannot write %s", qPrintable(original));
+        page.close();
+        printHolds(c.name, QStringLiteral("step1"), original, target);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -634,6 +718,8 @@ int main(int argc, char *argv[])
             return runDone(args[3]);
         if (args[2] == QLatin1String("restore"))
             return runRestore(args[3]);
+        if (args[2] == QLatin1String("step1"))
+            return runStep1(args[3]);
         if (args[2] == QLatin1String("word") || args[2] == QLatin1String("words"))
             return runLongAnswer(args[2], args[3]);
         return runFloor(args[2], args[3]);
@@ -649,6 +735,8 @@ int main(int argc, char *argv[])
         measureApply(original, target);
     if (part.isEmpty() || part == QLatin1String("holds"))
         measureHolds(original, target);
+    if (part.isEmpty() || part == QLatin1String("step1"))
+        measureStep1(original, target);
     for (const QString &path : {original, target, target + QStringLiteral(".copy")})
         QFile::remove(path);
     return 0;
