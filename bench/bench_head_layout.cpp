@@ -75,6 +75,8 @@ void measure(const Case &benchCase, int runs)
     double plain = 1e300;
     HeadLayout layout;
     for (int run = 0; run < runs; ++run) {
+        // One reading at a time: the last one's parts are let go before the next is read.
+        layout = HeadLayout();
         QElapsedTimer timer;
         timer.start();
         layout = readHeadLayout(readerOfPage(benchCase.page));
