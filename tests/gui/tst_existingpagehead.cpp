@@ -18,7 +18,8 @@ QByteArray pageFile(const QString &name)
 // Windows-1251 lacks.
 QString randomAnswer(QRandomGenerator &random, int length)
 {
-    static const QString pool = QStringLiteral("abcXYZ абвЁЖЯ 0123 \"'&<>;,.-✓");
+    // Letters Windows-1251 lacks (é, 日, ✓) are kept by the answers as references.
+    static const QString pool = QStringLiteral("abcXYZ абвЁЖЯ 0123 \"'&<>;,.-✓é日");
     QString text;
     for (int i = random.bounded(length + 1); i > 0; --i)
         text += pool[random.bounded(int(pool.size()))];
@@ -340,12 +341,17 @@ void TestExistingPageHead::pageWrittenByTheWizardComesBackTheSame_data()
 
 // A page the wizard wrote, chosen again in a fresh window and taken through every step with
 // Next alone, then Done and Apply, comes out byte for byte the same: over many random answer
-// sets. Everything the second pass writes comes from the page.
+// sets, with robots directives beyond the four choices and letters the answers keep as
+// references. Everything the second pass writes comes from the page.
 void TestExistingPageHead::pageWrittenByTheWizardComesBackTheSame()
 {
     QFETCH(QString, fixture);
     const QString page = workPath("page.htm");
-    writeFile(page, pageFile(fixture));
+    QByteArray start = pageFile(fixture);
+    const qsizetype headEnd = start.toLower().indexOf("</head>");
+    QVERIFY(headEnd > 0);
+    start.insert(headEnd, "<meta name=\"robots\" content=\"index, noarchive, max-snippet:-1\">\n");
+    writeFile(page, start);
     QRandomGenerator random(20261214);
     for (int round = 0; round < 12; ++round) {
         QStringList texts;
@@ -356,6 +362,7 @@ void TestExistingPageHead::pageWrittenByTheWizardComesBackTheSame()
         click(ControlName::BitBtn2);
         answerAll(texts, 1 + random.bounded(4), random.bounded(2));
         const QByteArray written = doneAndApply(page);
+        QVERIFY(written.contains(", noarchive, max-snippet:-1\">"));
 
         reopenWindow();
         chooseTarget(page);
