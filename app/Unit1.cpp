@@ -236,23 +236,35 @@ QList<std::pair<QRadioButton *, tovrell::RobotsChoice>> TForm1::robotsChoices() 
             {RadioButton3, {false, false}}};
 }
 
-tovrell::PartialAnswers TForm1::answersOnSteps()
+// Only the answer asked for is read: a memo may hold a million characters, and each step's Next
+// stores its own answer alone. A choice not yet made is missing.
+tovrell::PartialAnswers TForm1::answerOnStep(tovrell::Answer which)
 {
+    using tovrell::Answer;
+    const auto wanted = [which](Answer answer) { return answer == which; };
     tovrell::PartialAnswers answers;
-    answers.title = answer(LabeledEdit2->text());
+    if (wanted(Answer::Title))
+        answers.title = answer(LabeledEdit2->text());
     // A memo still being filled is filled to its end first.
-    Memo1->finishFill();
-    answers.description = answer(memoText(Memo1));
-    Memo2->finishFill();
-    answers.keywords = answer(memoText(Memo2));
+    if (wanted(Answer::Description)) {
+        Memo1->finishFill();
+        answers.description = answer(memoText(Memo1));
+    }
+    if (wanted(Answer::Keywords)) {
+        Memo2->finishFill();
+        answers.keywords = answer(memoText(Memo2));
+    }
     for (const auto &[button, choice] : robotsChoices()) {
-        if (button->isChecked())
+        if (wanted(Answer::Robots) && button->isChecked())
             answers.robots = choice;
     }
-    answers.author = answer(LabeledEdit3->text());
-    answers.email = answer(LabeledEdit4->text());
-    answers.refresh = answer(Edit1->text());
-    if (RadioButton5->isChecked() || RadioButton6->isChecked())
+    if (wanted(Answer::AuthorReplyTo)) {
+        answers.author = answer(LabeledEdit3->text());
+        answers.email = answer(LabeledEdit4->text());
+    }
+    if (wanted(Answer::Refresh))
+        answers.refresh = answer(Edit1->text());
+    if (wanted(Answer::Caching) && (RadioButton5->isChecked() || RadioButton6->isChecked()))
         answers.cachingAllowed = RadioButton5->isChecked();
     return answers;
 }
@@ -278,7 +290,7 @@ void TForm1::showAnswers(const tovrell::PartialAnswers &answers,
 
 void TForm1::storeAnswer(tovrell::Answer which)
 {
-    m_answers.store(which, answersOnSteps());
+    m_answers.store(which, answerOnStep(which));
 }
 
 void TForm1::setPreviewFinished(bool finished)
@@ -479,7 +491,7 @@ void TForm1::BitBtn8Click()
 
 void TForm1::BitBtn9Click()
 {
-    if (!answersOnSteps().robots) {
+    if (!answerOnStep(tovrell::Answer::Robots).robots) {
         m_dialogs.showMessage(QStringLiteral("Не выбран ни один тип указаний для роботов"));
         return;
     }
@@ -516,7 +528,7 @@ void TForm1::BitBtn14Click()
 
 void TForm1::BitBtn15Click()
 {
-    if (!answersOnSteps().cachingAllowed) {
+    if (!answerOnStep(tovrell::Answer::Caching).cachingAllowed) {
         m_dialogs.showMessage(QStringLiteral("Не выбран тип указаний браузеру"));
         return;
     }

@@ -120,8 +120,9 @@ private:
     // with an empty path once none is left.
     void showCurrentPage();
 
-    // The answers as steps 2 to 8 show them: a choice not yet made is missing.
-    tovrell::PartialAnswers answersOnSteps();
+    // One answer as its step shows it, in the value's field for it: a choice not yet made is
+    // missing.
+    tovrell::PartialAnswers answerOnStep(tovrell::Answer which);
     // Puts each answer given, as text in `encoding`, into its step; every other field is
     // emptied and every other choice unmade.
     void showAnswers(const tovrell::PartialAnswers &answers, const tovrell::TextEncoding &encoding);

@@ -32,6 +32,8 @@ std::optional<std::pair<char32_t, qsizetype>> referenceAt(const QString &text, q
 
 QString shownAnswer(const QString &text)
 {
+    if (!text.contains(QLatin1String("&#")))
+        return text;
     const TextEncoding answers = TextEncoding::windows1251();
     QString shown;
     for (qsizetype i = 0; i < text.size();) {
