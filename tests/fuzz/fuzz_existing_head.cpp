@@ -6,13 +6,28 @@
 #include "MemoryReader.h"
 #include "page/ExistingHead.h"
 
+#include <QRegularExpression>
+
 namespace {
+
+// The part as the page has it. One the page leaves open at its end is kept closed (a comment's
+// "-->", an element's end tag): without that end it runs to the page's end.
+QByteArray asInPage(const QByteArray &page, const QByteArray &part)
+{
+    static const QRegularExpression closer(QStringLiteral("(-->|>|</[a-z]+>)$"));
+    const QRegularExpressionMatch end = closer.match(QString::fromLatin1(part));
+    if (page.contains(part) || !end.hasMatch())
+        return part;
+    const QByteArray open = part.chopped(end.capturedLength());
+    return page.endsWith(open) ? open : part;
+}
 
 // True when the parts stand in the page one after another, none overlapping the one before.
 bool inPageOrder(const QByteArray &page, const QList<QByteArray> &parts)
 {
     qsizetype from = 0;
-    for (const QByteArray &part : parts) {
+    for (const QByteArray &kept : parts) {
+        const QByteArray part = asInPage(page, kept);
         const qsizetype at = page.indexOf(part, from);
         if (part.isEmpty() || at < 0)
             return false;
