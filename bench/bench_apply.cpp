@@ -131,17 +131,20 @@ int runChild(const QString &operation, const QString &path)
 {
     const QString warmUp = path + ".warm-up";
     writePage(warmUp, 4096, "\n");
-    if (!writeHeadInto(warmUp, PageKind::Existing, headText()).succeeded() ||
+    if (!writeHeadInto(describePage(warmUp, PageKind::Existing, PageExtent::Whole), headText())
+             .succeeded() ||
         !safeCopy(warmUp, warmUp + ".copy"))
         return 1;
     QFile::remove(warmUp);
     QFile::remove(warmUp + ".copy");
+    // The page's head as Done reads it, before Apply writes it.
+    const PageDescription page = describePage(path, PageKind::Existing, PageExtent::Head);
     resetPeak();
     const qint64 before = statusField("VmHWM:");
     QElapsedTimer timer;
     timer.start();
     if (operation == "apply") {
-        if (!writeHeadInto(path, PageKind::Existing, headText()).succeeded())
+        if (!writeHeadInto(page, headText()).succeeded())
             return 1;
     } else if (operation == "copy") {
         if (!safeCopy(path, path + ".copy"))

@@ -129,6 +129,11 @@ bool charsetWouldEndTooLate(const HeadBlock &block, const TextEncoding &encoding
 HeadDraft draftHead(HeadBlock block, const ExistingHead &existing, const TextEncoding &encoding,
                     bool byteOrderMark)
 {
+    // An empty first title stays ahead of a later one the page keeps: without it, the later one
+    // would become the page's title.
+    if (existing.emptyTitleFirst &&
+        wizardLineOf(block.value(block.size() - 2)) != WizardLine::Title)
+        block.insert(block.size() - 1, "<TITLE></TITLE>");
     HeadDraft draft;
     DraftWriter writer(draft, encoding);
     writer.startAt(byteOrderMark ? 3 : 0);

@@ -5,6 +5,7 @@
 #include "encoding/PageCharset.h"
 #include "head/PageMerge.h"
 #include "posix/PosixFile.h"
+#include "safewrite/Checksum.h"
 #include "safewrite/PageRestore.h"
 #include "safewrite/SafeFileWriter.h"
 
@@ -52,10 +53,11 @@ PageWriteResult resultOf(WriteOutcome outcome, const QString &path, bool newPage
     return result;
 }
 
-// The head goes in front of the page's text. A UTF-8 byte order mark is no part of the text:
-// it stays at the very front. A page in UTF-16 or UTF-32 gets nothing: `wide` is set, the write
-// fails and the page keeps its bytes.
-bool mergeHead(const QByteArray &head, const ReadAt &original, const WritePiece &out, bool &wide)
+// The head goes in front of the page's text from `cut` on. A UTF-8 byte order mark is no part of
+// the text: it stays at the very front. A page in UTF-16 or UTF-32 gets nothing: `wide` is set,
+// the write fails and the page keeps its bytes.
+bool mergeHead(const QByteArray &head, qint64 cut, const ReadAt &original, const WritePiece &out,
+               bool &wide)
 {
     char startBytes[4];
     const QByteArrayView start(startBytes, readUpTo(original, 0, startBytes, sizeof startBytes));
@@ -63,12 +65,25 @@ bool mergeHead(const QByteArray &head, const ReadAt &original, const WritePiece 
     if (wide)
         return false;
     if (!start.startsWith(Utf8ByteOrderMark))
-        return writeMerged(head, original, out);
-    const qint64 markSize = Utf8ByteOrderMark.size();
-    const ReadAt text = [&original, markSize](qint64 offset, char *buffer, qint64 capacity) {
-        return original(offset + markSize, buffer, capacity);
-    };
-    return out(Utf8ByteOrderMark.data(), markSize) && writeMerged(head, text, out);
+        return writeMerged(head, cut, original, out);
+    return out(Utf8ByteOrderMark.data(), Utf8ByteOrderMark.size()) &&
+           writeMerged(head, cut, readerFrom(original, Utf8ByteOrderMark.size()), out);
+}
+
+// True when the page's text still starts with the bytes its head was read from: the bytes Apply
+// replaces are the ones the user was shown. What follows them may have changed: it is kept as it
+// now is.
+bool startsAsRead(const PageDescription &page, const struct stat &status, const ReadAt &original)
+{
+    const ExistingHead &head = page.head;
+    if (!head.readToItsEnd)
+        return false;
+    char startBytes[3];
+    const bool mark = QByteArrayView(startBytes, readUpTo(original, 0, startBytes,
+                                                          sizeof startBytes)) == Utf8ByteOrderMark;
+    const qint64 markSize = mark ? Utf8ByteOrderMark.size() : 0;
+    return mark == page.charset.byteOrderMark && status.st_size >= markSize + head.size &&
+           checksumOf(readerFrom(original, markSize), head.size) == head.checksum;
 }
 
 // A new page holds the head alone, which the preview already shows: no file to read back.
@@ -84,22 +99,23 @@ PageWriteResult writeNewPage(const QString &path, const QByteArray &text)
     return result;
 }
 
-PageWriteResult mergeIntoPage(const QString &path, const QByteArray &head,
-                              const std::optional<PageIdentity> &expected)
+PageWriteResult mergeIntoPage(const PageDescription &page, const QByteArray &head)
 {
     bool wide = false;
-    SafeFileWriter writer(path);
-    if (expected)
-        writer.expectPage(*expected);
+    SafeFileWriter writer(page.path);
+    writer.setPrecondition([&page](const struct stat &status, const ReadAt &original) {
+        return startsAsRead(page, status, original);
+    });
+    const qint64 cut = page.head.size;
     WriteOutcome outcome =
-        writer.write([&head, &wide](const ReadAt &original, const WritePiece &out) {
-            return mergeHead(head, original, out, wide);
+        writer.write([&head, cut, &wide](const ReadAt &original, const WritePiece &out) {
+            return mergeHead(head, cut, original, out, wide);
         });
     // A wide page is refused, unless putting back its original failed: then the user must be
     // told where it is.
     if (wide && outcome.kind == WriteOutcome::Kind::BrokeOff)
-        return PageWriteResult::of(Outcome::WidePage, path);
-    return resultOf(std::move(outcome), path, false);
+        return PageWriteResult::of(Outcome::WidePage, page.path);
+    return resultOf(std::move(outcome), page.path, false);
 }
 
 } // namespace
@@ -117,15 +133,13 @@ PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
 {
     if (page.charset.wide)
         return PageWriteResult::of(Outcome::WidePage, page.path);
-    return writeHeadInto(page.path, page.kind,
-                         encodePreview(preview, page.charset.encoding, draft.kept), page.identity);
+    return writeHeadInto(page, encodePreview(preview, page.charset.encoding, draft.kept));
 }
 
-PageWriteResult writeHeadInto(const QString &path, PageKind kind, const QByteArray &headText,
-                              const std::optional<PageIdentity> &expected)
+PageWriteResult writeHeadInto(const PageDescription &page, const QByteArray &headText)
 {
-    return kind == PageKind::New ? writeNewPage(path, headText)
-                                 : mergeIntoPage(path, headText, expected);
+    return page.kind == PageKind::New ? writeNewPage(page.path, headText)
+                                      : mergeIntoPage(page, headText);
 }
 
 PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write)

@@ -4,6 +4,10 @@
 #include "Version.h"
 #include "markup/ByteCursor.h"
 #include "markup/HeadLayout.h"
+#include "safewrite/Checksum.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace tovrell {
 
@@ -251,8 +255,10 @@ bool HeadSorter::takeReplaced(const HeadItem &item, ExistingHead &head)
 {
     if (item.tagName == "title") {
         // The title's text as it stands between its tags, entities and all.
-        if (head.answers.title)
+        if (head.answers.title) {
+            head.emptyTitleFirst = head.emptyTitleFirst || head.answers.title->isEmpty();
             return false;
+        }
         head.answers.title = bytesOf(item.content);
         carry(WizardLine::Title, item, head);
         return true;
@@ -310,29 +316,68 @@ void HeadSorter::sort(const HeadLayout &layout, ExistingHead &head)
         head.answers.cachingAllowed = true;
 }
 
+// The text a head is read from: its first bytes, up to the limit and the look-ahead, read once
+// into `start`, so that its parts are sorted, and its checksum taken, from the very bytes its end
+// was found in; past them, the page itself, or (UpToTheLimit) nothing, noted in `pastStart`.
+ReadAt headSource(const QByteArray &start, qint64 startSize, const ReadAt &page,
+                  HeadReading reading, bool &pastStart)
+{
+    return [&start, startSize, &page, reading, &pastStart](qint64 offset, char *buffer,
+                                                           qint64 capacity) -> qint64 {
+        if (offset < start.size()) {
+            const qint64 size = qMin(capacity, start.size() - offset);
+            std::memcpy(buffer, start.constData() + offset, size_t(size));
+            return size;
+        }
+        if (start.size() < startSize)
+            return 0; // the page ends within them
+        if (reading == HeadReading::ToItsEnd)
+            return page(offset, buffer, capacity);
+        pastStart = true;
+        errno = EFBIG;
+        return -1;
+    };
+}
+
 } // namespace
 
-ExistingHead readExistingHead(const ReadAt &read, qint64 limit)
+ExistingHead readExistingHead(const ReadAt &read, HeadReading reading, qint64 limit)
 {
     ExistingHead head;
-    // Read no further than the limit: a comment or script left open near the start would
-    // otherwise be read to the page's end, and a head that long is replaced whole anyway.
-    const HeadLayout layout = readHeadLayout(readerUpTo(read, limit + 1), limit);
+    const qint64 startSize = limit + HeadLookAhead;
+    QByteArray start;
+    if (!readPrefix(readerUpTo(read, startSize), startSize, start))
+        return head; // a read failed
+    bool pastStart = false;
+    const HeadLayout layout =
+        readHeadLayout(headSource(start, startSize, read, reading, pastStart), limit);
+    // A reading that stopped short cannot tell where a head going on past it ends: a byte beyond
+    // may make the last '<' a tag of the head.
+    if (pastStart) {
+        head.tooLarge = true;
+        return head;
+    }
     switch (layout.outcome) {
     case HeadLayout::Outcome::ReadFailed:
         return head;
-    case HeadLayout::Outcome::TooLarge:
+    case HeadLayout::Outcome::TooLarge: {
         head.tooLarge = true;
         head.size = layout.cut;
+        // Read again for its checksum: the page's description makes sure it did not change
+        // between the two readings.
+        const std::optional<quint64> checksum = checksumOf(read, layout.cut);
+        head.readToItsEnd = checksum.has_value();
+        head.checksum = checksum.value_or(0);
         return head;
+    }
     case HeadLayout::Outcome::Complete:
         break;
     }
-    QByteArray bytes;
-    if (!readPrefix(read, layout.cut, bytes))
-        return head; // a read failed
+    start.truncate(layout.cut);
     head.size = layout.cut;
-    HeadSorter(bytes).sort(layout, head);
+    head.readToItsEnd = true;
+    head.checksum = checksumOf(readerOf(start)).value();
+    HeadSorter(start).sort(layout, head);
     return head;
 }
 

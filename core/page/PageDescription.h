@@ -41,8 +41,9 @@ struct PageDescription
     std::optional<PageIdentity> identity;
 };
 
-// Reads the page once and describes it. A page that cannot be read is described as empty:
-// writing it reports the failure.
+// Reads the page once and describes it. Everything in the description is of one state of the
+// page: a page written to while it is read is read again. A page that cannot be read, or that is
+// written to all the while, is described as empty: Apply writes nothing over it.
 PageDescription describePage(const QString &path, PageKind kind, PageExtent extent);
 
 } // namespace tovrell

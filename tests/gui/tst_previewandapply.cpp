@@ -720,9 +720,10 @@ void TestPreviewAndApply::interruptedWriteOfferedBeforeApply_data()
     QTest::newRow("left as it is") << false;
 }
 
-// Apply on a page whose last write was cut off first offers to put the page back. The page is
-// then no longer the one Done read, so it is read again; the head then goes into the page as the
-// user chose to keep it.
+// Apply on a page whose last write was cut off first offers to put the page back. Put back, it
+// is byte for byte the page Done read, and the head goes into it at once. Left as the cut-off
+// write left it, it is no longer the page Done read: it is read again, and the head then goes
+// into the page as the user chose to keep it.
 void TestPreviewAndApply::interruptedWriteOfferedBeforeApply()
 {
     QFETCH(bool, restore);
@@ -737,14 +738,18 @@ void TestPreviewAndApply::interruptedWriteOfferedBeforeApply()
 
     click(ControlName::BitBtn19);
 
-    QCOMPARE(m_dialogs->questions.size(), 2);
     QVERIFY2(m_dialogs->questions.first().contains(QFileInfo(page).canonicalFilePath()),
              qPrintable(m_dialogs->questions.first()));
-    QVERIFY(m_dialogs->questions.last().contains(QStringLiteral("Прочитать файл заново?")));
-    QCOMPARE(readFile(page), restore ? FixturePage : mixed);
-    QCOMPARE(visibleStep(), 11);
-    m_dialogs->nextAnswers = {false}; // a page left as it is: offered again, and left
-    click(ControlName::BitBtn19);
+    if (restore) {
+        QCOMPARE(m_dialogs->questions.size(), 1);
+    } else {
+        QCOMPARE(m_dialogs->questions.size(), 2);
+        QVERIFY(m_dialogs->questions.last().contains(QStringLiteral("Прочитать файл заново?")));
+        QCOMPARE(readFile(page), mixed);
+        QCOMPARE(visibleStep(), 11);
+        m_dialogs->nextAnswers = {false}; // a page left as it is: offered again, and left
+        click(ControlName::BitBtn19);
+    }
 
     // The mixed page starts with body content: a browser finds no head in it to replace.
     QByteArray mixedKept = mixed;

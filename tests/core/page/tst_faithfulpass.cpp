@@ -321,6 +321,10 @@ void TestFaithfulPass::writesWhatTheBrowserRead_data()
                       "<link rel=stylesheet href=s.css>\n<p>Текст\n")
         << crlf("<!DOCTYPE html>\n<HTML lang=ru>\n<HEAD>\n" + utf8Lines +
                 "<TITLE>Тема</TITLE>\n<link rel=stylesheet href=s.css>\n</HEAD>\n<p>Текст\n");
+    QTest::newRow("an empty first title stays ahead of a later one")
+        << QByteArray("<html><head><title></title><title>T</title></head><body>x")
+        << crlf("<HTML>\n<HEAD>\n" + windows1251Lines +
+                "<TITLE></TITLE>\n<title>T</title>\n</HEAD>\n<body>x");
     QTest::newRow("a template holding <body> and <div> is kept whole")
         << QByteArray("<html><head><template><body><div>x</div></body></template><title>T</title>"
                       "</head><body>y")
