@@ -30,6 +30,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <cerrno>
@@ -42,6 +43,8 @@ const QString NoTarget = QStringLiteral("none");
 const QSize DesignSize(537, 242);
 // The filter of the Open and Save dialogs alike: every file.
 const QString AllFiles = QStringLiteral("все файлы (*)");
+// Create new shows the working step once the page's lock has kept it waiting this long.
+constexpr int WorkingNoticeDelay = 150;
 
 // True when the last element of the path (after its last separator) holds a ".", so that a
 // name ending in "." counts as having an extension and a dotted folder does not.
@@ -55,26 +58,20 @@ bool hasExtension(const QString &path)
     return path.indexOf(QLatin1Char('.'), elementStart) >= 0;
 }
 
-// Answers are kept in the program's own Windows-1251.
-QByteArray answer(const QString &text)
-{
-    return tovrell::TextEncoding::windows1251().encode(text);
-}
-
 QString fromAnswer(const QByteArray &bytes)
 {
     return tovrell::TextEncoding::windows1251().decode(bytes);
 }
 
-// Checks or unchecks one of a group's radio buttons: unchecked, the group may have no choice,
-// as at the start.
-void setChoice(QRadioButton *button, bool checked)
+// The choices a page leaves unsaid, as a browser and a search engine take them: index and
+// follow, caching allowed.
+tovrell::ShownAnswers withUnsaidChoices(tovrell::ShownAnswers answers)
 {
-    if (button->isChecked() == checked)
-        return;
-    button->setAutoExclusive(false);
-    button->setChecked(checked);
-    button->setAutoExclusive(true);
+    if (!answers.robots)
+        answers.robots = tovrell::RobotsChoice{};
+    if (!answers.cachingAllowed)
+        answers.cachingAllowed = true;
+    return answers;
 }
 
 } // namespace
@@ -101,6 +98,7 @@ TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidge
         move(screen->geometry().center() - rect().center());
 
     createFirstStep();
+    m_row = std::make_unique<PageRow>(LabeledEdit1, Label26);
     m_readJob = new PageJob(this);
     m_readJob->setObjectName(ControlName::ReadJob);
     m_applyJob = new PageJob(this);
@@ -227,70 +225,9 @@ void TForm1::focusFirstControl(QWidget *panel)
         panel->setFocus(Qt::OtherFocusReason);
 }
 
-// The robots step's buttons and the choice each stands for.
-QList<std::pair<QRadioButton *, tovrell::RobotsChoice>> TForm1::robotsChoices() const
-{
-    return {{RadioButton1, {true, true}},
-            {RadioButton2, {true, false}},
-            {RadioButton4, {false, true}},
-            {RadioButton3, {false, false}}};
-}
-
-// Only the answer asked for is read: a memo may hold a million characters, and each step's Next
-// stores its own answer alone. A choice not yet made is missing.
-tovrell::PartialAnswers TForm1::answerOnStep(tovrell::Answer which)
-{
-    using tovrell::Answer;
-    const auto wanted = [which](Answer answer) { return answer == which; };
-    tovrell::PartialAnswers answers;
-    if (wanted(Answer::Title))
-        answers.title = answer(LabeledEdit2->text());
-    // A memo still being filled is filled to its end first.
-    if (wanted(Answer::Description)) {
-        Memo1->finishFill();
-        answers.description = answer(memoText(Memo1));
-    }
-    if (wanted(Answer::Keywords)) {
-        Memo2->finishFill();
-        answers.keywords = answer(memoText(Memo2));
-    }
-    for (const auto &[button, choice] : robotsChoices()) {
-        if (wanted(Answer::Robots) && button->isChecked())
-            answers.robots = choice;
-    }
-    if (wanted(Answer::AuthorReplyTo)) {
-        answers.author = answer(LabeledEdit3->text());
-        answers.email = answer(LabeledEdit4->text());
-    }
-    if (wanted(Answer::Refresh))
-        answers.refresh = answer(Edit1->text());
-    if (wanted(Answer::Caching) && (RadioButton5->isChecked() || RadioButton6->isChecked()))
-        answers.cachingAllowed = RadioButton5->isChecked();
-    return answers;
-}
-
-void TForm1::showAnswers(const tovrell::PartialAnswers &answers,
-                         const tovrell::TextEncoding &encoding)
-{
-    createLaterSteps();
-    const auto show = [&encoding](const std::optional<QByteArray> &text, auto *field) {
-        field->setText(text ? tovrell::shownAnswer(encoding.decode(*text)) : QString());
-    };
-    show(answers.title, LabeledEdit2);
-    show(answers.description, Memo1);
-    show(answers.keywords, Memo2);
-    show(answers.author, LabeledEdit3);
-    show(answers.email, LabeledEdit4);
-    show(answers.refresh, Edit1);
-    for (const auto &[button, choice] : robotsChoices())
-        setChoice(button, answers.robots == choice);
-    setChoice(RadioButton5, answers.cachingAllowed == true);
-    setChoice(RadioButton6, answers.cachingAllowed == false);
-}
-
 void TForm1::storeAnswer(tovrell::Answer which)
 {
-    m_answers.store(which, answerOnStep(which));
+    m_answers.store(which, m_steps->answerOn(which));
 }
 
 void TForm1::setPreviewFinished(bool finished)
@@ -344,6 +281,7 @@ void TForm1::LabeledEdit1Change()
 {
     TargetPath = LabeledEdit1->text();
     TargetKind = tovrell::PageKind::Existing;
+    m_row->fieldChanged();
 }
 
 // The folder of the path in the field, for the file dialogs to start in; empty when it names no
@@ -360,6 +298,8 @@ QString TForm1::folderOfField() const
 
 void TForm1::SpeedButton1Click()
 {
+    if (m_applyJob->isRunning())
+        return;
     const QString chosen = m_dialogs.openFileName(this, AllFiles, folderOfField());
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
         return;
@@ -369,10 +309,11 @@ void TForm1::SpeedButton1Click()
 }
 
 // The file is made empty on the worker, under the page's lock, like every write of a page: a
-// copy of the program writing it meanwhile is waited for.
+// copy of the program writing it meanwhile is waited for, with step 1 still and, once the wait
+// is felt, the working step on screen.
 void TForm1::BitBtn1Click()
 {
-    if (m_applyJob->isRunning())
+    if (m_applyJob->isRunning() || m_readJob->isRunning())
         return;
     const QString chosen = m_dialogs.saveFileName(this, AllFiles, folderOfField());
     if (chosen.isEmpty())
@@ -388,14 +329,31 @@ void TForm1::BitBtn1Click()
             return;
     }
     TargetPath = path;
-    m_applyJob->start([path] { return tovrell::createEmptyPage(path); },
+    m_panels[indexOf(Step::ChooseFile)]->setEnabled(false);
+    m_applyJob->start([path, wait = m_pageLockWait] { return tovrell::createEmptyPage(path, wait); },
                       [this, path](const tovrell::PageWriteResult &result) {
-                          if (!result.succeeded())
-                              throw tovrell::InOutError::fromErrno(result.errorNumber);
-                          LabeledEdit1->setText(path);
-                          // After the field, whose change sets Existing.
-                          TargetKind = tovrell::PageKind::New;
+                          pageCreated(path, result);
                       });
+    QTimer::singleShot(WorkingNoticeDelay, this, [this] {
+        if (m_applyJob->isRunning() && m_step == Step::ChooseFile)
+            showStep(Step::Working);
+    });
+}
+
+void TForm1::pageCreated(const QString &path, const tovrell::PageWriteResult &result)
+{
+    m_panels[indexOf(Step::ChooseFile)]->setEnabled(true);
+    if (m_step != Step::ChooseFile)
+        showStep(Step::ChooseFile);
+    if (result.outcome == tovrell::PageWriteResult::Outcome::Busy) {
+        showWriteFailure(result);
+        return;
+    }
+    if (!result.succeeded())
+        throw tovrell::InOutError::fromErrno(result.errorNumber);
+    LabeledEdit1->setText(path);
+    // After the field, whose change sets Existing.
+    TargetKind = tovrell::PageKind::New;
 }
 
 // Only the head is read here, on the worker, in the encoding the head itself shows: a page of
@@ -405,7 +363,7 @@ void TForm1::BitBtn2Click()
     if (m_readJob->isRunning() || m_applyJob->isRunning())
         return;
     if (TargetPath == NoTarget || !QFileInfo(TargetPath).isFile()) {
-        refuse(QStringLiteral("Файл не выбран или отсутствует"));
+        refusePage(TargetPath, QStringLiteral("Файл не выбран или отсутствует"));
         return;
     }
     const QString path = TargetPath;
@@ -415,22 +373,47 @@ void TForm1::BitBtn2Click()
         [this](const tovrell::PageDescription &page) { pageChosen(page); });
 }
 
-// The steps show the chosen page: each answer it gives as the user would have typed it, and
-// nothing where it says nothing. A page with no head to read answers from (a new page, or one
-// with body text only) leaves the steps as the last pass left them; the same page, unchanged
-// since it was read, keeps what was typed for it since.
+// A page of the row that Next refuses is passed over, so that the others can still be taken:
+// the message names it, and step 1 goes on to the next.
+void TForm1::refusePage(const QString &path, const QString &why)
+{
+    if (!m_row->holdsCurrent() || path != m_row->current()) {
+        refuse(why);
+        return;
+    }
+    refuse(QStringLiteral("%1\n\nФайл %2 пропущен.").arg(why, QDir::toNativeSeparators(path)));
+    m_row->moveOn();
+}
+
 void TForm1::pageChosen(const tovrell::PageDescription &page)
 {
     if (page.charset.wide) {
-        refuse(tovrell::wideEncodingMessage());
+        refusePage(page.path, tovrell::wideEncodingMessage());
         return;
     }
     const bool sameAsRead =
         page.path == m_chosenPage.path && page.identity && page.identity == m_chosenPage.identity;
-    if (!sameAsRead && page.head.hasContent)
-        showAnswers(page.head.answers, page.charset.encoding);
+    if (!sameAsRead)
+        fillStepsFor(page);
     m_chosenPage = page;
+    m_rowPageChosen = page.path == m_row->current();
     goNext();
+}
+
+void TForm1::fillStepsFor(const tovrell::PageDescription &page)
+{
+    createLaterSteps();
+    const tovrell::ShownAnswers now = m_steps->shown();
+    const tovrell::ShownAnswers says =
+        AnswerSteps::asShown(page.head.answers, page.charset.encoding);
+    if (!m_chosenPage.path.isEmpty() && page.path == m_chosenPage.path) {
+        m_steps->show(tovrell::refreshedAnswers(now, m_filled, says, m_lastPass), now);
+    } else {
+        m_lastPass = now;
+        m_steps->show(tovrell::startingAnswers(says, m_lastPass), now);
+    }
+    m_pageSays = says;
+    m_filled = m_steps->shown();
 }
 
 void TForm1::refuse(const QString &message)
@@ -491,7 +474,7 @@ void TForm1::BitBtn8Click()
 
 void TForm1::BitBtn9Click()
 {
-    if (!answerOnStep(tovrell::Answer::Robots).robots) {
+    if (!m_steps->answerOn(tovrell::Answer::Robots).robots) {
         m_dialogs.showMessage(QStringLiteral("Не выбран ни один тип указаний для роботов"));
         return;
     }
@@ -528,7 +511,7 @@ void TForm1::BitBtn14Click()
 
 void TForm1::BitBtn15Click()
 {
-    if (!answerOnStep(tovrell::Answer::Caching).cachingAllowed) {
+    if (!m_steps->answerOn(tovrell::Answer::Caching).cachingAllowed) {
         m_dialogs.showMessage(QStringLiteral("Не выбран тип указаний браузеру"));
         return;
     }
@@ -542,9 +525,11 @@ void TForm1::BitBtn15Click()
 void TForm1::showChanges()
 {
     const tovrell::Answers answers = m_answers.load();
+    const tovrell::AnswerFlags carried =
+        tovrell::carriedAnswers(m_steps->shown(), m_pageSays, m_lastPass);
     QStringList lines;
-    for (const tovrell::HeadChange &change :
-         tovrell::headChanges(m_chosenPage.head, m_chosenPage.charset.encoding, answers))
+    for (const tovrell::HeadChange &change : tovrell::headChanges(
+             m_chosenPage.head, m_chosenPage.charset.encoding, answers, carried))
         lines << change.text();
     if (lines.isEmpty())
         lines << QStringLiteral("Ответы совпадают с тем, что уже сказано в странице.");
@@ -586,6 +571,14 @@ void TForm1::draftPreview()
 // not write itself: Apply keeps it, and nothing leaves the page without having been on screen.
 void TForm1::pageRead(tovrell::PagePreview preview)
 {
+    // The steps show what step 1 read: a page that says other answers now has changed since,
+    // or (its head alone read then) is in another encoding than its head showed.
+    const tovrell::PageDescription &page = preview.page;
+    if (page.path == m_chosenPage.path && !page.charset.wide &&
+        AnswerSteps::asShown(page.head.answers, page.charset.encoding) != m_pageSays) {
+        answersReadAgain(std::move(preview.page));
+        return;
+    }
     m_preview = std::move(preview);
     if (m_preview.page.head.tooLarge)
         m_dialogs.showMessage(
@@ -597,6 +590,32 @@ void TForm1::pageRead(tovrell::PagePreview preview)
     Memo4->setText(m_preview.draft.preview);
     setPreviewFinished(false);
     goNext();
+}
+
+// The answers the user has not changed since step 1 come from the page as it now is; the ones
+// the user changed stay. A choice the page no longer makes, and the last pass did not make
+// either, is taken as the page now means it. A page changed on disk is said to have changed.
+void TForm1::answersReadAgain(tovrell::PageDescription page)
+{
+    if (page.identity != m_chosenPage.identity)
+        m_dialogs.showMessage(QStringLiteral("Файл %1 был изменён другой программой после того, "
+                                             "как мастер прочитал его на шаге 1. Ответы, которые "
+                                             "Вы не меняли, прочитаны из него заново.")
+                                  .arg(QDir::toNativeSeparators(page.path)));
+    const tovrell::ShownAnswers now = m_steps->shown();
+    m_pageSays = AnswerSteps::asShown(page.head.answers, page.charset.encoding);
+    m_steps->show(withUnsaidChoices(tovrell::refreshedAnswers(now, m_filled, m_pageSays, m_lastPass)),
+                  now);
+    m_filled = m_steps->shown();
+    for (const tovrell::Answer answer :
+         {tovrell::Answer::Title, tovrell::Answer::Description, tovrell::Answer::Keywords,
+          tovrell::Answer::Robots, tovrell::Answer::AuthorReplyTo, tovrell::Answer::Refresh,
+          tovrell::Answer::Caching})
+        storeAnswer(answer);
+    m_chosenPage = page;
+    m_readJob->start([page = std::move(page),
+                      answers = m_answers.load()] { return tovrell::draftFor(page, answers); },
+                     [this](tovrell::PagePreview preview) { pageRead(std::move(preview)); });
 }
 
 void TForm1::BitBtn18Click()
@@ -770,32 +789,27 @@ void TForm1::BitBtn20Click()
     goBack();
 }
 
-// Step 1 comes back on the next page given, ready for Next, or with an empty path field: the
-// reset forgets the page, and a path left in the field would be one that Next refuses.
+// Step 1 comes back on the row's next page once its current one is done, on the row's current
+// page after one typed by hand, or with an empty path field: the reset forgets the page, and a
+// path left in the field would be one that Next refuses. The pass ends: the next page's steps
+// start from this one's answers.
 void TForm1::BitBtn21Click()
 {
     goNext();
-    m_pages.advance();
     LabeledEdit1->clear();
     FormCreate();
-    showCurrentPage();
+    if (m_rowPageChosen)
+        m_row->moveOn();
+    else
+        m_row->showCurrent();
+    m_rowPageChosen = false;
+    m_chosenPage = tovrell::PageDescription();
     setPreviewFinished(false);
 }
 
 void TForm1::openPages(const QStringList &pages)
 {
-    m_pages = PageQueue(pages);
-    showCurrentPage();
-}
-
-void TForm1::showCurrentPage()
-{
-    if (!m_pages.current().isEmpty())
-        LabeledEdit1->setText(m_pages.current());
-    Label26->setText(
-        QStringLiteral("Страница %1 из %2").arg(m_pages.index() + 1).arg(m_pages.count()));
-    Label26->adjustSize();
-    Label26->setVisible(m_pages.count() > 1 && !m_pages.current().isEmpty());
+    m_row->open(pages);
 }
 
 } // namespace tovrell::gui

@@ -87,9 +87,12 @@ bool startsAsRead(const PageDescription &page, const struct stat &status, const 
 }
 
 // A new page holds the head alone, which the preview already shows: no file to read back.
-PageWriteResult writeNewPage(const QString &path, const QByteArray &text)
+PageWriteResult writeNewPage(const QString &path, const QByteArray &text,
+                             std::chrono::milliseconds lockWait = DefaultLockWait)
 {
-    PageWriteResult result = resultOf(SafeFileWriter(path).write(
+    SafeFileWriter writer(path);
+    writer.setLockWait(lockWait);
+    PageWriteResult result = resultOf(writer.write(
                                           [&text](const ReadAt &, const WritePiece &out) {
                                               return out(text.constData(), text.size());
                                           },
@@ -120,10 +123,10 @@ PageWriteResult mergeIntoPage(const PageDescription &page, const QByteArray &hea
 
 } // namespace
 
-PageWriteResult createEmptyPage(const QString &path)
+PageWriteResult createEmptyPage(const QString &path, std::chrono::milliseconds lockWait)
 {
     errno = 0;
-    PageWriteResult result = writeNewPage(path, QByteArray());
+    PageWriteResult result = writeNewPage(path, QByteArray(), lockWait);
     result.errorNumber = errno;
     return result;
 }

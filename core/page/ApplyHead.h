@@ -5,9 +5,11 @@
 #include "page/PageDescription.h"
 #include "page/PageWriteResult.h"
 #include "safewrite/InterruptedWrites.h"
+#include "safewrite/SafeFileWriter.h"
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 
 namespace tovrell {
 
@@ -15,8 +17,10 @@ namespace tovrell {
 // safe writer, under the page's lock, and ends in one PageWriteResult.
 
 // Create new: makes the file at `path` empty, creating it when it is missing; only a regular
-// file is emptied. A failure is CannotCreate with the error number that says why.
-[[nodiscard]] PageWriteResult createEmptyPage(const QString &path);
+// file is emptied. A failure is CannotCreate with the error number that says why, or Busy when
+// another copy of the program goes on writing the page for longer than `lockWait`.
+[[nodiscard]] PageWriteResult
+createEmptyPage(const QString &path, std::chrono::milliseconds lockWait = DefaultLockWait);
 
 // Apply: writes the preview's text into the page it was drafted for, in place of the part of the
 // page Done read (Changed, untouched, when another program changed that part since). The text goes

@@ -69,17 +69,41 @@ void compare(QList<HeadChange> &changes, Item item, const std::optional<QString>
         changes.append({item, Kind::Changed});
 }
 
+bool carriedItem(const AnswerFlags &carried, Item item)
+{
+    switch (item) {
+    case Item::Title:
+        return carried.title;
+    case Item::Description:
+        return carried.description;
+    case Item::Keywords:
+        return carried.keywords;
+    case Item::Robots:
+        return carried.robots;
+    case Item::Author:
+        return carried.author;
+    case Item::Email:
+        return carried.email;
+    case Item::Refresh:
+        return carried.refresh;
+    case Item::NoCaching:
+        return carried.cachingAllowed;
+    }
+    Q_UNREACHABLE();
+}
+
 } // namespace
 
 QString HeadChange::text() const
 {
     const ItemWords words = wordsOf(item);
-    return QStringLiteral("%1: %2").arg(QString::fromUtf8(words.name),
-                                        QString::fromUtf8(verbOf(kind, words.gender)));
+    const QString change = QStringLiteral("%1: %2").arg(
+        QString::fromUtf8(words.name), QString::fromUtf8(verbOf(kind, words.gender)));
+    return carried ? change + QStringLiteral(" — как на прошлой странице") : change;
 }
 
 QList<HeadChange> headChanges(const ExistingHead &page, const TextEncoding &pageEncoding,
-                              const Answers &answers)
+                              const Answers &answers, const AnswerFlags &carried)
 {
     const PartialAnswers &said = page.answers;
     const auto pageText = [&pageEncoding](const std::optional<QByteArray> &value) {
@@ -103,6 +127,8 @@ QList<HeadChange> headChanges(const ExistingHead &page, const TextEncoding &page
     const bool cachingWasForbidden = said.cachingAllowed == false;
     if (cachingWasForbidden != !answers.cachingAllowed)
         changes.append({Item::NoCaching, cachingWasForbidden ? Kind::Removed : Kind::Added});
+    for (HeadChange &change : changes)
+        change.carried = carriedItem(carried, change.item);
     return changes;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "answers/Answers.h"
+#include "answers/PassAnswers.h"
 #include "encoding/TextEncoding.h"
 #include "page/ExistingHead.h"
 
@@ -33,15 +34,18 @@ struct HeadChange
     };
     Item item;
     Kind kind;
+    bool carried = false; // the answer is the last pass's, not this page's
 
-    // "Заголовок: изменится", "Описание: будет добавлено" ...
+    // "Заголовок: изменится", "Описание: будет добавлено", "Автор: будет добавлен — как на
+    // прошлой странице" ...
     QString text() const;
 };
 
 // The changes the answers on the steps make to the head `page` has now; its texts are in
-// `pageEncoding`. What both say alike (as the reader of the page sees it) is no change.
+// `pageEncoding`. What both say alike (as the reader of the page sees it) is no change. The
+// answers `carried` over from the last pass are marked so.
 QList<HeadChange> headChanges(const ExistingHead &page, const TextEncoding &pageEncoding,
-                              const Answers &answers);
+                              const Answers &answers, const AnswerFlags &carried = {});
 
 // A warning when a Cache-Control or Expires line the page keeps says the opposite of the caching
 // answer; empty when none does.

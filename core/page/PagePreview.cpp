@@ -5,16 +5,21 @@
 
 namespace tovrell {
 
-PagePreview previewPage(const QString &path, PageKind kind, const Answers &answers)
+PagePreview draftFor(PageDescription page, const Answers &answers)
 {
     PagePreview preview;
-    preview.page = describePage(path, kind, PageExtent::Whole);
+    preview.page = std::move(page);
     const PageCharset &charset = preview.page.charset;
     const TextEncoding encoding = charset.wide ? TextEncoding::windows1251() : charset.encoding;
     preview.draft =
         draftHead(composeHead(answers, encoding, preview.page.head.moreRobotsDirectives),
                   preview.page.head, encoding, charset.byteOrderMark);
     return preview;
+}
+
+PagePreview previewPage(const QString &path, PageKind kind, const Answers &answers)
+{
+    return draftFor(describePage(path, kind, PageExtent::Whole), answers);
 }
 
 } // namespace tovrell

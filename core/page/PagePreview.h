@@ -14,9 +14,12 @@ struct PagePreview
     HeadDraft draft;
 };
 
+// The head the answers make for a page already read: composed in the page's encoding, with what
+// the page keeps. A page in UTF-16 or UTF-32 gets a Windows-1251 head, which Apply then refuses.
+PagePreview draftFor(PageDescription page, const Answers &answers);
+
 // Reads the page as far as deciding its encoding takes and drafts the head the answers make for
-// it: composed in the page's encoding, with what the page keeps. A page that has become UTF-16 or
-// UTF-32 gets a Windows-1251 head, which Apply then refuses.
+// it.
 PagePreview previewPage(const QString &path, PageKind kind, const Answers &answers);
 
 } // namespace tovrell

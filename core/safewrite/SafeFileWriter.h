@@ -13,6 +13,9 @@
 
 namespace tovrell {
 
+// How long a write waits for another copy of the program to finish writing the same page.
+inline constexpr std::chrono::milliseconds DefaultLockWait = std::chrono::seconds(30);
+
 // Writes a user's file so that no failure (full disk, failed sync, crash) leaves it cut
 // short, and writes exactly the file the path names as the system resolves it.
 // Only a regular file is read or replaced. A read-only file is refused, even for root.
@@ -58,7 +61,7 @@ private:
     QString m_path;
     QString m_backupFolder;
     DiskWrites &m_disk;
-    std::chrono::milliseconds m_lockWait = std::chrono::seconds(30);
+    std::chrono::milliseconds m_lockWait = DefaultLockWait;
     Precondition m_precondition;
 };
 

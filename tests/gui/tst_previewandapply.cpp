@@ -751,11 +751,13 @@ void TestPreviewAndApply::interruptedWriteOfferedBeforeApply()
         click(ControlName::BitBtn19);
     }
 
-    // The mixed page starts with body content: a browser finds no head in it to replace.
+    // The mixed page starts with body content: a browser finds no head in it to replace. Read
+    // again, it no longer says the title step 1 read, and the wizard says it changed.
     QByteArray mixedKept = mixed;
     mixedKept.replace("\r\n", "\n").replace("\n", "\r\n");
     QCOMPARE(readFile(page), StandardHead + (restore ? FixtureKept : mixedKept));
-    QVERIFY(m_dialogs->errors.isEmpty() && m_dialogs->messages.isEmpty());
+    QVERIFY(m_dialogs->errors.isEmpty());
+    QCOMPARE(m_dialogs->messages.size(), restore ? 0 : 1);
     const QStringList backups =
         QDir(tovrell::SafeFileWriter::defaultBackupFolder()).entryList(QDir::Files);
     QCOMPARE(backups.size(), restore ? 0 : 2); // kept, with its ticket, until put back
