@@ -41,8 +41,9 @@ namespace {
 
 const QString NoTarget = QStringLiteral("none");
 const QSize DesignSize(537, 242);
-// The filter of the Open and Save dialogs alike: every file.
-const QString AllFiles = QStringLiteral("все файлы (*)");
+// The filters of the Open and Save dialogs, both every file, each named as the design names it.
+const QString OpenFilter = QStringLiteral("все-файлы (*)");
+const QString SaveFilter = QStringLiteral("все файлы (*)");
 // Create new shows the working step once the page's lock has kept it waiting this long.
 constexpr int WorkingNoticeDelay = 150;
 
@@ -300,7 +301,7 @@ void TForm1::SpeedButton1Click()
 {
     if (m_applyJob->isRunning())
         return;
-    const QString chosen = m_dialogs.openFileName(this, AllFiles, folderOfField());
+    const QString chosen = m_dialogs.openFileName(this, OpenFilter, folderOfField());
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
         return;
     TargetPath = QDir::toNativeSeparators(chosen);
@@ -315,7 +316,7 @@ void TForm1::BitBtn1Click()
 {
     if (m_applyJob->isRunning() || m_readJob->isRunning())
         return;
-    const QString chosen = m_dialogs.saveFileName(this, AllFiles, folderOfField());
+    const QString chosen = m_dialogs.saveFileName(this, SaveFilter, folderOfField());
     if (chosen.isEmpty())
         return;
     QString path = QDir::toNativeSeparators(chosen);
@@ -330,10 +331,9 @@ void TForm1::BitBtn1Click()
     }
     TargetPath = path;
     m_panels[indexOf(Step::ChooseFile)]->setEnabled(false);
-    m_applyJob->start([path, wait = m_pageLockWait] { return tovrell::createEmptyPage(path, wait); },
-                      [this, path](const tovrell::PageWriteResult &result) {
-                          pageCreated(path, result);
-                      });
+    m_applyJob->start(
+        [path, wait = m_pageLockWait] { return tovrell::createEmptyPage(path, wait); },
+        [this, path](const tovrell::PageWriteResult &result) { pageCreated(path, result); });
     QTimer::singleShot(WorkingNoticeDelay, this, [this] {
         if (m_applyJob->isRunning() && m_step == Step::ChooseFile)
             showStep(Step::Working);
@@ -528,8 +528,8 @@ void TForm1::showChanges()
     const tovrell::AnswerFlags carried =
         tovrell::carriedAnswers(m_steps->shown(), m_pageSays, m_lastPass);
     QStringList lines;
-    for (const tovrell::HeadChange &change : tovrell::headChanges(
-             m_chosenPage.head, m_chosenPage.charset.encoding, answers, carried))
+    for (const tovrell::HeadChange &change :
+         tovrell::headChanges(m_chosenPage.head, m_chosenPage.charset.encoding, answers, carried))
         lines << change.text();
     if (lines.isEmpty())
         lines << QStringLiteral("Ответы совпадают с тем, что уже сказано в странице.");
@@ -604,8 +604,8 @@ void TForm1::answersReadAgain(tovrell::PageDescription page)
                                   .arg(QDir::toNativeSeparators(page.path)));
     const tovrell::ShownAnswers now = m_steps->shown();
     m_pageSays = AnswerSteps::asShown(page.head.answers, page.charset.encoding);
-    m_steps->show(withUnsaidChoices(tovrell::refreshedAnswers(now, m_filled, m_pageSays, m_lastPass)),
-                  now);
+    m_steps->show(
+        withUnsaidChoices(tovrell::refreshedAnswers(now, m_filled, m_pageSays, m_lastPass)), now);
     m_filled = m_steps->shown();
     for (const tovrell::Answer answer :
          {tovrell::Answer::Title, tovrell::Answer::Description, tovrell::Answer::Keywords,

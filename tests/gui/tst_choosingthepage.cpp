@@ -85,7 +85,7 @@ void TestChoosingThePage::browse()
     m_dialogs->nextOpenNames << (chosen.isEmpty() ? QString() : workPath(chosen));
     click(ControlName::SpeedButton1);
 
-    QCOMPARE(m_dialogs->openFilters, QStringList{QStringLiteral("все файлы (*)")});
+    QCOMPARE(m_dialogs->openFilters, QStringList{QStringLiteral("все-файлы (*)")});
     // The dialog starts in the folder of the path in the field.
     QCOMPARE(m_dialogs->openFolders, QStringList{QFileInfo(workPath("new.htm")).absolutePath()});
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
