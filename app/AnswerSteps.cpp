@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AnswerSteps.h"
 
-#include "answers/AnswerText.h"
 #include "controls/LongLineMemo.h"
 #include "controls/MemoText.h"
+#include "page/ShownValue.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -115,17 +115,18 @@ void AnswerSteps::show(const ShownAnswers &answers, const ShownAnswers &now)
 
 ShownAnswers AnswerSteps::asShown(const PartialAnswers &said, const TextEncoding &encoding)
 {
-    const auto text = [&encoding](const std::optional<QByteArray> &bytes) {
-        return bytes ? std::optional<QString>(shownAnswer(encoding.decode(*bytes))) : std::nullopt;
+    const auto text = [&encoding](const std::optional<QByteArray> &bytes, WizardLine line) {
+        return bytes ? std::optional<QString>(shownPageValue(*bytes, encoding, line))
+                     : std::nullopt;
     };
     ShownAnswers answers;
-    answers.title = text(said.title);
-    answers.description = text(said.description);
-    answers.keywords = text(said.keywords);
+    answers.title = text(said.title, WizardLine::Title);
+    answers.description = text(said.description, WizardLine::Description);
+    answers.keywords = text(said.keywords, WizardLine::Keywords);
     answers.robots = said.robots;
-    answers.author = text(said.author);
-    answers.email = text(said.email);
-    answers.refresh = text(said.refresh);
+    answers.author = text(said.author, WizardLine::Author);
+    answers.email = text(said.email, WizardLine::ReplyTo);
+    answers.refresh = text(said.refresh, WizardLine::Refresh);
     answers.cachingAllowed = said.cachingAllowed;
     return answers;
 }

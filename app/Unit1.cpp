@@ -12,6 +12,7 @@
 #include "controls/MemoText.h"
 #include "controls/StepInputGuard.h"
 #include "page/HeadChanges.h"
+#include "page/PageFormat.h"
 #include "pageview/PageView.h"
 #include "safewrite/SafeFileWriter.h"
 
@@ -527,9 +528,11 @@ void TForm1::showChanges()
     const tovrell::Answers answers = m_answers.load();
     const tovrell::AnswerFlags carried =
         tovrell::carriedAnswers(m_steps->shown(), m_pageSays, m_lastPass);
+    const tovrell::TextEncoding &encoding = m_chosenPage.charset.encoding;
     QStringList lines;
     for (const tovrell::HeadChange &change :
-         tovrell::headChanges(m_chosenPage.head, m_chosenPage.charset.encoding, answers, carried))
+         tovrell::headChanges(m_chosenPage.head, encoding, answers,
+                              tovrell::headFormatOf(m_chosenPage, encoding), carried))
         lines << change.text();
     if (lines.isEmpty())
         lines << QStringLiteral("Ответы совпадают с тем, что уже сказано в странице.");

@@ -197,6 +197,11 @@ QByteArray decodeBasicReferences(const QByteArray &raw)
     return decoded;
 }
 
+bool startsCharacterReference(QStringView text, qsizetype at, ReferencePlace place)
+{
+    return referenceAt(text, at, place).has_value();
+}
+
 QString decodeCharacterReferences(QStringView text, ReferencePlace place)
 {
     if (!text.contains(QLatin1Char('&')))

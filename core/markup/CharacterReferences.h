@@ -27,4 +27,7 @@ enum class ReferencePlace
 // surrogate as U+FFFD and numbers of Windows-1252's C1 range as its characters.
 QString decodeCharacterReferences(QStringView text, ReferencePlace place);
 
+// True when a browser reads a character reference at `at`, an '&' of the text.
+bool startsCharacterReference(QStringView text, qsizetype at, ReferencePlace place);
+
 } // namespace tovrell

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "head/HeadDraft.h"
+#include "page/HeadDraft.h"
 #include "page/PageDescription.h"
 #include "page/PageWriteResult.h"
 #include "safewrite/InterruptedWrites.h"
@@ -19,8 +19,8 @@ namespace tovrell {
 // Create new: makes the file at `path` empty, creating it when it is missing; only a regular
 // file is emptied. A failure is CannotCreate with the error number that says why, or Busy when
 // another copy of the program goes on writing the page for longer than `lockWait`.
-[[nodiscard]] PageWriteResult
-createEmptyPage(const QString &path, std::chrono::milliseconds lockWait = DefaultLockWait);
+[[nodiscard]] PageWriteResult createEmptyPage(const QString &path,
+                                              std::chrono::milliseconds lockWait = DefaultLockWait);
 
 // Apply: writes the preview's text into the page it was drafted for, in place of the part of the
 // page Done read (Changed, untouched, when another program changed that part since). The text goes

@@ -6,6 +6,7 @@
 #include "markup/HeadLayout.h"
 #include "safewrite/Checksum.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -84,6 +85,55 @@ std::optional<bool> cachingAllowedBy(QByteArrayView kind, QByteArrayView content
     if (value.contains("max-age") || value.contains("public") || value.contains("private"))
         return true;
     return std::nullopt;
+}
+
+// The media type a Content-Type value names, as spelled: "text/html; charset=utf-8" gives
+// "text/html".
+QByteArray mediaTypeIn(QByteArrayView content)
+{
+    const qsizetype semicolon = content.indexOf(';');
+    return trimmed(semicolon < 0 ? content : content.first(semicolon)).toByteArray();
+}
+
+// The charset label a Content-Type value names, as spelled ("ISO-8859-1"); nothing when it names
+// none.
+std::optional<QByteArray> charsetLabelIn(QByteArrayView content)
+{
+    const qsizetype at = content.toByteArray().toLower().indexOf("charset");
+    if (at < 0)
+        return std::nullopt;
+    QByteArrayView rest = trimmed(content.sliced(at + 7));
+    if (!rest.startsWith('='))
+        return std::nullopt;
+    rest = trimmed(rest.sliced(1));
+    if (!rest.isEmpty() && (rest.front() == '"' || rest.front() == '\''))
+        rest = rest.sliced(1);
+    qsizetype end = 0;
+    while (end < rest.size() && !isSpace(rest[end]) && rest[end] != ';' && rest[end] != '"' &&
+           rest[end] != '\'')
+        ++end;
+    if (end == 0)
+        return std::nullopt;
+    return rest.first(end).toByteArray();
+}
+
+// The encoding an XML declaration names, as spelled: `<?xml version="1.0" encoding="UTF-8"?>`
+// gives "UTF-8".
+std::optional<QByteArray> xmlEncodingIn(const QByteArray &declaration)
+{
+    const qsizetype at = declaration.indexOf("encoding");
+    if (!declaration.startsWith("<?xml") || at < 0)
+        return std::nullopt;
+    const qsizetype open = declaration.indexOf('=', at);
+    if (open < 0)
+        return std::nullopt;
+    const QByteArrayView rest = trimmed(QByteArrayView(declaration).sliced(open + 1));
+    if (rest.isEmpty() || (rest.front() != '"' && rest.front() != '\''))
+        return std::nullopt;
+    const qsizetype close = rest.sliced(1).indexOf(rest.front());
+    if (close <= 0)
+        return std::nullopt;
+    return rest.sliced(1, close).toByteArray();
 }
 
 // Sorts the parts of one head, whose bytes are `bytes`.
@@ -199,8 +249,11 @@ bool HeadSorter::take(std::optional<QByteArray> &answer, QByteArray value, Wizar
 bool HeadSorter::takeMeta(const HeadItem &item, ExistingHead &head)
 {
     PartialAnswers &answers = head.answers;
-    if (attributeOf(item, "charset"))
+    if (const MarkupAttribute *charset = attributeOf(item, "charset")) {
+        if (!head.charsetLabel)
+            head.charsetLabel = trimmed(charset->value).toByteArray();
         return true;
+    }
     const MarkupAttribute *content = attributeOf(item, "content");
     if (const MarkupAttribute *name = attributeOf(item, "name")) {
         const QByteArrayView kind = trimmed(name->value);
@@ -224,6 +277,8 @@ bool HeadSorter::takeMeta(const HeadItem &item, ExistingHead &head)
         if (equalsIgnoringCase(kind, "generator")) {
             if (content && QByteArrayView(content->value).startsWith(ProgramName))
                 m_wizardWrote = true;
+            else if (content && !head.otherGenerator)
+                head.otherGenerator = trimmed(content->value).toByteArray();
             return true;
         }
         return false;
@@ -246,7 +301,14 @@ bool HeadSorter::takeMeta(const HeadItem &item, ExistingHead &head)
                 head.cacheLinesAllowCaching = cachingAllowedBy(kind, content->value);
             return false; // kept: the page's own line stays and shows
         }
-        return equalsIgnoringCase(kind, "content-type");
+        if (!equalsIgnoringCase(kind, "content-type"))
+            return false;
+        if (content && !head.mediaType) {
+            head.mediaType = mediaTypeIn(content->value);
+            if (!head.charsetLabel)
+                head.charsetLabel = charsetLabelIn(content->value);
+        }
+        return true;
     }
     return false;
 }
@@ -276,8 +338,10 @@ void HeadSorter::sort(const HeadLayout &layout, ExistingHead &head)
             head.hasContent = true;
         switch (item.kind) {
         case Kind::Whitespace:
-        case Kind::Ignored:
         case Kind::HtmlTag:
+            break;
+        case Kind::Ignored:
+            ++head.droppedParts;
             break;
         case Kind::HeadTag:
             if (!m_headTagSeen && bytesOf(item.span).size() > 1 && bytesOf(item.span)[1] != '/') {
@@ -314,6 +378,19 @@ void HeadSorter::sort(const HeadLayout &layout, ExistingHead &head)
     }
     if (m_wizardWrote && !head.answers.cachingAllowed)
         head.answers.cachingAllowed = true;
+    if (!head.inFrontOfHtml.isEmpty())
+        head.xmlEncodingLabel = xmlEncodingIn(head.inFrontOfHtml.constFirst());
+    const bool xmlDeclaration =
+        !head.inFrontOfHtml.isEmpty() && head.inFrontOfHtml.constFirst().startsWith("<?xml");
+    const bool xhtmlNamespace =
+        std::any_of(layout.items.cbegin(), layout.items.cend(), [](const HeadItem &item) {
+            const MarkupAttribute *xmlns =
+                item.kind == HeadItem::Kind::HtmlTag ? attributeOf(item, "xmlns") : nullptr;
+            return xmlns && trimmed(xmlns->value) == "http://www.w3.org/1999/xhtml";
+        });
+    head.saysXhtml =
+        xmlDeclaration || xhtmlNamespace ||
+        (head.mediaType && equalsIgnoringCase(*head.mediaType, "application/xhtml+xml"));
 }
 
 // The text a head is read from: its first bytes, up to the limit and the look-ahead, read once

@@ -74,6 +74,19 @@ struct ExistingHead
     QByteArray moreRobotsDirectives;
     // What a kept Cache-Control or Expires line says of caching, where one says anything.
     std::optional<bool> cacheLinesAllowCaching;
+    // What the page's own declarations say, as it spells them: the media type of its
+    // Content-Type META ("application/xhtml+xml"), the charset its META names ("ISO-8859-1"),
+    // and the encoding its XML declaration names; the head the wizard writes keeps them.
+    std::optional<QByteArray> mediaType;
+    std::optional<QByteArray> charsetLabel;
+    std::optional<QByteArray> xmlEncodingLabel;
+    // The page says it is XHTML: it starts with an XML declaration, its html tag carries the
+    // XHTML namespace, or it declares the media type application/xhtml+xml.
+    bool saysXhtml = false;
+    // What the wizard replaces beyond the answers, for the report step to name: the page's own
+    // Generator (another program's name), and the parts a browser ignores there, which go.
+    std::optional<QByteArray> otherGenerator;
+    int droppedParts = 0;
 };
 
 // The part in front of the head's end is larger than this: it is no head.

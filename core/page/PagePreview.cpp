@@ -2,6 +2,7 @@
 #include "page/PagePreview.h"
 
 #include "head/HeadComposer.h"
+#include "page/PageFormat.h"
 
 namespace tovrell {
 
@@ -11,9 +12,10 @@ PagePreview draftFor(PageDescription page, const Answers &answers)
     preview.page = std::move(page);
     const PageCharset &charset = preview.page.charset;
     const TextEncoding encoding = charset.wide ? TextEncoding::windows1251() : charset.encoding;
-    preview.draft =
-        draftHead(composeHead(answers, encoding, preview.page.head.moreRobotsDirectives),
-                  preview.page.head, encoding, charset.byteOrderMark);
+    const HeadFormat format = headFormatOf(preview.page, encoding);
+    preview.draft = draftHead(
+        composeHeadLines(answers, encoding, format, preview.page.head.moreRobotsDirectives),
+        preview.page.head, encoding, charset.byteOrderMark, format.syntax);
     return preview;
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "answers/Answers.h"
-#include "head/HeadDraft.h"
+#include "page/HeadDraft.h"
 #include "page/PageDescription.h"
 
 namespace tovrell {

@@ -70,7 +70,7 @@ void TestExistingPageHead::pageAnswersComeBack()
     click(ControlName::BitBtn2);
 
     QCOMPARE(visibleStep(), 2);
-    QCOMPARE(control<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("Old &amp; новый"));
+    QCOMPARE(control<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("Old & новый"));
     QCOMPARE(control<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("A \"quoted\" word"));
     QCOMPARE(control<QPlainTextEdit>("Memo2")->toPlainText(), QStringLiteral("a, b"));
     QCOMPARE(control<QLineEdit>("LabeledEdit3")->text(), QStringLiteral("Ann"));
@@ -102,9 +102,9 @@ void TestExistingPageHead::wizardReferencesShowAsLetters()
     chooseTarget(workPath("page.htm"));
     click(ControlName::BitBtn2);
     QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit2)->text(),
-             QString::fromUtf8("Caf\xC3\xA9 \xE6\x97\xA5 &#65;"));
+             QString::fromUtf8("Caf\xC3\xA9 \xE6\x97\xA5 A"));
     click(ControlName::BitBtn3);
-    QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("Caf&#233; &#26085; &#65;\r\n"));
+    QCOMPARE(readFile(answerPath("title.tmp")), QByteArray("Caf&#233; &#26085; A\r\n"));
 }
 
 // The report step lists what Apply changes in the page's head, in a few words a line.
@@ -131,6 +131,7 @@ void TestExistingPageHead::reportListsWhatApplyChanges()
              (QStringList{QStringLiteral("Заголовок: изменится"),
                           QStringLiteral("Описание: будет добавлено"),
                           QStringLiteral("Ключевые слова: будут удалены"),
+                          QStringLiteral("Кодировка: будет указана windows-1251"),
                           QStringLiteral("Внимание: строка Cache-Control или Expires страницы "
                                          "запрещает кэширование, хотя выбрано \"Да, можно\".")}));
 }

@@ -602,10 +602,10 @@ void TestPreviewAndApply::pageEncodingDecidesHeadBytes_data()
         << mark + "<p>" + helloUtf8 << mark + utf8Head + "<p>" + helloUtf8;
     QTest::newRow("meta charset") << QByteArray("<meta charset=\"utf-8\"><BODY>hi\n</BODY>")
                                   << utf8Head + "<BODY>hi\r\n</BODY>";
-    QTest::newRow("content-type utf8")
+    QTest::newRow("content-type utf8: the page's spelling of the label stays")
         << QByteArray("<META HTTP-EQUIV=\"content-type\" CONTENT=\"text/html; charset=UTF8\">"
                       "<body>")
-        << utf8Head + "<body>";
+        << QByteArray(utf8Head).replace("charset=utf-8", "charset=UTF8") + "<body>";
     QTest::newRow("declared windows-1251 over UTF-8 bytes")
         << "<meta charset=windows-1251><body>" + helloUtf8 << StandardHead + "<body>" + helloUtf8;
     QTest::newRow("undeclared UTF-8")
@@ -616,10 +616,12 @@ void TestPreviewAndApply::pageEncodingDecidesHeadBytes_data()
     const QByteArray helloKoi8 = "\xF0\xD2\xC9";
     QTest::newRow("KOI8-R page keeps KOI8-R") << "<meta charset=koi8-r><body>" + helloKoi8
                                               << standardHeadIn("koi8-r") + "<body>" + helloKoi8;
-    QTest::newRow("ISO-8859-1 page is written as windows-1252")
+    QTest::newRow("ISO-8859-1 page is written as windows-1252, declared as it spells it")
         << QByteArray("<meta http-equiv=Content-Type content='text/html; charset=ISO-8859-1'>"
                       "<body>Caf\xE9")
-        << standardHeadIn("windows-1252") + "<body>Caf\xE9";
+        << QByteArray(standardHeadIn("windows-1252"))
+                   .replace("charset=windows-1252", "charset=ISO-8859-1") +
+               "<body>Caf\xE9";
     QTest::newRow("Windows-1251 Cyrillic")
         << "<html><body>" + hello1251 << StandardHead + "<body>" + hello1251;
     QTest::newRow("ASCII only") << QByteArray("<html><body>hi</body>")
@@ -645,8 +647,8 @@ void TestPreviewAndApply::pageEncodingDecidesHeadBytes()
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
 }
 
-// The answer files stay Windows-1251; the page gets the answers back as typed, in UTF-8, and
-// a character Windows-1251 lacks stays the reference the answer file holds.
+// The answer files stay Windows-1251, keeping a character it lacks as its reference; the page
+// gets the answers back as typed, in UTF-8, that character included.
 void TestPreviewAndApply::utf8PageReadsBackAsTyped()
 {
     writeFile(workPath("page.htm"), "<meta charset=utf-8><body>\xD0\x9F</body>");
@@ -661,7 +663,7 @@ void TestPreviewAndApply::utf8PageReadsBackAsTyped()
     click(ControlName::BitBtn19);
 
     const QString page = QString::fromUtf8(readFile(workPath("page.htm")));
-    QVERIFY2(page.contains(QStringLiteral("<TITLE>Ёлка &#10003; Сайт</TITLE>")), qPrintable(page));
+    QVERIFY2(page.contains(QStringLiteral("<TITLE>Ёлка ✓ Сайт</TITLE>")), qPrintable(page));
     QVERIFY(page.contains(QStringLiteral("<META NAME=\"Author\" CONTENT=\"Иван\">")));
     QVERIFY(page.contains(QStringLiteral("<META NAME=\"Description\" CONTENT=\"Описание\">")));
     QVERIFY(page.endsWith(QStringLiteral("<body>П</body>")));

@@ -21,9 +21,8 @@ enum class Situation
 };
 
 // What steps 2 to 8 show after a pass with the standard answers typed.
-const QStringList StandardShown = {TitleAnswer,  DescriptionAnswer, KeywordsAnswer,
-                                   "RadioButton2", AuthorAnswer,      EmailAnswer,
-                                   RefreshAnswer,  "RadioButton6"};
+const QStringList StandardShown = {TitleAnswer,  DescriptionAnswer, KeywordsAnswer, "RadioButton2",
+                                   AuthorAnswer, EmailAnswer,       RefreshAnswer,  "RadioButton6"};
 
 // `shown` with the entries named replaced.
 QStringList with(QStringList shown, const QList<std::pair<int, QString>> &entries)
@@ -111,8 +110,8 @@ void TestSecondPass::inOtherWindow(const std::function<void()> &drive)
     if (!m_other) {
         m_otherAnswers = std::make_unique<QTemporaryDir>();
         m_otherDialogs = std::make_unique<FakeUserDialogs>();
-        m_other = std::make_unique<TForm1>(*m_otherDialogs,
-                                           tovrell::AnswerFiles(m_otherAnswers->path()));
+        m_other =
+            std::make_unique<TForm1>(*m_otherDialogs, tovrell::AnswerFiles(m_otherAnswers->path()));
         m_other->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_other.get()));
     }
@@ -131,8 +130,7 @@ void TestSecondPass::eachStepStartsFromThePageOrTheLastPass_data()
 
     const QString title = QStringLiteral("Только заголовок");
     QTest::newRow("first pass: what the page does not say is empty")
-        << int(Situation::FirstPass) << TitleOnly
-        << QStringList{title, "", "", "", "", "", "", ""};
+        << int(Situation::FirstPass) << TitleOnly << QStringList{title, "", "", "", "", "", "", ""};
     QTest::newRow("a page stating everything")
         << int(Situation::AfterPass)
         << QByteArray("<head><meta charset=utf-8><title>Своё</title>"
@@ -141,23 +139,22 @@ void TestSecondPass::eachStepStartsFromThePageOrTheLastPass_data()
                       "<meta name=author content=Пётр><meta name=reply-to content=p@example.org>"
                       "<meta http-equiv=refresh content=9>"
                       "<meta name=generator content=\"Tovrell 1.0\"></head><body>x")
-        << QStringList{"Своё", "Своё описание", "k", "RadioButton3", "Пётр", "p@example.org", "9",
-                       "RadioButton5"};
+        << QStringList{"Своё", "Своё описание", "k", "RadioButton3",
+                       "Пётр", "p@example.org", "9", "RadioButton5"};
     QTest::newRow("a page stating only its title")
         << int(Situation::AfterPass) << TitleOnly << with(StandardShown, {{0, title}});
     QTest::newRow("a page stating empty values: empty is said, not silent")
         << int(Situation::AfterPass)
         << QByteArray("<head><title></title><meta name=author content=\"\"></head><body>x")
         << with(StandardShown, {{0, ""}, {4, ""}});
-    QTest::newRow("body text alone") << int(Situation::AfterPass) << QByteArray("<html><body>x")
-                                     << StandardShown;
+    QTest::newRow("body text alone")
+        << int(Situation::AfterPass) << QByteArray("<html><body>x") << StandardShown;
     QTest::newRow("an empty head")
         << int(Situation::AfterPass) << QByteArray("<!DOCTYPE html><html><head></head><body>x")
         << StandardShown;
     QTest::newRow("a new page") << int(Situation::NewPage) << QByteArray() << StandardShown;
     QTest::newRow("the same page, unchanged: what was typed stays")
-        << int(Situation::SamePageUnchanged) << TitleOnly
-        << with(StandardShown, {{0, TypedTitle}});
+        << int(Situation::SamePageUnchanged) << TitleOnly << with(StandardShown, {{0, TypedTitle}});
     QTest::newRow("the same page, changed: what was typed stays, the rest is read again")
         << int(Situation::SamePageChanged) << TitleOnly
         << with(StandardShown, {{0, TypedTitle}, {2, "new, k"}});
@@ -207,13 +204,13 @@ void TestSecondPass::reportMarksWhatCameFromTheLastPass()
     goToStep(9, false);
 
     const QString carried = QStringLiteral(" — как на прошлой странице");
-    QCOMPARE(control<QLabel>(ControlName::Label25)->text().split(QLatin1Char('\n')),
-             (QStringList{"Описание: будет добавлено" + carried,
-                          "Ключевые слова: будут добавлены" + carried,
-                          "Указания роботам: будут добавлены" + carried,
-                          "Автор: будет добавлен", "Адрес e-mail: будет добавлен" + carried,
-                          "Обновление: будет добавлено" + carried,
-                          "Запрет кэширования: будет добавлен" + carried}));
+    QCOMPARE(
+        control<QLabel>(ControlName::Label25)->text().split(QLatin1Char('\n')),
+        (QStringList{
+            "Описание: будет добавлено" + carried, "Ключевые слова: будут добавлены" + carried,
+            "Указания роботам: будут добавлены" + carried, "Автор: будет добавлен",
+            "Адрес e-mail: будет добавлен" + carried, "Обновление: будет добавлено" + carried,
+            "Запрет кэширования: будет добавлен" + carried, "Кодировка: будет указана utf-8"}));
     // The list fits the report step at its design size, scrolling where it must.
     auto *area = control<QWidget>(ControlName::ChangesArea);
     QVERIFY(area->geometry().bottom() < control<QWidget>(ControlName::BitBtn17)->y());

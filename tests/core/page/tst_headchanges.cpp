@@ -51,6 +51,7 @@ ExistingHead pageSayingChoices()
     ExistingHead page;
     page.answers.robots = RobotsChoice{};
     page.answers.cachingAllowed = true;
+    page.charsetLabel = "windows-1251";
     return page;
 }
 
@@ -125,7 +126,7 @@ void TestHeadChanges::textAnswers()
     flags.*words.carried = carried;
     QStringList texts;
     for (const HeadChange &change :
-         headChanges(page, TextEncoding::windows1251(), answers, flags))
+         headChanges(page, TextEncoding::windows1251(), answers, {}, flags))
         texts << change.text();
     QCOMPARE(texts, listed);
 }
@@ -161,6 +162,7 @@ void TestHeadChanges::choices()
     QFETCH(QStringList, listed);
 
     ExistingHead page;
+    page.charsetLabel = "windows-1251";
     page.answers.robots = saidRobots;
     page.answers.cachingAllowed = saidCaching;
     Answers answers;
@@ -170,7 +172,7 @@ void TestHeadChanges::choices()
     flags.cachingAllowed = carried;
     QStringList texts;
     for (const HeadChange &change :
-         headChanges(page, TextEncoding::windows1251(), answers, flags))
+         headChanges(page, TextEncoding::windows1251(), answers, {}, flags))
         texts << change.text();
     QCOMPARE(texts, listed);
 }
