@@ -421,8 +421,8 @@ void TForm1::BitBtn2Click()
 // since it was read, keeps what was typed for it since.
 void TForm1::pageChosen(const tovrell::PageDescription &page)
 {
-    if (page.charset.wide) {
-        refuse(tovrell::wideEncodingMessage());
+    if (page.charset.unreadable) {
+        refuse(tovrell::unreadableEncodingMessage(*page.charset.unreadable));
         return;
     }
     const bool sameAsRead =
@@ -586,6 +586,14 @@ void TForm1::draftPreview()
 // not write itself: Apply keeps it, and nothing leaves the page without having been on screen.
 void TForm1::pageRead(tovrell::PagePreview preview)
 {
+    // Done read more of the page than step 1 (an undeclared page to its end), or the page
+    // changed since: it may show only now an encoding the wizard cannot read. The steps stay as
+    // they are; Back leads to step 1, to choose another page.
+    if (const auto unreadable = preview.page.charset.unreadable) {
+        showStep(Step::Report);
+        refuse(tovrell::unreadableEncodingMessage(*unreadable));
+        return;
+    }
     m_preview = std::move(preview);
     if (m_preview.page.head.tooLarge)
         m_dialogs.showMessage(
@@ -673,7 +681,7 @@ void TForm1::showWriteFailure(const tovrell::PageWriteResult &result)
     switch (result.outcome) {
     case Outcome::Written:
         return;
-    case Outcome::WidePage:
+    case Outcome::UnreadablePage:
         refuse(result.message());
         return;
     case Outcome::WriteFailed:

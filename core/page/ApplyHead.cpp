@@ -2,8 +2,8 @@
 #include "page/ApplyHead.h"
 
 #include "Errors.h"
-#include "encoding/PageCharset.h"
 #include "head/PageMerge.h"
+#include "page/UnreadableEncodingCheck.h"
 #include "posix/PosixFile.h"
 #include "safewrite/PageRestore.h"
 #include "safewrite/SafeFileWriter.h"
@@ -53,15 +53,16 @@ PageWriteResult resultOf(WriteOutcome outcome, const QString &path, bool newPage
 }
 
 // The head goes in front of the page's text. A UTF-8 byte order mark is no part of the text:
-// it stays at the very front. A page in UTF-16 or UTF-32 gets nothing: `wide` is set, the write
-// fails and the page keeps its bytes.
-bool mergeHead(const QByteArray &head, const ReadAt &original, const WritePiece &out, bool &wide)
+// it stays at the very front. A page in an encoding the wizard cannot read gets nothing:
+// `unreadable` is set, the write fails and the page keeps its bytes.
+bool mergeHead(const QByteArray &head, const ReadAt &original, const WritePiece &out,
+               std::optional<UnreadableEncoding> &unreadable)
 {
+    unreadable = unreadableEncodingOf(original);
+    if (unreadable)
+        return false;
     char startBytes[4];
     const QByteArrayView start(startBytes, readUpTo(original, 0, startBytes, sizeof startBytes));
-    wide = startsWide(start);
-    if (wide)
-        return false;
     if (!start.startsWith(Utf8ByteOrderMark))
         return writeMerged(head, original, out);
     const qint64 markSize = Utf8ByteOrderMark.size();
@@ -69,6 +70,13 @@ bool mergeHead(const QByteArray &head, const ReadAt &original, const WritePiece 
         return original(offset + markSize, buffer, capacity);
     };
     return out(Utf8ByteOrderMark.data(), markSize) && writeMerged(head, text, out);
+}
+
+PageWriteResult unreadablePage(const QString &path, UnreadableEncoding why)
+{
+    PageWriteResult result = PageWriteResult::of(Outcome::UnreadablePage, path);
+    result.unreadable = why;
+    return result;
 }
 
 // A new page holds the head alone, which the preview already shows: no file to read back.
@@ -87,18 +95,18 @@ PageWriteResult writeNewPage(const QString &path, const QByteArray &text)
 PageWriteResult mergeIntoPage(const QString &path, const QByteArray &head,
                               const std::optional<PageIdentity> &expected)
 {
-    bool wide = false;
+    std::optional<UnreadableEncoding> unreadable;
     SafeFileWriter writer(path);
     if (expected)
         writer.expectPage(*expected);
     WriteOutcome outcome =
-        writer.write([&head, &wide](const ReadAt &original, const WritePiece &out) {
-            return mergeHead(head, original, out, wide);
+        writer.write([&head, &unreadable](const ReadAt &original, const WritePiece &out) {
+            return mergeHead(head, original, out, unreadable);
         });
-    // A wide page is refused, unless putting back its original failed: then the user must be
-    // told where it is.
-    if (wide && outcome.kind == WriteOutcome::Kind::BrokeOff)
-        return PageWriteResult::of(Outcome::WidePage, path);
+    // A page the wizard cannot read is refused, unless putting back its original failed: then
+    // the user must be told where it is.
+    if (unreadable && outcome.kind == WriteOutcome::Kind::BrokeOff)
+        return unreadablePage(path, *unreadable);
     return resultOf(std::move(outcome), path, false);
 }
 
@@ -115,8 +123,8 @@ PageWriteResult createEmptyPage(const QString &path)
 PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
                           const QString &preview)
 {
-    if (page.charset.wide)
-        return PageWriteResult::of(Outcome::WidePage, page.path);
+    if (page.charset.unreadable)
+        return unreadablePage(page.path, *page.charset.unreadable);
     return writeHeadInto(page.path, page.kind,
                          encodePreview(preview, page.charset.encoding, draft.kept), page.identity);
 }

@@ -21,7 +21,7 @@ namespace tovrell {
 // Apply: writes the preview's text into the page it was drafted for, and only over the page as
 // it was read (Changed, untouched, when another program changed it since). The text goes out in
 // the page's encoding, and what the preview still shows of the page's own parts as the page's own
-// bytes (encodePreview). A page in UTF-16 or UTF-32 is refused untouched.
+// bytes (encodePreview). A page in an encoding the wizard cannot read is refused untouched.
 [[nodiscard]] PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
                                         const QString &preview);
 
@@ -30,7 +30,8 @@ namespace tovrell {
 // Existing: streams the page, with every CR LF, lone CR and lone LF made CR LF and cut at its
 // first "<body" in any letter case (kept whole when there is none), behind headText; the result
 // reads the page as it now is. A page that starts with the UTF-8 byte order mark starts with it
-// again; a page in UTF-16 or UTF-32 is refused untouched.
+// again; a page in an encoding the wizard cannot read (unreadableEncodingOf) is refused
+// untouched.
 // The page is replaced only by a complete, synced copy, so a failed write never leaves it cut
 // short. `expected`: the page as it was read; an existing page that is no longer it is Changed.
 [[nodiscard]] PageWriteResult writeHeadInto(const QString &path, PageKind kind,

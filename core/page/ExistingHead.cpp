@@ -2,6 +2,7 @@
 #include "page/ExistingHead.h"
 
 #include "Version.h"
+#include "encoding/HeadCharsetDeclaration.h"
 #include "markup/ByteCursor.h"
 #include "markup/HeadLayout.h"
 
@@ -324,10 +325,12 @@ ExistingHead readExistingHead(const ReadAt &read, qint64 limit)
     case HeadLayout::Outcome::TooLarge:
         head.tooLarge = true;
         head.size = layout.cut;
+        head.declaredEncoding = encodingDeclaredInHead(layout);
         return head;
     case HeadLayout::Outcome::Complete:
         break;
     }
+    head.declaredEncoding = encodingDeclaredInHead(layout);
     QByteArray bytes;
     if (!readPrefix(read, layout.cut, bytes))
         return head; // a read failed

@@ -66,6 +66,10 @@ struct ExistingHead
     QByteArray moreRobotsDirectives;
     // What a kept Cache-Control or Expires line says of caching, where one says anything.
     std::optional<bool> cacheLinesAllowCaching;
+    // The encoding the first META of the head that declares one names, as a browser's tree
+    // builder meets it (encodingDeclaredInHead): it counts when the page's first 1024 bytes
+    // declare none.
+    std::optional<QByteArray> declaredEncoding;
 };
 
 // The part in front of the head's end is larger than this: it is no head.

@@ -10,10 +10,11 @@ PagePreview previewPage(const QString &path, PageKind kind, const Answers &answe
     PagePreview preview;
     preview.page = describePage(path, kind, PageExtent::Whole);
     const PageCharset &charset = preview.page.charset;
-    const TextEncoding encoding = charset.wide ? TextEncoding::windows1251() : charset.encoding;
+    if (charset.unreadable)
+        return preview;
     preview.draft =
-        draftHead(composeHead(answers, encoding, preview.page.head.moreRobotsDirectives),
-                  preview.page.head, encoding, charset.byteOrderMark);
+        draftHead(composeHead(answers, charset.encoding, preview.page.head.moreRobotsDirectives),
+                  preview.page.head, charset.encoding, charset.byteOrderMark);
     return preview;
 }
 

@@ -15,8 +15,8 @@ struct PagePreview
 };
 
 // Reads the page as far as deciding its encoding takes and drafts the head the answers make for
-// it: composed in the page's encoding, with what the page keeps. A page that has become UTF-16 or
-// UTF-32 gets a Windows-1251 head, which Apply then refuses.
+// it: composed in the page's encoding, with what the page keeps. A page in an encoding the
+// wizard cannot read gets no draft: Done refuses it.
 PagePreview previewPage(const QString &path, PageKind kind, const Answers &answers);
 
 } // namespace tovrell

@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Deciding a page's encoding: never a crash, and the same outcome whatever the pieces the page
-// is read in; a check for UTF-8 in parts side by side agrees with one check of the whole.
+// is read in; the write's own check refuses exactly the pages the decision refuses; a check for
+// UTF-8 in parts side by side agrees with one check of the whole.
 #include "FuzzInput.h"
 #include "encoding/PageCharset.h"
 #include "encoding/Utf8Text.h"
+#include "page/ExistingHead.h"
+#include "page/UnreadableEncodingCheck.h"
 
 namespace {
 
 QByteArray outcome(const FuzzInput &input, qint64 pieceSize)
 {
+    const tovrell::ReadAt read = readerInPieces(input.page, pieceSize);
     const tovrell::PageCharset charset =
-        tovrell::detectCharset(readerInPieces(input.page, pieceSize));
-    if (charset.wide)
-        return "wide";
+        tovrell::detectCharset(read, {tovrell::readExistingHead(read).declaredEncoding});
+    FUZZ_CHECK(tovrell::unreadableEncodingOf(read) == charset.unreadable);
+    if (charset.unreadable)
+        return "refused " + QByteArray::number(int(*charset.unreadable));
     return charset.encoding.name() + (charset.byteOrderMark ? "+mark" : "");
 }
 
