@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tovrell {
 
 namespace {
@@ -33,9 +37,21 @@ private:
     bool m_leftAscii = false;
 };
 
-// Runs of bytes that are neither ESC nor above 0x7F are passed over eight at a time.
+// Runs of bytes that are neither ESC nor above 0x7F are passed over sixteen at a time with the
+// vector instructions every x86-64 processor has, else eight at a time: a page of ASCII is read
+// to its end, so this runs at the speed of memory.
 const char *skipPlainAscii(const char *p, const char *end)
 {
+#ifdef __SSE2__
+    const __m128i escapes = _mm_set1_epi8(Escape);
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // A byte above 0x7F has its high bit set, and so has the comparison's at an ESC.
+        if (_mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, escapes))) != 0)
+            return p;
+        p += 16;
+    }
+#endif
     const std::uint64_t ones = 0x0101010101010101ull, highBits = 0x8080808080808080ull;
     while (end - p >= 8) {
         std::uint64_t word;

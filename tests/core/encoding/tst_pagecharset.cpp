@@ -324,6 +324,8 @@ void TestPageEncoding::detect_data()
         << QByteArray("<pre>\x1B[31mred\x1B[0m</pre>") << QByteArray("windows-1251");
     QTest::newRow("ISO-2022-JP escapes and a byte above 0x7F")
         << "<p>" + JapaneseIso2022Jp + Hello1251 << QByteArray("windows-1251");
+    QTest::newRow("ISO-2022-JP escapes and a byte above 0x7F far behind them")
+        << "<p>" + JapaneseIso2022Jp + LongText + "\xE9" << QByteArray("windows-1251");
     QTest::newRow("ISO-2022-JP escapes and UTF-8")
         << "<p>" + JapaneseIso2022Jp + HelloUtf8 << QByteArray("utf-8");
     QTest::newRow("ISO-2022-JP escapes in a page declaring windows-1251")
