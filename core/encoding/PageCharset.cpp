@@ -5,6 +5,8 @@
 #include "encoding/Iso2022JpText.h"
 #include "encoding/Utf8Text.h"
 
+#include <algorithm>
+
 namespace tovrell {
 
 namespace {
@@ -16,25 +18,33 @@ PageCharset refused(UnreadableEncoding encoding)
     return charset;
 }
 
-// UTF-16 without a byte order mark: the page's first two characters are ASCII in UTF-16, each an
-// ASCII byte with a NUL on the same side of it (after it in UTF-16 LE, before it in BE). A page
-// starts with markup or white space, ASCII in any encoding, and 8-bit text has no NUL there.
-// The standard's prescan reads an XML declaration's "<?" so; this is its rule for any two ASCII
-// characters.
+// UTF-16 without a byte order mark: ASCII characters in UTF-16, an ASCII byte with a NUL on the
+// same side of it (after it in UTF-16 LE, before it in BE), make at least two and at least a
+// quarter of the pairs of bytes of the page's start. A page's markup is ASCII, and even a page of
+// Russian text has that much markup, white space and punctuation among its first characters;
+// 8-bit text has no NUL in it, but for a stray one.
 bool startsAsUtf16Text(QByteArrayView start)
 {
     const auto isAscii = [](char byte) { return byte != 0 && uchar(byte) < 0x80; };
-    if (start.size() < 4)
-        return false;
-    return (isAscii(start[0]) && start[1] == 0 && isAscii(start[2]) && start[3] == 0) ||
-           (start[0] == 0 && isAscii(start[1]) && start[2] == 0 && isAscii(start[3]));
+    qsizetype littleEndian = 0, bigEndian = 0;
+    const qsizetype pairs = start.size() / 2;
+    for (qsizetype pair = 0; pair < pairs; ++pair) {
+        const char first = start[2 * pair], second = start[2 * pair + 1];
+        littleEndian += isAscii(first) && second == 0;
+        bigEndian += first == 0 && isAscii(second);
+    }
+    const qsizetype most = std::max(littleEndian, bigEndian);
+    return most >= 2 && 4 * most >= pairs;
 }
 
-// UTF-16 or UTF-32 by a byte order mark (FF FE, FE FF, 00 00 FE FF) or by its ASCII text.
+// UTF-16 or UTF-32 by a byte order mark (FF FE, FE FF, 00 00 FE FF), by an XML declaration's
+// "<?" in UTF-16, which browsers read as UTF-16 too, or by its ASCII text.
 bool startsWide(QByteArrayView start)
 {
     return start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF") ||
-           start.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4)) || startsAsUtf16Text(start);
+           start.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4)) ||
+           start.startsWith(QByteArrayView("<\x00?\x00", 4)) ||
+           start.startsWith(QByteArrayView("\x00<\x00?", 4)) || startsAsUtf16Text(start);
 }
 
 } // namespace

@@ -40,10 +40,9 @@ inline constexpr QByteArrayView Utf8ByteOrderMark = "\xEF\xBB\xBF";
 // windows-1252, and ISO-2022-JP and the replacement encoding are refused.
 PageCharset declaredCharset(const QByteArray &name);
 
-// What the page's first 1024 bytes decide: UTF-16 or UTF-32 (a byte order mark, or a start of
-// ASCII characters in UTF-16, each beside a NUL), refused; the UTF-8 byte order mark; or the
-// encoding the prescan finds declared there (declaredCharset()). Nothing when they decide
-// nothing.
+// What the page's first 1024 bytes decide: UTF-16 or UTF-32 (a byte order mark, an XML
+// declaration in UTF-16, or ASCII text with a NUL beside each character), refused; the UTF-8 byte order mark; or the encoding the
+// prescan finds declared there (declaredCharset()). Nothing when they decide nothing.
 std::optional<PageCharset> charsetOfPageStart(const ReadAt &read);
 
 // What the page's own bytes show when it declares nothing: UTF-8 (isUtf8Text); else

@@ -111,6 +111,11 @@ void TestPageEncoding::detect_data()
         << QByteArray("<\0html>", 7) << QByteArray("windows-1251");
     QTest::newRow("a NUL before 8-bit text")
         << QByteArray("\0<html>", 7) << QByteArray("windows-1251");
+    QTest::newRow("UTF-16 LE, no mark, Russian text a quarter ASCII")
+        << QByteArray("<\0p\0>\0", 6) + QByteArray("\x1F\x04").repeated(9) << Wide;
+    QTest::newRow("8-bit text with a few NULs, each on the same side")
+        << QByteArray("\0\n\0\n<body>\n<p>b</p>\n</body>\n</html>\n", 36)
+        << QByteArray("windows-1251");
     QTest::newRow("NULs beside Cyrillic letters are no UTF-16 of ASCII")
         << QByteArray("\xCF\0\xF0\0", 4) << QByteArray("windows-1251");
 
