@@ -141,7 +141,8 @@ private:
     void pageChosen(const tovrell::PageDescription &page);
     // Reads the page and drafts its head on the worker, the working step on screen.
     void draftPreview();
-    // Done's second half, once the page has been read: shows the drafted head.
+    // Done's second half, once the page has been read: shows the drafted head, or refuses a page
+    // in an encoding the wizard cannot read.
     void pageRead(tovrell::PagePreview preview);
     // Apply's second half, once the page has been written or the write has failed.
     void applyFinished(tovrell::PageWriteResult result);

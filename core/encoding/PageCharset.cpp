@@ -47,6 +47,16 @@ bool startsWide(QByteArrayView start)
            start.startsWith(QByteArrayView("\x00<\x00?", 4)) || startsAsUtf16Text(start);
 }
 
+// What the bytes of a page that declares nothing show; `size` as isUtf8Text takes it.
+PageCharset charsetOfUndeclaredText(const ReadAt &read, qint64 size)
+{
+    if (isUtf8Text(read, size, utf8CheckParts(size)))
+        return {TextEncoding::utf8()};
+    if (isIso2022JpText(read))
+        return refused(UnreadableEncoding::Iso2022Jp);
+    return {};
+}
+
 } // namespace
 
 QString unreadableEncodingMessage(UnreadableEncoding encoding)
@@ -90,15 +100,6 @@ std::optional<PageCharset> charsetOfPageStart(const ReadAt &read)
     if (const std::optional<QByteArray> declared = prescanForEncoding(readerOf(start)))
         return declaredCharset(*declared);
     return std::nullopt;
-}
-
-PageCharset charsetOfUndeclaredText(const ReadAt &read, qint64 size)
-{
-    if (isUtf8Text(read, size, utf8CheckParts(size)))
-        return {TextEncoding::utf8()};
-    if (isIso2022JpText(read))
-        return refused(UnreadableEncoding::Iso2022Jp);
-    return {};
 }
 
 PageCharset detectCharset(const ReadAt &read, const CharsetReading &reading)

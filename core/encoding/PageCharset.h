@@ -45,11 +45,6 @@ PageCharset declaredCharset(const QByteArray &name);
 // prescan finds declared there (declaredCharset()). Nothing when they decide nothing.
 std::optional<PageCharset> charsetOfPageStart(const ReadAt &read);
 
-// What the page's own bytes show when it declares nothing: UTF-8 (isUtf8Text); else
-// ISO-2022-JP (isIso2022JpText), refused; else the program's own Windows-1251. A text of known
-// `size` (else -1) is checked for UTF-8 on several threads at once when it is long.
-PageCharset charsetOfUndeclaredText(const ReadAt &read, qint64 size);
-
 // How a page is read to decide its encoding, beyond its first 1024 bytes.
 struct CharsetReading
 {
@@ -66,7 +61,9 @@ struct CharsetReading
 
 // Decides a page's encoding from its bytes, reading only as far as it takes: what its first
 // 1024 bytes decide (charsetOfPageStart), else the encoding declared in its head, else what its
-// bytes show (charsetOfUndeclaredText).
+// bytes show: UTF-8 (isUtf8Text); else ISO-2022-JP (isIso2022JpText), refused; else the
+// program's own Windows-1251. A long page of known size is checked for UTF-8 on several threads
+// at once.
 PageCharset detectCharset(const ReadAt &read, const CharsetReading &reading = {});
 
 } // namespace tovrell
