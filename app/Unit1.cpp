@@ -587,8 +587,8 @@ void TForm1::draftPreview()
 void TForm1::pageRead(tovrell::PagePreview preview)
 {
     // Done read more of the page than step 1 (an undeclared page to its end), or the page
-    // changed since: it may show only now an encoding the wizard cannot read. The steps stay as
-    // they are; Back leads to step 1, to choose another page.
+    // changed since: it may show only now an encoding the wizard cannot read. The window goes
+    // back to the report step, the answers kept, and Back leads on to step 1 and another page.
     if (const auto unreadable = preview.page.charset.unreadable) {
         showStep(Step::Report);
         refuse(tovrell::unreadableEncodingMessage(*unreadable));
