@@ -722,7 +722,7 @@ void TestPreviewAndApply::unreadablePageRefusedByDone_data()
     const QByteArray japaneseBody = "<head><title>Old</title></head>\n<body>" + JapaneseIso2022Jp;
     QTest::newRow("ISO-2022-JP in the body") << japaneseBody << japaneseBody << Iso2022JpMessage;
     QTest::newRow("UTF-16 LE without a mark since step 1")
-        << FixturePage << QByteArray("<\0h\0e\0a\0d\0>\0<\0/\0h\0e\0a\0d\0>\0", 28) << WideMessage;
+        << FixturePage << QByteArray("<\0h\0e\0a\0d\0>\0<\0/\0h\0e\0a\0d\0>\0", 26) << WideMessage;
 }
 
 // Done refuses a page whose encoding the wizard cannot read, untouched: the window goes back to
