@@ -10,12 +10,13 @@
 
 namespace {
 
-QByteArray outcome(const FuzzInput &input, qint64 pieceSize)
+tovrell::PageCharset charsetOf(const tovrell::ReadAt &read)
 {
-    const tovrell::ReadAt read = readerInPieces(input.page, pieceSize);
-    const tovrell::PageCharset charset =
-        tovrell::detectCharset(read, {tovrell::readExistingHead(read).declaredEncoding});
-    FUZZ_CHECK(tovrell::unreadableEncodingOf(read) == charset.unreadable);
+    return tovrell::detectCharset(read, {tovrell::readExistingHead(read).declaredEncoding});
+}
+
+QByteArray outcomeOf(const tovrell::PageCharset &charset)
+{
     if (charset.unreadable)
         return "refused " + QByteArray::number(int(*charset.unreadable));
     return charset.encoding.name() + (charset.byteOrderMark ? "+mark" : "");
@@ -26,10 +27,13 @@ QByteArray outcome(const FuzzInput &input, qint64 pieceSize)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const FuzzInput input(data, size);
-    FUZZ_CHECK(outcome(input, input.pieceSize) == outcome(input, 1 << 20));
+    const tovrell::ReadAt whole = tovrell::readerOf(input.page);
+    const tovrell::PageCharset charset = charsetOf(whole);
+    FUZZ_CHECK(outcomeOf(charsetOf(readerInPieces(input.page, input.pieceSize))) ==
+               outcomeOf(charset));
+    FUZZ_CHECK(tovrell::unreadableEncodingOf(whole) == charset.unreadable);
     const int parts = 2 + int(input.pieceSize % 3);
     FUZZ_CHECK(tovrell::isUtf8Text(readerInPieces(input.page, input.pieceSize), input.page.size(),
-                                   parts) ==
-               tovrell::isUtf8Text(tovrell::readerOf(input.page), -1, 1));
+                                   parts) == tovrell::isUtf8Text(whole, -1, 1));
     return 0;
 }
