@@ -41,8 +41,9 @@ inline constexpr QByteArrayView Utf8ByteOrderMark = "\xEF\xBB\xBF";
 PageCharset declaredCharset(const QByteArray &name);
 
 // What the page's first 1024 bytes decide: UTF-16 or UTF-32 (a byte order mark, an XML
-// declaration in UTF-16, or ASCII text with a NUL beside each character), refused; the UTF-8 byte order mark; or the encoding the
-// prescan finds declared there (declaredCharset()). Nothing when they decide nothing.
+// declaration in UTF-16, or ASCII text with a NUL beside each character), refused; the UTF-8
+// byte order mark; or the encoding the prescan finds declared there (declaredCharset()).
+// Nothing when they decide nothing.
 std::optional<PageCharset> charsetOfPageStart(const ReadAt &read);
 
 // How a page is read to decide its encoding, beyond its first 1024 bytes.
