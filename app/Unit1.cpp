@@ -388,8 +388,8 @@ void TForm1::refusePage(const QString &path, const QString &why)
 
 void TForm1::pageChosen(const tovrell::PageDescription &page)
 {
-    if (page.charset.wide) {
-        refusePage(page.path, tovrell::wideEncodingMessage());
+    if (page.charset.unreadable) {
+        refusePage(page.path, tovrell::unreadableEncodingMessage(*page.charset.unreadable));
         return;
     }
     const bool sameAsRead =
@@ -574,10 +574,18 @@ void TForm1::draftPreview()
 // not write itself: Apply keeps it, and nothing leaves the page without having been on screen.
 void TForm1::pageRead(tovrell::PagePreview preview)
 {
+    // Done read more of the page than step 1 (an undeclared page to its end), or the page
+    // changed since: it may show only now an encoding the wizard cannot read. The window goes
+    // back to the report step, the answers kept, and Back leads on to step 1 and another page.
+    if (const auto unreadable = preview.page.charset.unreadable) {
+        showStep(Step::Report);
+        refuse(tovrell::unreadableEncodingMessage(*unreadable));
+        return;
+    }
     // The steps show what step 1 read: a page that says other answers now has changed since,
     // or (its head alone read then) is in another encoding than its head showed.
     const tovrell::PageDescription &page = preview.page;
-    if (page.path == m_chosenPage.path && !page.charset.wide &&
+    if (page.path == m_chosenPage.path &&
         AnswerSteps::asShown(page.head.answers, page.charset.encoding) != m_pageSays) {
         answersReadAgain(std::move(preview.page));
         return;
@@ -695,7 +703,7 @@ void TForm1::showWriteFailure(const tovrell::PageWriteResult &result)
     switch (result.outcome) {
     case Outcome::Written:
         return;
-    case Outcome::WidePage:
+    case Outcome::UnreadablePage:
         refuse(result.message());
         return;
     case Outcome::WriteFailed:

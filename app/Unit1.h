@@ -142,7 +142,8 @@ private:
     void pageChosen(const tovrell::PageDescription &page);
     // Reads the page and drafts its head on the worker, the working step on screen.
     void draftPreview();
-    // Done's second half, once the page has been read: shows the drafted head.
+    // Done's second half, once the page has been read: shows the drafted head, or refuses a page
+    // in an encoding the wizard cannot read.
     void pageRead(tovrell::PagePreview preview);
     // Done found the page saying other answers than step 1 read: takes the answers the user has
     // not changed from the page again, saying so when it changed on disk, and drafts anew.

@@ -2,8 +2,8 @@
 #include "page/ApplyHead.h"
 
 #include "Errors.h"
-#include "encoding/PageCharset.h"
 #include "head/PageMerge.h"
+#include "page/UnreadableEncodingCheck.h"
 #include "posix/PosixFile.h"
 #include "safewrite/Checksum.h"
 #include "safewrite/PageRestore.h"
@@ -54,16 +54,16 @@ PageWriteResult resultOf(WriteOutcome outcome, const QString &path, bool newPage
 }
 
 // The head goes in front of the page's text from `cut` on. A UTF-8 byte order mark is no part of
-// the text: it stays at the very front. A page in UTF-16 or UTF-32 gets nothing: `wide` is set,
-// the write fails and the page keeps its bytes.
+// the text: it stays at the very front. A page whose start shows an encoding the wizard cannot
+// read gets nothing: `unreadable` is set, the write fails and the page keeps its bytes.
 bool mergeHead(const QByteArray &head, qint64 cut, const ReadAt &original, const WritePiece &out,
-               bool &wide)
+               std::optional<UnreadableEncoding> &unreadable)
 {
+    unreadable = unreadableEncodingOf(original);
+    if (unreadable)
+        return false;
     char startBytes[4];
     const QByteArrayView start(startBytes, readUpTo(original, 0, startBytes, sizeof startBytes));
-    wide = startsWide(start);
-    if (wide)
-        return false;
     if (!start.startsWith(Utf8ByteOrderMark))
         return writeMerged(head, cut, original, out);
     return out(Utf8ByteOrderMark.data(), Utf8ByteOrderMark.size()) &&
@@ -86,6 +86,13 @@ bool startsAsRead(const PageDescription &page, const struct stat &status, const 
            checksumOf(readerFrom(original, markSize), head.size) == head.checksum;
 }
 
+PageWriteResult unreadablePage(const QString &path, UnreadableEncoding why)
+{
+    PageWriteResult result = PageWriteResult::of(Outcome::UnreadablePage, path);
+    result.unreadable = why;
+    return result;
+}
+
 // A new page holds the head alone, which the preview already shows: no file to read back.
 PageWriteResult writeNewPage(const QString &path, const QByteArray &text,
                              std::chrono::milliseconds lockWait = DefaultLockWait)
@@ -104,20 +111,20 @@ PageWriteResult writeNewPage(const QString &path, const QByteArray &text,
 
 PageWriteResult mergeIntoPage(const PageDescription &page, const QByteArray &head)
 {
-    bool wide = false;
+    std::optional<UnreadableEncoding> unreadable;
     SafeFileWriter writer(page.path);
     writer.setPrecondition([&page](const struct stat &status, const ReadAt &original) {
         return startsAsRead(page, status, original);
     });
     const qint64 cut = page.head.size;
     WriteOutcome outcome =
-        writer.write([&head, cut, &wide](const ReadAt &original, const WritePiece &out) {
-            return mergeHead(head, cut, original, out, wide);
+        writer.write([&head, cut, &unreadable](const ReadAt &original, const WritePiece &out) {
+            return mergeHead(head, cut, original, out, unreadable);
         });
-    // A wide page is refused, unless putting back its original failed: then the user must be
-    // told where it is.
-    if (wide && outcome.kind == WriteOutcome::Kind::BrokeOff)
-        return PageWriteResult::of(Outcome::WidePage, page.path);
+    // A page the wizard cannot read is refused, unless putting back its original failed: then
+    // the user must be told where it is.
+    if (unreadable && outcome.kind == WriteOutcome::Kind::BrokeOff)
+        return unreadablePage(page.path, *unreadable);
     return resultOf(std::move(outcome), page.path, false);
 }
 
@@ -134,8 +141,8 @@ PageWriteResult createEmptyPage(const QString &path, std::chrono::milliseconds l
 PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
                           const QString &preview)
 {
-    if (page.charset.wide)
-        return PageWriteResult::of(Outcome::WidePage, page.path);
+    if (page.charset.unreadable)
+        return unreadablePage(page.path, *page.charset.unreadable);
     return writeHeadInto(page, encodePreview(preview, page.charset.encoding, draft.kept));
 }
 

@@ -25,7 +25,8 @@ namespace tovrell {
 // Apply: writes the preview's text into the page it was drafted for, in place of the part of the
 // page Done read (Changed, untouched, when another program changed that part since). The text goes
 // out in the page's encoding, and what the preview still shows of the page's own parts as the
-// page's own bytes (encodePreview). A page in UTF-16 or UTF-32 is refused untouched.
+// page's own bytes (encodePreview). A page in an encoding the wizard cannot read is refused
+// untouched.
 [[nodiscard]] PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
                                         const QString &preview);
 
@@ -35,8 +36,9 @@ namespace tovrell {
 // Existing: only over a page whose text still starts with the bytes the description read in
 // front of where its head ends (Changed, untouched, otherwise): headText takes their place, and
 // the rest of the page follows as it then is, with every CR LF, lone CR and lone LF made CR LF.
-// A page that starts with the UTF-8 byte order mark starts with it again; a page in UTF-16 or
-// UTF-32 is refused untouched. The result reads the page as it now is.
+// A page that starts with the UTF-8 byte order mark starts with it again; a page in an encoding
+// the wizard cannot read (unreadableEncodingOf) is refused untouched. The result reads the page
+// as it now is.
 // The page is replaced only by a complete, synced copy, so a failed write never leaves it cut
 // short.
 [[nodiscard]] PageWriteResult writeHeadInto(const PageDescription &page,

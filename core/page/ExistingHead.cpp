@@ -2,6 +2,7 @@
 #include "page/ExistingHead.h"
 
 #include "Version.h"
+#include "encoding/HeadCharsetDeclaration.h"
 #include "markup/ByteCursor.h"
 #include "markup/HeadLayout.h"
 #include "safewrite/Checksum.h"
@@ -440,6 +441,7 @@ ExistingHead readExistingHead(const ReadAt &read, HeadReading reading, qint64 li
     case HeadLayout::Outcome::TooLarge: {
         head.tooLarge = true;
         head.size = layout.cut;
+        head.declaredEncoding = encodingDeclaredInHead(layout);
         // Read again for its checksum: the page's description makes sure it did not change
         // between the two readings.
         const std::optional<quint64> checksum = checksumOf(read, layout.cut);
@@ -450,6 +452,7 @@ ExistingHead readExistingHead(const ReadAt &read, HeadReading reading, qint64 li
     case HeadLayout::Outcome::Complete:
         break;
     }
+    head.declaredEncoding = encodingDeclaredInHead(layout);
     start.truncate(layout.cut);
     head.size = layout.cut;
     head.readToItsEnd = true;

@@ -87,6 +87,10 @@ struct ExistingHead
     // Generator (another program's name), and the parts a browser ignores there, which go.
     std::optional<QByteArray> otherGenerator;
     int droppedParts = 0;
+    // The encoding the first META of the head that declares one names, as a browser's tree
+    // builder meets it (encodingDeclaredInHead): it counts when the page's first 1024 bytes
+    // declare none.
+    std::optional<QByteArray> declaredEncoding;
 };
 
 // The part in front of the head's end is larger than this: it is no head.

@@ -48,20 +48,17 @@ void readPage(PageDescription &page, int fd, qint64 size, PageExtent extent)
     const ReadAt read = readerAt(fd);
     char startBytes[4];
     const QByteArrayView start(startBytes, readUpTo(read, 0, startBytes, sizeof startBytes));
-    if (startsWide(start)) {
-        page.charset.wide = true;
-        return;
-    }
     // The byte order mark is no part of the text the head is read from.
     const qint64 markSize = start.startsWith(Utf8ByteOrderMark) ? Utf8ByteOrderMark.size() : 0;
     page.head = readExistingHead(readerFrom(read, markSize), extent == PageExtent::Whole
                                                                  ? HeadReading::ToItsEnd
                                                                  : HeadReading::UpToTheLimit);
-    // Read as far as its head, a page shows its encoding by its mark or by its head.
-    page.charset =
-        extent == PageExtent::Whole
-            ? detectCharset(read, size)
-            : detectCharset(readerUpTo(read, markSize + qMin(page.head.size, MaxHeadSize)));
+    // Read as far as its head, a page shows its encoding by its start, by its head or by the
+    // bytes of its head.
+    page.charset = detectCharset(
+        read, {page.head.declaredEncoding,
+               extent == PageExtent::Whole ? -1 : markSize + qMin(page.head.size, MaxHeadSize),
+               size});
 }
 
 } // namespace

@@ -11,11 +11,12 @@ PagePreview draftFor(PageDescription page, const Answers &answers)
     PagePreview preview;
     preview.page = std::move(page);
     const PageCharset &charset = preview.page.charset;
-    const TextEncoding encoding = charset.wide ? TextEncoding::windows1251() : charset.encoding;
-    const HeadFormat format = headFormatOf(preview.page, encoding);
+    if (charset.unreadable)
+        return preview;
+    const HeadFormat format = headFormatOf(preview.page, charset.encoding);
     preview.draft = draftHead(
-        composeHeadLines(answers, encoding, format, preview.page.head.moreRobotsDirectives),
-        preview.page.head, encoding, charset.byteOrderMark, format.syntax);
+        composeHeadLines(answers, charset.encoding, format, preview.page.head.moreRobotsDirectives),
+        preview.page.head, charset.encoding, charset.byteOrderMark, format.syntax);
     return preview;
 }
 

@@ -19,7 +19,8 @@ struct PagePreview
 PagePreview draftFor(PageDescription page, const Answers &answers);
 
 // Reads the page as far as deciding its encoding takes and drafts the head the answers make for
-// it.
+// it: composed in the page's encoding, with what the page keeps. A page in an encoding the
+// wizard cannot read gets no draft: Done refuses it.
 PagePreview previewPage(const QString &path, PageKind kind, const Answers &answers);
 
 } // namespace tovrell

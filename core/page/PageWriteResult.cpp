@@ -2,7 +2,6 @@
 #include "page/PageWriteResult.h"
 
 #include "Errors.h"
-#include "encoding/PageCharset.h"
 
 #include <QDir>
 #include <cerrno>
@@ -22,8 +21,8 @@ QString PageWriteResult::message() const
     switch (outcome) {
     case Outcome::Written:
         return QString();
-    case Outcome::WidePage:
-        return wideEncodingMessage();
+    case Outcome::UnreadablePage:
+        return unreadableEncodingMessage(unreadable);
     case Outcome::CannotOpen:
         return cannotOpenFileText(path);
     case Outcome::CannotCreate:

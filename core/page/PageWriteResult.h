@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "encoding/PageCharset.h"
 #include "posix/UniqueFd.h"
 
 #include <QString>
@@ -15,7 +16,8 @@ struct PageWriteResult
     enum class Outcome
     {
         Written,           // `written` reads the page as it now is (an existing page's merge)
-        WidePage,          // a page in UTF-16 or UTF-32: refused, never touched
+        UnreadablePage,    // a page in an encoding the wizard cannot read (`unreadable`):
+                           // refused, never touched
         CannotOpen,        // an existing page that is gone or is no regular file: nothing written
         CannotCreate,      // a new page that cannot be created: nothing written
         StreamBrokeOff,    // a new page's write broke off (a full disk)
@@ -35,6 +37,7 @@ struct PageWriteResult
     UniqueFd written;    // Written, an existing page: read-only, on the page as it now is
     QString backupPath;  // OriginalKept, NoBackup, BackupGone, BackupDamaged, ChangedSinceWrite
     int errorNumber = 0; // NoBackup, CannotCreate: why (errno)
+    UnreadableEncoding unreadable = UnreadableEncoding::Wide; // UnreadablePage: why
 
     bool succeeded() const { return outcome == Outcome::Written; }
     // The text that tells the user what went wrong.

@@ -18,6 +18,11 @@ QByteArray standardHeadIn(const QByteArray &encoding)
 
 const QByteArray WideMessage = "Файл записан в кодировке UTF-16 или UTF-32. Мастер работает "
                                "только с 8-битными файлами.";
+const QByteArray Iso2022JpMessage = "Файл записан в кодировке ISO-2022-JP. Мастер работает только "
+                                    "с кодировками, совместимыми с ASCII.";
+
+// "あなた" in ISO-2022-JP: read as ASCII, its first letter is a '$' and a '"'.
+const QByteArray JapaneseIso2022Jp = "\x1B$B$\"$J$?\x1B(B";
 
 } // namespace
 
@@ -56,9 +61,11 @@ private slots:
     void pageEncodingDecidesHeadBytes_data();
     void pageEncodingDecidesHeadBytes();
     void utf8PageReadsBackAsTyped();
-    void widePageRefusedByNext_data();
-    void widePageRefusedByNext();
-    void pageBecomingWideRefusedByApply();
+    void unreadablePageRefusedByNext_data();
+    void unreadablePageRefusedByNext();
+    void unreadablePageRefusedByDone_data();
+    void unreadablePageRefusedByDone();
+    void pageBecomingWideRefusedByDoneAfterApply();
     void interruptedWriteOfferedBeforeApply_data();
     void interruptedWriteOfferedBeforeApply();
     void interruptedWritesOfferedAtStart();
@@ -669,18 +676,32 @@ void TestPreviewAndApply::utf8PageReadsBackAsTyped()
     QVERIFY(page.endsWith(QStringLiteral("<body>П</body>")));
 }
 
-void TestPreviewAndApply::widePageRefusedByNext_data()
+void TestPreviewAndApply::unreadablePageRefusedByNext_data()
 {
     QTest::addColumn<QByteArray>("page");
-    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE<\0b\0", 6);
-    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0<\0b", 6);
-    QTest::newRow("UTF-32 LE") << QByteArray("\xFF\xFE\0\0<\0\0\0", 8);
-    QTest::newRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0<", 8);
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE<\0b\0", 6) << WideMessage;
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0<\0b", 6) << WideMessage;
+    QTest::newRow("UTF-32 LE") << QByteArray("\xFF\xFE\0\0<\0\0\0", 8) << WideMessage;
+    QTest::newRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0<", 8) << WideMessage;
+    QTest::newRow("UTF-16 LE without a mark")
+        << QByteArray("<\0h\0e\0a\0d\0>\0<\0t\0i\0t\0l\0e\0>\0", 26) << WideMessage;
+    QTest::newRow("UTF-16 BE without a mark")
+        << QByteArray("\0<\0h\0e\0a\0d\0>\0<\0t\0i\0t\0l\0e\0>", 26) << WideMessage;
+    QTest::newRow("ISO-2022-JP, undeclared")
+        << "<head><meta name=description content=\"" + JapaneseIso2022Jp + "\"></head>\n<body>"
+        << Iso2022JpMessage;
+    QTest::newRow("ISO-2022-JP, declared")
+        << "<head><meta charset=iso-2022-jp><title>" + JapaneseIso2022Jp + "</title></head>"
+        << Iso2022JpMessage;
 }
 
-void TestPreviewAndApply::widePageRefusedByNext()
+// Step 1 refuses a page whose encoding the wizard cannot read, untouched, and stays.
+void TestPreviewAndApply::unreadablePageRefusedByNext()
 {
     QFETCH(QByteArray, page);
+    QFETCH(QByteArray, message);
     writeFile(workPath("page.htm"), page);
     chooseTarget(workPath("page.htm"));
     click(ControlName::BitBtn2);
@@ -688,14 +709,51 @@ void TestPreviewAndApply::widePageRefusedByNext()
     QCOMPARE(visibleStep(), 1);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
     QCOMPARE(m_dialogs->beeps, 1);
-    QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(WideMessage)});
+    QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(message)});
     QVERIFY(m_dialogs->errors.isEmpty());
     QCOMPARE(readFile(workPath("page.htm")), page);
 }
 
-// A page that became UTF-16 after Done is a page changed behind the wizard's back: read again,
-// it is refused untouched.
-void TestPreviewAndApply::pageBecomingWideRefusedByApply()
+void TestPreviewAndApply::unreadablePageRefusedByDone_data()
+{
+    QTest::addColumn<QByteArray>("atStep1");
+    QTest::addColumn<QByteArray>("atDone");
+    QTest::addColumn<QByteArray>("message");
+
+    // Step 1 reads the head alone; Done reads an undeclared page to its end.
+    const QByteArray japaneseBody = "<head><title>Old</title></head>\n<body>" + JapaneseIso2022Jp;
+    QTest::newRow("ISO-2022-JP in the body") << japaneseBody << japaneseBody << Iso2022JpMessage;
+    QTest::newRow("UTF-16 LE without a mark since step 1")
+        << FixturePage << QByteArray("<\0h\0e\0a\0d\0>\0<\0/\0h\0e\0a\0d\0>\0", 26) << WideMessage;
+}
+
+// Done refuses a page whose encoding the wizard cannot read, untouched: the window goes back to
+// the report step, with nothing in the preview.
+void TestPreviewAndApply::unreadablePageRefusedByDone()
+{
+    QFETCH(QByteArray, atStep1);
+    QFETCH(QByteArray, atDone);
+    QFETCH(QByteArray, message);
+    writeFile(workPath("page.htm"), atStep1);
+    chooseTarget(workPath("page.htm"));
+    goToStep(9);
+    QVERIFY(m_dialogs->messages.isEmpty());
+    writeFile(workPath("page.htm"), atDone);
+
+    click(ControlName::BitBtn17);
+
+    QCOMPARE(visibleStep(), 9);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Report"));
+    QCOMPARE(m_dialogs->beeps, 1);
+    QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(message)});
+    QVERIFY(m_dialogs->errors.isEmpty());
+    QVERIFY(control<QPlainTextEdit>(ControlName::Memo4)->toPlainText().isEmpty());
+    QCOMPARE(readFile(workPath("page.htm")), atDone);
+}
+
+// A page that became UTF-16 after Done is a page changed behind the wizard's back: Apply writes
+// nothing, and Done, reading it again, refuses it untouched.
+void TestPreviewAndApply::pageBecomingWideRefusedByDoneAfterApply()
 {
     openFixturePageAt(11);
     const QByteArray wide("\xFF\xFE<\0b\0o\0d\0y\0>\0", 14);
@@ -704,15 +762,12 @@ void TestPreviewAndApply::pageBecomingWideRefusedByApply()
     m_dialogs->nextAnswers = {true};
 
     click(ControlName::BitBtn19);
-    QCOMPARE(m_dialogs->questions.size(), 1);
-    QCOMPARE(visibleStep(), 11);
-    click(ControlName::BitBtn19);
 
+    QCOMPARE(m_dialogs->questions.size(), 1);
     QCOMPARE(readFile(workPath("page.htm")), wide);
+    QCOMPARE(visibleStep(), 9);
     QCOMPARE(m_dialogs->beeps, 1);
     QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(WideMessage)});
-    QVERIFY(control<QPushButton>(ControlName::BitBtn19)->isVisible());
-    QVERIFY(control<QPushButton>(ControlName::BitBtn20)->isVisible());
 }
 
 void TestPreviewAndApply::interruptedWriteOfferedBeforeApply_data()

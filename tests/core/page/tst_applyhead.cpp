@@ -100,6 +100,9 @@ private slots:
     void readOnlyTargetLeftUntouched_data();
     void readOnlyTargetLeftUntouched();
     void readOnlyText();
+    void unreadablePageLeftUntouched_data();
+    void unreadablePageLeftUntouched();
+    void pageDeclaringAnUnreadableEncodingSinceDoneLeftUntouched();
     void originalKeptTexts();
 
     void symbolicLinkWrittenThrough();
@@ -387,6 +390,78 @@ void TestApplyHead::readOnlyText()
              QString::fromUtf8("Файл не найден или имеет аттрибуты \"Только чтение\". Если файл "
                                "всё же надо переписать, измените его аттрибуты и повторите "
                                "попытку."));
+}
+
+void TestApplyHead::unreadablePageLeftUntouched_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("message");
+
+    const QString wide = QString::fromUtf8("Файл записан в кодировке UTF-16 или UTF-32. Мастер "
+                                           "работает только с 8-битными файлами.");
+    const QString iso2022Jp =
+        QString::fromUtf8("Файл записан в кодировке ISO-2022-JP. Мастер работает только с "
+                          "кодировками, совместимыми с ASCII.");
+    const QString replacement = QString::fromUtf8(
+        "В файле объявлена кодировка ISO-2022-KR, ISO-2022-CN или HZ-GB-2312, которую браузеры "
+        "не читают. Мастер работает только с кодировками, совместимыми с ASCII.");
+    // "あなた" in ISO-2022-JP: read as ASCII, its first letter is a '$' and a '"'.
+    const QByteArray japanese = "\x1B$B$\"$J$?\x1B(B";
+    // A link that takes the META after it past the first 1024 bytes.
+    const QByteArray longLink = "<link rel=stylesheet href=\"" + QByteArray(1100, 'a') + "\">\n";
+
+    QTest::newRow("ISO-2022-JP, undeclared")
+        << "<html><head>\n<meta name=description content=\"" + japanese + "\">\n</head>\n<body>" +
+               japanese + "</body>\n"
+        << iso2022Jp;
+    QTest::newRow("ISO-2022-JP, declared in the head past the first 1024 bytes")
+        << "<html><head>\n" + longLink + "<meta charset=iso-2022-jp>\n</head>\n<body>x</body>\n"
+        << iso2022Jp;
+    QTest::newRow("ISO-2022-KR, declared")
+        << QByteArray("<html><head><meta charset=iso-2022-kr></head>\n<body>x</body>\n")
+        << replacement;
+    QTest::newRow("HZ-GB-2312, declared in the head past the first 1024 bytes")
+        << "<html><head>\n" + longLink + "<meta charset=hz-gb-2312>\n</head>\n<body>x</body>\n"
+        << replacement;
+    QTest::newRow("UTF-16 LE without a mark")
+        << QByteArray("<\0h\0e\0a\0d\0>\0\n\0<\0b\0o\0d\0y\0>\0x\0\n\0", 30) << wide;
+    QTest::newRow("UTF-16 BE without a mark")
+        << QByteArray("\0<\0h\0e\0a\0d\0>\0\n\0<\0b\0o\0d\0y\0>\0x\0\n", 30) << wide;
+}
+
+// A page in an encoding the wizard cannot read is refused by Apply, as Done described it: its
+// bytes stay as they were.
+void TestApplyHead::unreadablePageLeftUntouched()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, message);
+
+    const QString target = path("page.htm");
+    writeFile(target, page);
+    const PageWriteResult applied =
+        applyHead(describePage(target, PageKind::Existing, PageExtent::Whole), HeadDraft(),
+                  QStringLiteral("<HTML>\r\n<HEAD>\r\n</HEAD>\r\n"));
+    QCOMPARE(int(applied.outcome), int(Outcome::UnreadablePage));
+    QCOMPARE(applied.message(), message);
+    QCOMPARE(readFile(target), page);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
+}
+
+// The write checks the page's first 1024 bytes itself: a page whose head is still the one Done
+// read, but whose body now declares there an encoding the wizard cannot read, is left as it is.
+void TestApplyHead::pageDeclaringAnUnreadableEncodingSinceDoneLeftUntouched()
+{
+    const QString target = path("page.htm");
+    writeFile(target, "<html><head><title>T</title></head><body>x</body>\n");
+    const PageDescription done = describePage(target, PageKind::Existing, PageExtent::Whole);
+    const QByteArray changed =
+        "<html><head><title>T</title></head><body><meta charset=iso-2022-kr>x</body>\n";
+    writeFile(target, changed);
+
+    const PageWriteResult written = writeHeadInto(done, Head);
+    QCOMPARE(int(written.outcome), int(Outcome::UnreadablePage));
+    QCOMPARE(readFile(target), changed);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
 }
 
 void TestApplyHead::originalKeptTexts()
