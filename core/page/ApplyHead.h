@@ -19,7 +19,8 @@ namespace tovrell {
 [[nodiscard]] PageWriteResult createEmptyPage(const QString &path);
 
 // Apply: writes the preview's text into the page it was drafted for, and only over the page as
-// it was read (Changed, untouched, when another program changed it since). The text goes out in
+// it was read (Changed, untouched, when another program changed it since; ChangedMidway when
+// that program changed it while it was written in place). The text goes out in
 // the page's encoding, and what the preview still shows of the page's own parts as the page's own
 // bytes (encodePreview). A page in UTF-16 or UTF-32 is refused untouched.
 [[nodiscard]] PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
@@ -38,8 +39,8 @@ namespace tovrell {
                                             const std::optional<PageIdentity> &expected = {});
 
 // Puts the backup's bytes back into the page the interrupted write left (restoreInterruptedPage)
-// and says how it went: Written, Busy, BackupGone, BackupDamaged or ChangedSinceWrite (the backup
-// kept), or OriginalKept when putting it back broke off.
+// and says how it went: Written, Busy, BackupGone, BackupDamaged, ChangedSinceWrite or
+// Unverifiable (the backup kept), or OriginalKept when putting it back broke off.
 [[nodiscard]] PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write);
 
 } // namespace tovrell
