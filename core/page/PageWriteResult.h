@@ -30,9 +30,9 @@ struct PageWriteResult
         BackupDamaged,     // putting back: the backup is not what was written; kept, unused
         ChangedSinceWrite, // putting back: the page changed after the write was cut off; the
                            // backup is kept
-        Unverifiable,      // putting back: the write was cut off in the program's first version,
-                           // which recorded too little to tell whether the page changed since;
-                           // the backup is kept
+        Unverifiable,      // putting back: the write was cut off in an earlier version of the
+                           // program, which recorded too little to tell whether the page changed
+                           // since; the backup is kept
     };
 
     Outcome outcome = Outcome::WriteFailed;

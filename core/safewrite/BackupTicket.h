@@ -19,7 +19,7 @@ namespace tovrell {
 //   ...                                         into the page (RecordedPiece)
 //
 // A ticket without its "backup" line belongs to a write that never touched the page. Only whole
-// lines count, so a ticket cut off while a line was added reads as it was before. The first
+// lines count, so a ticket cut off while a line was added reads as it was before. The previous
 // version of the program wrote tickets of version 1, which record no pieces: they are read, but
 // their page cannot be checked.
 struct BackupTicket

@@ -22,7 +22,7 @@ struct InterruptedWrite
     {
         Whole,        // the backup has the size and checksum its ticket recorded
         Damaged,      // it has not (cut short, changed, gone): it is never restored, only kept
-        Unverifiable, // whole, but its ticket, of the program's first version, records nothing
+        Unverifiable, // whole, but its ticket, of an earlier version, records nothing
                       // of what the write put into the page, so the page cannot be checked:
                       // never restored, only kept
     };

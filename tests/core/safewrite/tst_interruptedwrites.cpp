@@ -541,7 +541,7 @@ void TestInterruptedWrites::pageIsPutBackOnlyAsTheWriteLeftIt()
     }
 }
 
-// A ticket the program's first version left records nothing of what its write put into the page:
+// A ticket an earlier version left records nothing of what its write put into the page:
 // it is offered as one that cannot be checked, and its page is never written over.
 void TestInterruptedWrites::firstVersionTicketIsNeverRestored()
 {
