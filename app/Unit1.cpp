@@ -714,8 +714,10 @@ void TForm1::showWriteFailure(const tovrell::PageWriteResult &result)
         m_dialogs.showMessage(result.backupMessage());
         return;
     case Outcome::Changed:
+    case Outcome::ChangedMidway:
     case Outcome::BackupDamaged:
     case Outcome::ChangedSinceWrite:
+    case Outcome::Unverifiable:
         m_dialogs.showMessage(result.message());
         return;
     case Outcome::CannotOpen:
@@ -744,11 +746,14 @@ void TForm1::offerInterruptedWrites(const QString &page, std::function<void()> t
     for (const tovrell::InterruptedWrite &write : found) {
         if (!page.isEmpty() && write.page != realPage)
             continue;
-        if (write.state == tovrell::InterruptedWrite::Backup::Damaged) {
-            tovrell::PageWriteResult damaged = tovrell::PageWriteResult::of(
-                tovrell::PageWriteResult::Outcome::BackupDamaged, write.page);
-            damaged.backupPath = write.backup;
-            m_dialogs.showMessage(damaged.message());
+        if (write.state != tovrell::InterruptedWrite::Backup::Whole) {
+            tovrell::PageWriteResult unusable = tovrell::PageWriteResult::of(
+                write.state == tovrell::InterruptedWrite::Backup::Damaged
+                    ? tovrell::PageWriteResult::Outcome::BackupDamaged
+                    : tovrell::PageWriteResult::Outcome::Unverifiable,
+                write.page);
+            unusable.backupPath = write.backup;
+            m_dialogs.showMessage(unusable.message());
             continue;
         }
         const QString question =

@@ -49,6 +49,10 @@ PageWriteResult resultOf(WriteOutcome outcome, const QString &path, bool newPage
     case WriteOutcome::Kind::Changed:
         result.outcome = Outcome::Changed;
         break;
+    case WriteOutcome::Kind::ChangedMidway:
+        result.outcome = Outcome::ChangedMidway;
+        result.backupPath = outcome.backupPath;
+        break;
     }
     return result;
 }
@@ -171,6 +175,9 @@ PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write)
         break;
     case RestoreOutcome::Kind::Changed:
         result.outcome = Outcome::ChangedSinceWrite;
+        break;
+    case RestoreOutcome::Kind::Unverifiable:
+        result.outcome = Outcome::Unverifiable;
         break;
     case RestoreOutcome::Kind::BrokeOff:
         break;

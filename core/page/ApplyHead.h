@@ -23,7 +23,8 @@ namespace tovrell {
                                               std::chrono::milliseconds lockWait = DefaultLockWait);
 
 // Apply: writes the preview's text into the page it was drafted for, in place of the part of the
-// page Done read (Changed, untouched, when another program changed that part since). The text goes
+// page Done read (Changed, untouched, when another program changed that part since;
+// ChangedMidway when that program changed the page while it was written in place). The text goes
 // out in the page's encoding, and what the preview still shows of the page's own parts as the
 // page's own bytes (encodePreview). A page in an encoding the wizard cannot read is refused
 // untouched.
@@ -45,8 +46,8 @@ namespace tovrell {
                                             const QByteArray &headText);
 
 // Puts the backup's bytes back into the page the interrupted write left (restoreInterruptedPage)
-// and says how it went: Written, Busy, BackupGone, BackupDamaged or ChangedSinceWrite (the backup
-// kept), or OriginalKept when putting it back broke off.
+// and says how it went: Written, Busy, BackupGone, BackupDamaged, ChangedSinceWrite or
+// Unverifiable (the backup kept), or OriginalKept when putting it back broke off.
 [[nodiscard]] PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write);
 
 } // namespace tovrell

@@ -26,16 +26,21 @@ struct PageWriteResult
         Busy,              // another copy of the program went on writing the page
         NoBackup,          // the page's backup could not be made in the folder `backupPath`
         Changed,           // Apply: the page changed since it was read; nothing written
+        ChangedMidway,     // Apply: another program changed the page while it was written in
+                           // place; the write stopped, its original is whole in `backupPath`
         BackupGone,        // putting back: the backup `backupPath` is no longer there
         BackupDamaged,     // putting back: the backup is not what was written; kept, unused
         ChangedSinceWrite, // putting back: the page changed after the write was cut off; the
                            // backup is kept
+        Unverifiable,      // putting back: the write was cut off in an earlier version of the
+                           // program, which recorded too little to tell whether the page changed
+                           // since; the backup is kept
     };
 
     Outcome outcome = Outcome::WriteFailed;
     QString path;        // the page as the user named it
     UniqueFd written;    // Written, an existing page: read-only, on the page as it now is
-    QString backupPath;  // OriginalKept, NoBackup, BackupGone, BackupDamaged, ChangedSinceWrite
+    QString backupPath;  // OriginalKept, NoBackup, ChangedMidway and the outcomes of putting back
     int errorNumber = 0; // NoBackup, CannotCreate: why (errno)
     UnreadableEncoding unreadable = UnreadableEncoding::Wide; // UnreadablePage: why
 

@@ -4,6 +4,7 @@
 #include "posix/PieceIo.h"
 #include "safewrite/DiskWrites.h"
 #include "safewrite/PageIdentity.h"
+#include "safewrite/PageWatch.h"
 #include "safewrite/WriteOutcome.h"
 
 #include <QString>
@@ -24,7 +25,8 @@ inline constexpr std::chrono::milliseconds DefaultLockWait = std::chrono::second
 // has more than one hard link, or an owner, a list or an attribute the new file cannot be
 // given) or the folder refuses a new file, the page is written in place, with a backup.
 // One copy of the program writes a page at a time: another copy's write is waited for, and the
-// page is then read as it left it.
+// page is then read as it left it. Other programs take no notice of that lock: a change one of
+// them makes while the page is written is not written over (PageWatch).
 class SafeFileWriter
 {
 public:
@@ -40,14 +42,16 @@ public:
                             DiskWrites &disk = DiskWrites::system());
 
     // Says whether the page found under the lock (its status, its bytes) is still the one the
-    // caller read; checked before anything is written.
-    using Precondition = std::function<bool(const struct stat &status, const ReadAt &original)>;
+    // caller read; checked before anything is written, and again as the last step before the new
+    // page takes the old one's place. It reads the same bytes each time.
+    using Precondition = PageWatch::Precondition;
 
     // How long to wait for another copy's write of the page before giving up (Busy).
     void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
-    // The write goes ahead only over a page for which `precondition` holds, else it is Changed;
-    // a page that has gone meanwhile is Changed too (or CannotOpen, with IfMissing::Fail).
+    // The write goes ahead only over a page for which `precondition` holds, else it is Changed
+    // (or ChangedMidway, when it stopped writing in place); a page that has gone meanwhile is
+    // Changed too (or CannotOpen, with IfMissing::Fail).
     void setPrecondition(Precondition precondition) { m_precondition = std::move(precondition); }
     // The write goes ahead only over the page as it was when `identity` was taken.
     void expectPage(const PageIdentity &identity);
