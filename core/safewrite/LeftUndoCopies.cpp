@@ -36,13 +36,14 @@ void takeTicket(const BackupFolder &folder, const QByteArray &name, const QByteA
         ticketFd.isOpen() ? readTicket(ticketFd.get()) : std::nullopt;
     if (!ticket)
         return; // no ticket of ours
-    named.insert(ticket->session);
     // A running copy holds its session, or is using this copy; a write in place cut off before its
     // end is an interrupted write, whose backup the copy is.
     if (UndoSession::isHeld(folder, ticket->session) ||
         ::flock(ticketFd.get(), LOCK_EX | LOCK_NB) != 0 ||
-        folder.has(stem + BackupFile::TicketEnding))
+        folder.has(stem + BackupFile::TicketEnding)) {
+        named.insert(ticket->session);
         return;
+    }
     const QByteArray copyName = stem + BackupFile::CopyEnding;
     const UniqueFd copy = folder.openOwnFile(copyName, O_RDONLY);
     if (!ticket->hasWritten || (!copy.isOpen() && errno == ENOENT)) {
@@ -53,6 +54,7 @@ void takeTicket(const BackupFolder &folder, const QByteArray &name, const QByteA
         folder.remove(copyName);
         return;
     }
+    named.insert(ticket->session);
     LeftUndoCopy left;
     left.page = QFile::decodeName(ticket->pagePath);
     left.copy = folder.pathOf(copyName);
