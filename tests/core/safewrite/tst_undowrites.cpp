@@ -157,6 +157,7 @@ private slots:
     void copiesOfAKilledCopyAreOffered_data();
     void copiesOfAKilledCopyAreOffered();
     void heldSessionIsNotOffered();
+    void copyInUseIsNotOffered();
     void writeCutOffKeepsNoCopy_data();
     void writeCutOffKeepsNoCopy();
     void thousandPagesHoldNoDescriptorEach();
@@ -502,6 +503,27 @@ void TestUndoWrites::heldSessionIsNotOffered()
     QVERIFY(findLeftUndoCopies(m_backups).isEmpty());
     QVERIFY(entriesOf(m_backups).isEmpty());
     QCOMPARE(readFile(page()), NewBytes);
+}
+
+// Another copy of the program is undoing a left copy, or letting it go: the copy is neither
+// offered nor used meanwhile.
+void TestUndoWrites::copyInUseIsNotOffered()
+{
+    makePage(Way::Rename);
+    writeAndBeKilled();
+    const QList<LeftUndoCopy> found = findLeftUndoCopies(m_backups);
+    QCOMPARE(found.size(), 1);
+    {
+        const std::optional<HeldUndoCopy> inUse = HeldUndoCopy::holdLeft(found.first());
+        QVERIFY(inUse);
+
+        QVERIFY(findLeftUndoCopies(m_backups).isEmpty());
+        QCOMPARE(int(undoLeftCopy(found.first()).kind), int(Kind::Busy));
+        QVERIFY(!releaseLeftCopy(found.first()));
+        QCOMPARE(readFile(page()), NewBytes);
+        QCOMPARE(readFile(found.first().copy), Original);
+    }
+    QCOMPARE(findLeftUndoCopies(m_backups).size(), 1);
 }
 
 void TestUndoWrites::writeCutOffKeepsNoCopy_data()
