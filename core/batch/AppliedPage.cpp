@@ -38,7 +38,7 @@ QString AppliedPage::text() const
     return QStringLiteral("%1: ошибка — %2").arg(path, message);
 }
 
-AppliedPage applyPlanned(const PlannedPage &planned, const Answers &current)
+AppliedPage applyPlanned(const PlannedPage &planned, const Answers &current, UndoSession *undo)
 {
     AppliedPage applied;
     applied.path = planned.path;
@@ -51,8 +51,7 @@ AppliedPage applyPlanned(const PlannedPage &planned, const Answers &current)
     case PlannedPage::Status::Changes:
         break;
     }
-    const PageDescription page =
-        describePage(planned.path, PageKind::Existing, PageExtent::Whole);
+    const PageDescription page = describePage(planned.path, PageKind::Existing, PageExtent::Whole);
     if (!asPlanned(page, planned)) {
         applied.status = AppliedPage::Status::Skipped;
         return applied;
@@ -62,7 +61,8 @@ AppliedPage applyPlanned(const PlannedPage &planned, const Answers &current)
         return applied;
     }
     const PagePreview preview = draftFor(page, answersWithNextAlone(page, current));
-    const PageWriteResult result = applyHead(preview.page, preview.draft, preview.draft.preview);
+    const PageWriteResult result =
+        applyHead(preview.page, preview.draft, preview.draft.preview, undo);
     if (result.succeeded()) {
         applied.status = AppliedPage::Status::Written;
     } else if (result.outcome == PageWriteResult::Outcome::Changed) {

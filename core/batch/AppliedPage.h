@@ -3,6 +3,7 @@
 
 #include "answers/Answers.h"
 #include "batch/PlannedPage.h"
+#include "safewrite/UndoSession.h"
 
 #include <QString>
 
@@ -14,10 +15,10 @@ struct AppliedPage
     enum class Status
     {
         Written,
-        Unchanged,   // the dry run found nothing to change: left alone
-        Refused,     // the dry run refused it: left alone
-        Skipped,     // it changed since the dry run: left alone
-        Failed,      // its write failed; `message` says why
+        Unchanged, // the dry run found nothing to change: left alone
+        Refused,   // the dry run refused it: left alone
+        Skipped,   // it changed since the dry run: left alone
+        Failed,    // its write failed; `message` says why
     };
 
     QString path;
@@ -32,7 +33,8 @@ struct AppliedPage
 // that changed since the dry run (its head's bytes or its encoding) is skipped; the head is
 // drafted as the dry run drafted it and written through the one door every write of a page goes
 // through (under its lock, only over the head it read, with a backup where it is written in
-// place).
-AppliedPage applyPlanned(const PlannedPage &planned, const Answers &current);
+// place). undo: when given, the page as it was is kept in the session for Undo (undoApply).
+AppliedPage applyPlanned(const PlannedPage &planned, const Answers &current,
+                         UndoSession *undo = nullptr);
 
 } // namespace tovrell
