@@ -99,6 +99,20 @@ inline const QString PageView = QStringLiteral("PageView");
 inline const QString ReadJob = QStringLiteral("ReadJob");
 inline const QString ApplyJob = QStringLiteral("ApplyJob");
 
+// Controls the design has no name for: the remaining pages taken at once, and Undo.
+inline const QString RemainingPagesButton = QStringLiteral("RemainingPagesButton");
+inline const QString UndoButton = QStringLiteral("UndoButton");
+inline const QString RemainingPagesStep = QStringLiteral("RemainingPagesStep");
+inline const QString RemainingPagesHeading = QStringLiteral("RemainingPagesHeading");
+inline const QString RemainingPagesList = QStringLiteral("RemainingPagesList");
+inline const QString RemainingPagesProgress = QStringLiteral("RemainingPagesProgress");
+inline const QString SaveListButton = QStringLiteral("SaveListButton");
+inline const QString RemainingBackButton = QStringLiteral("RemainingBackButton");
+inline const QString RemainingCancelButton = QStringLiteral("RemainingCancelButton");
+inline const QString RemainingUndoButton = QStringLiteral("RemainingUndoButton");
+inline const QString RemainingApplyButton = QStringLiteral("RemainingApplyButton");
+inline const QString RemainingFinishButton = QStringLiteral("RemainingFinishButton");
+
 // The caption label above a labelled edit.
 inline QString captionOf(const QString &edit)
 {

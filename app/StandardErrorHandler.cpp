@@ -54,6 +54,7 @@ void StandardErrorHandler::showWriteFailure(const tovrell::PageWriteResult &resu
     case Outcome::BackupDamaged:
     case Outcome::ChangedSinceWrite:
     case Outcome::Unverifiable:
+    case Outcome::ChangedSinceApply:
         m_dialogs.showMessage(result.message());
         return;
     case Outcome::CannotOpen:

@@ -28,6 +28,7 @@ constexpr Moves StepMoves[] = {
     {Step::Report, Step::Working, Step::Caching},
     {Step::Working, Step::Preview, Step::Working},
     {Step::Preview, Step::ChooseFile, Step::Caching},
+    {Step::Remaining, Step::Report, Step::Report},
 };
 
 const Moves &movesOf(Step step)

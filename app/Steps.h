@@ -19,6 +19,7 @@ enum class Step
     Report,  // ready: Done composes the head
     Working, // the notice while the page is read or written
     Preview, // the editable head, Apply and Finish
+    Remaining, // the row's remaining pages taken at once, from the report step
 };
 
 // Where Next (Done, Finish) and Back lead from a step.

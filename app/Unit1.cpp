@@ -55,6 +55,9 @@ TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidge
     m_offers = std::make_unique<InterruptedWriteOffers>(
         m_dialogs, m_errors, *m_applyJob, [this] { return visibleStep(); },
         [this](Step step) { showStep(step); });
+    m_leftUndo = std::make_unique<LeftUndoOffers>(
+        m_dialogs, m_errors, *m_applyJob, [this] { return visibleStep(); },
+        [this](Step step) { showStep(step); });
     connectHandlers();
     FormCreate();
 }
@@ -87,6 +90,8 @@ void TForm1::setPreviewFinished(bool finished)
     BitBtn19->setVisible(!finished);
     BitBtn20->setVisible(!finished);
     BitBtn21->setVisible(finished);
+    m_undoButton->setVisible(finished && !m_undo.records().isEmpty());
+    m_undoButton->setEnabled(true);
     if (finished) {
         BitBtn21->setFocus(); // the button that had it is gone
         m_inputGuard->shown(BitBtn21);
@@ -104,11 +109,12 @@ void TForm1::FormCreate()
 void TForm1::FormClose()
 {
     m_answers.deleteAll();
+    m_undo.release();
 }
 
 void TForm1::checkInterruptedWrites()
 {
-    m_errors.run([this] { m_offers->offer(QString(), [] {}); });
+    m_errors.run([this] { m_offers->offer(QString(), [this] { m_leftUndo->offer(); }); });
 }
 
 // Step 1: choose or create the target page.
@@ -319,6 +325,7 @@ void TForm1::BitBtn15Click()
     }
     storeAnswer(tovrell::Answer::Caching);
     Label25->setText(changeList(m_chosenPage, m_answers.load(), m_pass->carried()));
+    showRemainingOffer();
     goNext();
 }
 
@@ -413,8 +420,8 @@ void TForm1::BitBtn19Click()
         Memo4->finishFill();
         setApplying(true);
         m_applyJob->start(
-            [preview = m_preview, text = memoText(Memo4)] {
-                return tovrell::applyHead(preview.page, preview.draft, text);
+            [preview = m_preview, text = memoText(Memo4), undo = &m_undo] {
+                return tovrell::applyHead(preview.page, preview.draft, text, undo);
             },
             [this](tovrell::PageWriteResult result) { applyFinished(std::move(result)); });
     });
@@ -471,6 +478,7 @@ void TForm1::BitBtn20Click()
 // start from this one's answers.
 void TForm1::BitBtn21Click()
 {
+    m_undo.release();
     goNext();
     LabeledEdit1->clear();
     FormCreate();

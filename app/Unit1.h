@@ -4,6 +4,7 @@
 #include "AnswerPass.h"
 #include "AnswerSteps.h"
 #include "InterruptedWriteOffers.h"
+#include "LeftUndoOffers.h"
 #include "PageRow.h"
 #include "StandardErrorHandler.h"
 #include "Steps.h"
@@ -12,6 +13,7 @@
 #include "page/ApplyHead.h"
 #include "page/PagePreview.h"
 #include "safewrite/SafeFileWriter.h"
+#include "safewrite/UndoSession.h"
 
 #include <QWidget>
 
@@ -28,6 +30,7 @@ namespace tovrell::gui {
 
 class PageJob;
 class LongLineMemo;
+class RemainingPagesStep;
 class PageView;
 class StepInputGuard;
 class UserDialogs;
@@ -149,6 +152,15 @@ private:
     // Apply's second half, once the page has been written or the write has failed.
     void applyFinished(tovrell::PageWriteResult result);
 
+    // The report step offers the row's remaining pages while the pass's page is the row's, with
+    // pages after it; they are taken on a step of their own (Unit1Remaining.cpp).
+    void showRemainingOffer();
+    void remainingPagesClick();
+    void remainingPagesLeft(bool applied);
+    // Step 11's Undo, once the page is written (Unit1Undo.cpp).
+    void undoClick();
+    void undoFinished(const std::vector<tovrell::PageWriteResult> &results);
+
     // Where each control goes as the window grows; built in Unit1Layout.cpp.
     void anchorStep1();
     void anchorLaterSteps();
@@ -215,6 +227,12 @@ private:
     QPushButton *BitBtn19 = nullptr;
     QPushButton *BitBtn20 = nullptr;
     QPushButton *BitBtn21 = nullptr;
+    QPushButton *m_remainingButton = nullptr; // step 9: the row's remaining pages at once
+    QPushButton *m_undoButton = nullptr;      // step 11, once the page is written
+    RemainingPagesStep *m_remaining = nullptr;
+    // The page as it was before Apply, kept until Finish or the window closes.
+    tovrell::UndoSession m_undo;
+    std::unique_ptr<LeftUndoOffers> m_leftUndo; // copies a closed copy of the program left
     std::unique_ptr<PageRow> m_row;       // the pages the wizard was started on
     std::unique_ptr<AnswerSteps> m_steps; // steps 2 to 8 as answers
     std::unique_ptr<AnswerPass> m_pass;   // what they were filled from for the chosen page

@@ -4,6 +4,7 @@
 // built; its growing and its closing.
 #include "PageJob.h"
 #include "Unit1.h"
+#include "batch/RemainingPagesStep.h"
 #include "controls/LongLineMemo.h"
 
 #include <QCloseEvent>
@@ -64,6 +65,8 @@ void TForm1::connectLaterHandlers()
         {BitBtn17, &TForm1::BitBtn17Click}, {BitBtn18, &TForm1::BitBtn18Click},
         {BitBtn19, &TForm1::BitBtn19Click}, {BitBtn20, &TForm1::BitBtn20Click},
         {BitBtn21, &TForm1::BitBtn21Click},
+        {m_remainingButton, &TForm1::remainingPagesClick},
+        {m_undoButton, &TForm1::undoClick},
     };
     for (const auto &[button, handler] : clicks)
         onClick(button, handler);
@@ -73,6 +76,8 @@ void TForm1::connectLaterHandlers()
                                                                            {Edit1, BitBtn13}};
     for (const auto &[field, next] : enterPresses)
         connect(field, &QLineEdit::returnPressed, next, &QAbstractButton::click);
+    connect(m_remaining, &RemainingPagesStep::left, this,
+            [this](bool applied) { m_errors.run([this, applied] { remainingPagesLeft(applied); }); });
 }
 
 void TForm1::setVisible(bool visible)
@@ -109,6 +114,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     m_readJob->finishNow();
     m_applyJob->finishNow();
+    if (m_remaining)
+        m_remaining->finishNow();
     FormClose();
     event->accept();
 }

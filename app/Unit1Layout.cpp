@@ -8,6 +8,7 @@
 #include "controls/LongLineMemo.h"
 #include "controls/OneLineField.h"
 #include "controls/StepInputGuard.h"
+#include "batch/RemainingPagesStep.h"
 #include "pageview/PageView.h"
 
 #include <QFontDatabase>
@@ -187,8 +188,9 @@ void TForm1::anchorLaterSteps()
         m_anchors.anchor(panel, A::GrowsWide | A::GrowsTall);
     for (QWidget *button : {BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn8, BitBtn9, BitBtn10,
                             BitBtn11, BitBtn12, BitBtn13, BitBtn14, BitBtn15, BitBtn16, BitBtn17,
-                            BitBtn18, BitBtn19, BitBtn20, BitBtn21})
+                            BitBtn18, BitBtn19, BitBtn20, BitBtn21, m_undoButton})
         m_anchors.anchor(button, A::MovesRight | A::MovesDown);
+    m_anchors.anchor(m_remainingButton, A::MovesDown);
     for (QWidget *field : {LabeledEdit2, LabeledEdit3, LabeledEdit4})
         m_anchors.anchor(field, A::GrowsWide);
     for (QWidget *grows : {static_cast<QWidget *>(Memo1), static_cast<QWidget *>(Memo2),
@@ -196,6 +198,7 @@ void TForm1::anchorLaterSteps()
                            static_cast<QWidget *>(m_pageView)})
         m_anchors.anchor(grows, A::GrowsWide | A::GrowsTall);
     m_anchors.anchor(Label6, A::MovesDown);
+    m_remaining->anchorControls(m_anchors);
 }
 
 void TForm1::createLaterSteps()
@@ -402,6 +405,10 @@ void TForm1::createFinalSteps()
     BitBtn17 = makeBitBtn(step9, ControlName::BitBtn17, QStringLiteral("Готово"),
                           QStringLiteral("arrow-right"), QRect(QPoint(440, 208), StepButtonSize));
     BitBtn18 = makeBackButton(step9, ControlName::BitBtn18, 208);
+    // Shown while the pass's page is one of a row with pages after it.
+    m_remainingButton = makeBitBtn(step9, ControlName::RemainingPagesButton, QString(),
+                                   QStringLiteral("form-filling"), QRect(128, 208, 226, 25));
+    m_remainingButton->hide();
 
     QWidget *step10 = m_panels[9];
     makeSidePicture(step10, ControlName::Image10, QStringLiteral("globe-folders"),
@@ -431,6 +438,13 @@ void TForm1::createFinalSteps()
     BitBtn21 = makeBitBtn(step11, ControlName::BitBtn21, QStringLiteral("Всё"),
                           QStringLiteral("tick"), QRect(QPoint(231, 208), StepButtonSize));
     BitBtn21->hide();
+    // Beside Finish once the page is written, in the place of Back.
+    m_undoButton = makeBitBtn(step11, ControlName::UndoButton, QStringLiteral("Отменить запись"),
+                              QStringLiteral("arrow-left"), BitBtn20->geometry());
+    m_undoButton->hide();
+
+    m_remaining = new RemainingPagesStep(this, DesignSize, m_dialogs, m_errors);
+    m_panels << m_remaining;
 }
 
 // Inputs first, then Next, then Back; step 4 takes Next and Back before its memo. Step 1 is
@@ -444,8 +458,8 @@ void TForm1::setTabOrders()
             BitBtn7,      BitBtn8,  Memo2,    RadioButton1, RadioButton2, RadioButton3,
             RadioButton4, BitBtn9,  BitBtn10, LabeledEdit3, LabeledEdit4, BitBtn11,
             BitBtn12,     Edit1,    BitBtn13, BitBtn14,     RadioButton5, RadioButton6,
-            BitBtn15,     BitBtn16, BitBtn17, BitBtn18,     Memo4,        BitBtn19,
-            BitBtn20,     BitBtn21,
+            BitBtn15,     BitBtn16, BitBtn17, BitBtn18,     m_remainingButton, Memo4,
+            BitBtn19,     BitBtn20, BitBtn21, m_undoButton,
         };
     }
     for (qsizetype i = 1; i < order.size(); ++i)
