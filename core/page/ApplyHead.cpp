@@ -3,6 +3,7 @@
 
 #include "Errors.h"
 #include "head/PageMerge.h"
+#include "page/PageFormat.h"
 #include "page/UnreadableEncodingCheck.h"
 #include "posix/PosixFile.h"
 #include "safewrite/Checksum.h"
@@ -103,12 +104,11 @@ PageWriteResult writeNewPage(const QString &path, const QByteArray &text,
 {
     SafeFileWriter writer(path);
     writer.setLockWait(lockWait);
-    PageWriteResult result = resultOf(writer.write(
-                                          [&text](const ReadAt &, const WritePiece &out) {
-                                              return out(text.constData(), text.size());
-                                          },
-                                          SafeFileWriter::IfMissing::Create),
-                                      path, true);
+    PageWriteResult result = resultOf(
+        writer.write([&text](const ReadAt &,
+                             const WritePiece &out) { return out(text.constData(), text.size()); },
+                     SafeFileWriter::IfMissing::Create),
+        path, true);
     result.written.close();
     return result;
 }
@@ -147,7 +147,7 @@ PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
 {
     if (page.charset.unreadable)
         return unreadablePage(page.path, *page.charset.unreadable);
-    return writeHeadInto(page, encodePreview(preview, page.charset.encoding, draft.kept));
+    return writeHeadInto(page, encodePreview(preview, writingEncodingOf(page), draft.kept));
 }
 
 PageWriteResult writeHeadInto(const PageDescription &page, const QByteArray &headText)

@@ -27,14 +27,12 @@ QString onOneLine(QString text)
     return text.replace(lineBreak(), QStringLiteral(" "));
 }
 
-// The preview's text as its memo gives it back untouched: every break a CR LF, as the memo's
-// lines are read out.
-QString asTheMemoGivesItBack(QString preview)
-{
-    return preview.replace(lineBreak(), QStringLiteral("\r\n"));
-}
-
 } // namespace
+
+QString asTheMemoGivesItBack(QString text)
+{
+    return text.replace(lineBreak(), QStringLiteral("\r\n"));
+}
 
 Answers answersOnTheSteps(const PageDescription &page)
 {
