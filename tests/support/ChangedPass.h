@@ -2,6 +2,7 @@
 #pragma once
 
 #include "NoChangePass.h"
+#include "answers/AnswerText.h"
 #include "encoding/TextEncoding.h"
 #include "page/ApplyHead.h"
 #include "page/PagePreview.h"
@@ -62,8 +63,8 @@ inline QString passWithEveryAnswerChanged(const QString &path)
     const PageDescription chosen = describePage(path, PageKind::Existing, PageExtent::Head);
     const Answers answers = everyAnswerChanged(nochange::answersOnTheSteps(chosen));
     const PagePreview preview = previewPage(path, PageKind::Existing, answers);
-    const PageWriteResult result = applyHead(preview.page, preview.draft,
-                                             nochange::asTheMemoGivesItBack(preview.draft.preview));
+    const PageWriteResult result =
+        applyHead(preview.page, preview.draft, withCrLfBreaks(preview.draft.preview));
     return result.succeeded() ? QString() : result.message();
 }
 

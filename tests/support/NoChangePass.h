@@ -19,10 +19,6 @@ namespace nochange {
 // allowed unless it forbids it.
 tovrell::Answers answersOnTheSteps(const tovrell::PageDescription &page);
 
-// A text as a memo gives it back untouched: every break a CR LF, as the memo's lines are read
-// out.
-QString asTheMemoGivesItBack(QString text);
-
 // Runs the pass on the page at `path`, writing it. The failure's text, or an empty string when
 // the page was written.
 QString passWithNoChange(const QString &path);

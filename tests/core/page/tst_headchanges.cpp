@@ -121,7 +121,7 @@ void TestHeadChanges::textAnswers()
     ExistingHead page = pageSayingChoices();
     page.answers.*words.said = said;
     Answers answers;
-    answers.cachingAllowed = true; // as the page says: no change there
+    answers.cachingAllowed = true;
     answers.*words.answer = answer;
     AnswerFlags flags;
     flags.*words.carried = carried;
