@@ -25,7 +25,7 @@ bool writesTheSameBytes(const PagePreview &preview)
 {
     const ExistingHead &head = preview.page.head;
     const QByteArray written =
-        encodePreview(preview.draft.preview, preview.page.charset.encoding, preview.draft.kept);
+        encodePreview(preview.draft.preview, writingEncodingOf(preview.page), preview.draft.kept);
     if (written.size() != head.size || checksumOf(readerOf(written)) != head.checksum)
         return false;
     const UniqueFd fd(posix::openRegular(preview.page.path, O_RDONLY, posix::Links::Follow));

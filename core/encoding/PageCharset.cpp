@@ -108,6 +108,8 @@ PageCharset detectCharset(const ReadAt &read, const CharsetReading &reading)
         return *charset;
     if (reading.declaredInHead)
         return declaredCharset(*reading.declaredInHead);
+    if (reading.declaredByXml)
+        return declaredCharset(*reading.declaredByXml);
     if (reading.bytesChecked < 0)
         return charsetOfUndeclaredText(read, reading.size);
     return charsetOfUndeclaredText(readerUpTo(read, reading.bytesChecked), reading.bytesChecked);

@@ -53,6 +53,11 @@ struct CharsetReading
     // builder meets it (ExistingHead::declaredEncoding): what counts when the page's first
     // 1024 bytes declare none.
     std::optional<QByteArray> declaredInHead;
+    // The encoding the page's XML declaration names (an Encoding Standard name): what counts
+    // when no META declares one. Browsers reading HTML pass over it, but the program that wrote
+    // the page meant it, an XML reader reads the page in it, and the wizard's Content-Type line
+    // must not contradict it.
+    std::optional<QByteArray> declaredByXml;
     // How many of the page's bytes its bytes are checked over when it declares nothing: -1 for
     // all of them.
     qint64 bytesChecked = -1;
@@ -61,10 +66,10 @@ struct CharsetReading
 };
 
 // Decides a page's encoding from its bytes, reading only as far as it takes: what its first
-// 1024 bytes decide (charsetOfPageStart), else the encoding declared in its head, else what its
-// bytes show: UTF-8 (isUtf8Text); else ISO-2022-JP (isIso2022JpText), refused; else the
-// program's own Windows-1251. A long page of known size is checked for UTF-8 on several threads
-// at once.
+// 1024 bytes decide (charsetOfPageStart), else the encoding declared in its head, else the one
+// its XML declaration names, else what its bytes show: UTF-8 (isUtf8Text); else ISO-2022-JP
+// (isIso2022JpText), refused; else the program's own Windows-1251. A long page of known size is
+// checked for UTF-8 on several threads at once.
 PageCharset detectCharset(const ReadAt &read, const CharsetReading &reading = {});
 
 } // namespace tovrell

@@ -3,6 +3,7 @@
 
 #include "encoding/ConverterCodec.h"
 #include "encoding/EncodingLabels.h"
+#include "encoding/LimitedCodec.h"
 #include "encoding/SingleByteCodec.h"
 #include "encoding/Utf8Codec.h"
 
@@ -56,6 +57,11 @@ TextEncoding TextEncoding::utf8()
 TextEncoding TextEncoding::named(const QByteArray &name)
 {
     return TextEncoding(name, codecFor(name));
+}
+
+TextEncoding TextEncoding::limitedTo(char32_t limit) const
+{
+    return TextEncoding(m_name, std::make_shared<LimitedCodec>(m_codec, limit));
 }
 
 bool TextEncoding::isUtf8() const

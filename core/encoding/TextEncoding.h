@@ -24,6 +24,10 @@ public:
     QByteArray name() const { return m_name; }
     bool isUtf8() const;
 
+    // The same encoding, writing only the characters below `limit` as its bytes and every other
+    // as its numeric reference; it reads as this one does, and has its name.
+    TextEncoding limitedTo(char32_t limit) const;
+
     QByteArray encode(QStringView text) const { return m_codec->encode(text); }
     QString decode(QByteArrayView bytes) const { return m_codec->decode(bytes); }
     const TextCodec &codec() const { return *m_codec; }

@@ -3,6 +3,7 @@
 
 #include "Errors.h"
 #include "head/PageMerge.h"
+#include "page/PageFormat.h"
 #include "page/UnreadableEncodingCheck.h"
 #include "posix/PosixFile.h"
 #include "safewrite/Checksum.h"
@@ -181,7 +182,7 @@ PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
 {
     if (page.charset.unreadable)
         return unreadablePage(page.path, *page.charset.unreadable);
-    return writeHeadInto(page, encodePreview(preview, page.charset.encoding, draft.kept), undo);
+    return writeHeadInto(page, encodePreview(preview, writingEncodingOf(page), draft.kept), undo);
 }
 
 PageWriteResult writeHeadInto(const PageDescription &page, const QByteArray &headText,

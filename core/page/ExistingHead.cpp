@@ -2,6 +2,7 @@
 #include "page/ExistingHead.h"
 
 #include "Version.h"
+#include "encoding/EncodingLabels.h"
 #include "encoding/HeadCharsetDeclaration.h"
 #include "markup/ByteCursor.h"
 #include "markup/HeadLayout.h"
@@ -418,6 +419,15 @@ ReadAt headSource(const QByteArray &start, qint64 startSize, const ReadAt &page,
 }
 
 } // namespace
+
+CharsetReading charsetReadingOf(const ExistingHead &head)
+{
+    CharsetReading reading;
+    reading.declaredInHead = head.declaredEncoding;
+    if (head.xmlEncodingLabel)
+        reading.declaredByXml = encodingNameForLabel(*head.xmlEncodingLabel);
+    return reading;
+}
 
 ExistingHead readExistingHead(const ReadAt &read, HeadReading reading, qint64 limit)
 {

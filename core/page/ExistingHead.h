@@ -2,6 +2,7 @@
 #pragma once
 
 #include "answers/Answers.h"
+#include "encoding/PageCharset.h"
 #include "head/HeadComposer.h"
 #include "posix/PieceIo.h"
 
@@ -113,6 +114,10 @@ enum class HeadReading
     // To where the head ends, however far that is: what Done shows and Apply replaces.
     ToItsEnd,
 };
+
+// What the head says of the page's encoding, for detectCharset: the first META of the head that
+// declares one, and the encoding its XML declaration names.
+CharsetReading charsetReadingOf(const ExistingHead &head);
 
 // Reads the page's head part from `read` (its text, after any byte order mark), keeping its parts
 // while they end within `limit` bytes. A read that fails gives an empty head, not read to its end:

@@ -53,12 +53,13 @@ void readPage(PageDescription &page, int fd, qint64 size, PageExtent extent)
     page.head = readExistingHead(readerFrom(read, markSize), extent == PageExtent::Whole
                                                                  ? HeadReading::ToItsEnd
                                                                  : HeadReading::UpToTheLimit);
-    // Read as far as its head, a page shows its encoding by its start, by its head or by the
-    // bytes of its head.
-    page.charset = detectCharset(
-        read, {page.head.declaredEncoding,
-               extent == PageExtent::Whole ? -1 : markSize + qMin(page.head.size, MaxHeadSize),
-               size});
+    // Read as far as its head, a page shows its encoding by its start, by its head (a META, its
+    // XML declaration) or by the bytes of its head.
+    CharsetReading reading = charsetReadingOf(page.head);
+    reading.bytesChecked =
+        extent == PageExtent::Whole ? -1 : markSize + qMin(page.head.size, MaxHeadSize);
+    reading.size = size;
+    page.charset = detectCharset(read, reading);
 }
 
 } // namespace

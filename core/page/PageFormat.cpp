@@ -15,14 +15,24 @@ bool namedXhtml(const QString &path)
     return suffix == QLatin1String("xhtml") || suffix == QLatin1String("xht");
 }
 
+// The labels browsers and XML readers both read as windows-1252; any other label of it (ISO-8859-1,
+// latin1 ...) means Latin-1 to an XML reader.
+bool namesWindows1252Itself(const QByteArray &label)
+{
+    const QByteArray name = label.trimmed().toLower();
+    return name == "windows-1252" || name == "cp1252" || name == "x-cp1252";
+}
+
+constexpr char32_t AsciiEnd = 0x80;
+constexpr char32_t Latin1End = 0x100;
+
 } // namespace
 
 HeadFormat headFormatOf(const PageDescription &page, const TextEncoding &encoding)
 {
     const ExistingHead &head = page.head;
     HeadFormat format;
-    format.syntax =
-        head.saysXhtml || namedXhtml(page.path) ? HeadSyntax::Xhtml : HeadSyntax::Html;
+    format.syntax = head.saysXhtml || namedXhtml(page.path) ? HeadSyntax::Xhtml : HeadSyntax::Html;
     if (head.mediaType && !head.mediaType->isEmpty())
         format.mediaType = *head.mediaType;
     for (const std::optional<QByteArray> &label : {head.charsetLabel, head.xmlEncodingLabel}) {
@@ -32,6 +42,21 @@ HeadFormat headFormatOf(const PageDescription &page, const TextEncoding &encodin
         }
     }
     return format;
+}
+
+TextEncoding writingEncodingOf(const PageDescription &page)
+{
+    const TextEncoding &encoding = page.charset.encoding;
+    if (headFormatOf(page, encoding).syntax != HeadSyntax::Xhtml || page.charset.byteOrderMark)
+        return encoding;
+    const std::optional<QByteArray> &label = page.head.xmlEncodingLabel;
+    const std::optional<QByteArray> readByXml =
+        label ? encodingNameForLabel(*label) : std::optional<QByteArray>("utf-8");
+    if (readByXml != encoding.name())
+        return encoding.limitedTo(AsciiEnd);
+    if (label && encoding.name() == "windows-1252" && !namesWindows1252Itself(*label))
+        return encoding.limitedTo(Latin1End);
+    return encoding;
 }
 
 } // namespace tovrell

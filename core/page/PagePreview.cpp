@@ -13,10 +13,11 @@ PagePreview draftFor(PageDescription page, const Answers &answers)
     const PageCharset &charset = preview.page.charset;
     if (charset.unreadable)
         return preview;
-    const HeadFormat format = headFormatOf(preview.page, charset.encoding);
+    const TextEncoding encoding = writingEncodingOf(preview.page);
+    const HeadFormat format = headFormatOf(preview.page, encoding);
     preview.draft = draftHead(
-        composeHeadLines(answers, charset.encoding, format, preview.page.head.moreRobotsDirectives),
-        preview.page.head, charset.encoding, charset.byteOrderMark, format.syntax);
+        composeHeadLines(answers, encoding, format, preview.page.head.moreRobotsDirectives),
+        preview.page.head, encoding, charset.byteOrderMark, format.syntax);
     return preview;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 tovrell::PageCharset charsetOf(const tovrell::ReadAt &read)
 {
-    return tovrell::detectCharset(read, {tovrell::readExistingHead(read).declaredEncoding});
+    return tovrell::detectCharset(read, tovrell::charsetReadingOf(tovrell::readExistingHead(read)));
 }
 
 QByteArray outcomeOf(const tovrell::PageCharset &charset)

@@ -41,6 +41,7 @@ private slots:
     void robotsDirectivesAloneMeanIndexFollow();
     void wizardReferencesShowAsLetters();
     void reportListsWhatApplyChanges();
+    void reportNamesTheGeneratorTheSphinxPageLoses();
     void pageChangedAfterDoneIsNotOverwritten();
     void modernPageKeepsItsHead();
     void keptLineDeletedInPreviewLeavesThePage();
@@ -134,6 +135,27 @@ void TestExistingPageHead::reportListsWhatApplyChanges()
                           QStringLiteral("Кодировка: будет указана windows-1251"),
                           QStringLiteral("Внимание: строка Cache-Control или Expires страницы "
                                          "запрещает кэширование, хотя выбрано \"Да, можно\".")}));
+}
+
+// A real Sphinx page, taken through the steps as it stands (it chooses neither robots nor
+// caching, so a first pass picks index, follow and caching allowed): the report names the
+// program whose Generator line the wizard's replaces, as the page spells it.
+void TestExistingPageHead::reportNamesTheGeneratorTheSphinxPageLoses()
+{
+    writeFile(workPath("page.html"), pageFile(QStringLiteral("sphinx.html")));
+    chooseTarget(workPath("page.html"));
+    goToStep(5, false);
+    click(ControlName::RadioButton1);
+    goToStep(8, false);
+    click(ControlName::RadioButton5);
+    click(ControlName::BitBtn15);
+    QCOMPARE(visibleStep(), 9);
+
+    QCOMPARE(
+        control<QLabel>(ControlName::Label25)->text().split(QLatin1Char('\n')),
+        (QStringList{QStringLiteral("Указания роботам: будут добавлены"),
+                     QStringLiteral("Генератор: Docutils 0.19: https://docutils.sourceforge.io/ "
+                                    "заменится на Tovrell 1.0")}));
 }
 
 // A page another program changed after Done is not written over: the wizard says so and offers

@@ -64,7 +64,7 @@ int attributeFlags(const QString &path)
     return flags;
 }
 
-int run(const QString &program, const QStringList &arguments, QByteArray *out)
+int run(const QString &program, const QStringList &arguments, QByteArray *out, QByteArray *errors)
 {
     QProcess process;
     process.start(program, arguments);
@@ -72,6 +72,8 @@ int run(const QString &program, const QStringList &arguments, QByteArray *out)
         return -1;
     if (out)
         *out = process.readAllStandardOutput();
+    if (errors)
+        *errors = process.readAllStandardError();
     return process.exitCode();
 }
 

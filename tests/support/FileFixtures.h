@@ -28,8 +28,10 @@ bool setAttribute(const QString &path, int attribute, bool on);
 // The file's attribute flags (FS_*_FL), or -1 where the file system has none.
 int attributeFlags(const QString &path);
 
-// Runs a command; its exit code, or -1 when it cannot be started. Standard output in `out`.
-int run(const QString &program, const QStringList &arguments, QByteArray *out = nullptr);
+// Runs a command; its exit code, or -1 when it cannot be started. Standard output in `out`, its
+// error output in `errors`.
+int run(const QString &program, const QStringList &arguments, QByteArray *out = nullptr,
+        QByteArray *errors = nullptr);
 
 // Waits for the child process to end; its exit code, or -1 when it did not exit by itself.
 int waitFor(pid_t child);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How a page's encoding is decided: its byte order mark, the charset it declares as a browser
-// finds it (in its first 1024 bytes, else in its head), or its bytes; and the pages refused for
-// an encoding the wizard cannot read.
+// finds it (in its first 1024 bytes, else in its head), its XML declaration, or its bytes; and
+// the pages refused for an encoding the wizard cannot read.
 #include "MemoryReader.h"
 #include "encoding/CharsetPrescan.h"
 #include "encoding/PageCharset.h"
@@ -48,7 +48,7 @@ QByteArray outcomeOf(const PageCharset &charset)
 QByteArray outcomeOf(const QByteArray &page, qint64 pieceSize)
 {
     const ReadAt read = readerInPieces(page, pieceSize);
-    return outcomeOf(detectCharset(read, {readExistingHead(read).declaredEncoding}));
+    return outcomeOf(detectCharset(read, charsetReadingOf(readExistingHead(read))));
 }
 
 // A page on disk as the wizard reads it before Done shows its head.
@@ -288,6 +288,39 @@ void TestPageEncoding::detect_data()
     QTest::newRow("ISO-2022-KR declared by content-type")
         << "<meta http-equiv=content-type content='text/html; charset=iso-2022-kr'>" + body
         << Replacement;
+
+    // An XML declaration's encoding, where no META declares one: what the program that wrote
+    // the page meant, and what an XML reader reads it in.
+    const QByteArray xhtml = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>";
+    QTest::newRow("XML declaration of KOI8-R over KOI8-R letters")
+        << "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>" + xhtml + HelloKoi8
+        << QByteArray("koi8-r");
+    QTest::newRow("XML declaration of UTF-8 over ASCII")
+        << "<?xml version='1.0' encoding='UTF-8'?>\n" + xhtml + "Hello" << QByteArray("utf-8");
+    QTest::newRow("XML declaration of ISO-8859-1: windows-1252, as browsers read the label")
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + xhtml + "Caf\xE9"
+        << QByteArray("windows-1252");
+    QTest::newRow("XML declaration of UTF-16 in an 8-bit page means UTF-8")
+        << "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + xhtml + "Hello" << QByteArray("utf-8");
+    const QByteArray iso2022JpDeclared = "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>";
+    QTest::newRow("XML declaration of ISO-2022-JP") << iso2022JpDeclared + xhtml << Iso2022Jp;
+    QTest::newRow("a META's declaration counts before the XML declaration's")
+        << "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>" + xhtml + "</title><meta charset=utf-8>" +
+               HelloKoi8
+        << QByteArray("utf-8");
+    QTest::newRow("a head META's declaration counts before the XML declaration's")
+        << "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>" + LongLink +
+               "<meta charset=windows-1251>" + body
+        << QByteArray("windows-1251");
+    QTest::newRow("the byte order mark counts before the XML declaration")
+        << "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"KOI8-R\"?>" + xhtml
+        << QByteArray("utf-8+mark");
+    QTest::newRow("an XML declaration of an unknown encoding declares nothing")
+        << "<?xml version=\"1.0\" encoding=\"klingon\"?>" + xhtml + HelloUtf8
+        << QByteArray("utf-8");
+    QTest::newRow("an encoding named in a processing instruction after the doctype is none")
+        << "<!DOCTYPE html><?xml version=\"1.0\" encoding=\"KOI8-R\"?>" + xhtml + HelloUtf8
+        << QByteArray("utf-8");
 
     // Undeclared pages: their bytes decide.
     QTest::newRow("undeclared valid UTF-8") << "<html><body>" + HelloUtf8 << QByteArray("utf-8");
