@@ -100,7 +100,7 @@ void WizardFixture::click(const QString &name)
 void WizardFixture::waitForPageWork()
 {
     const QList<PageJob *> jobs = m_form->findChildren<PageJob *>();
-    QCOMPARE(jobs.size(), 2);
+    QVERIFY(jobs.size() >= 2); // the window's, and the remaining pages' step's once it is built
     for (;;) {
         const auto running = std::find_if(jobs.begin(), jobs.end(),
                                           [](const PageJob *job) { return job->isRunning(); });
