@@ -2,7 +2,7 @@
 #include "markup/HeadLayout.h"
 
 #include "markup/MarkupTokeniser.h"
-#include "markup/TemplateContent.h"
+#include "markup/template/TemplateContent.h"
 
 #include <QSet>
 
@@ -77,6 +77,7 @@ private:
     bool takeText(const MarkupToken &token);
     bool takeStartTag(const MarkupToken &token);
     bool takeEndTag(const MarkupToken &token);
+    void leaveInitialMode();
     void element(const MarkupToken &startTag);
     void record(Kind kind, Place place, MarkupSpan span, const MarkupToken *tag = nullptr,
                 MarkupSpan content = {});
@@ -87,6 +88,7 @@ private:
     qint64 m_limit;
     bool m_recording;
     Mode m_mode = Mode::Initial;
+    bool m_quirks = false; // the document's mode, which the content of a template depends on
     HeadLayout m_layout;
 };
 
@@ -119,8 +121,10 @@ bool HeadReader::take(const MarkupToken &token)
     case TokenKind::Doctype:
         record(m_mode == Mode::Initial ? Kind::Doctype : Kind::Ignored, place, token.span);
         markOpen(token);
-        if (m_mode == Mode::Initial)
+        if (m_mode == Mode::Initial) {
+            m_quirks = token.quirks;
             m_mode = Mode::BeforeHtml;
+        }
         return false;
     case TokenKind::Dropped:
         record(Kind::Ignored, place, token.span);
@@ -147,16 +151,27 @@ bool HeadReader::takeText(const MarkupToken &token)
     return true;
 }
 
+// In front of everything else a page may hold comments, white space and one document type;
+// anything else puts it into quirks mode, and a document type after it is ignored.
+void HeadReader::leaveInitialMode()
+{
+    if (m_mode != Mode::Initial)
+        return;
+    m_quirks = true;
+    m_mode = Mode::BeforeHtml;
+}
+
 bool HeadReader::takeStartTag(const MarkupToken &token)
 {
     const QByteArray &name = token.name;
+    leaveInitialMode();
     if (name == "html") {
         record(Kind::HtmlTag, placeIn(m_mode), token.span, &token);
-        if (m_mode == Mode::Initial || m_mode == Mode::BeforeHtml)
+        if (m_mode == Mode::BeforeHtml)
             m_mode = Mode::BeforeHead;
         return false;
     }
-    if (m_mode == Mode::Initial || m_mode == Mode::BeforeHtml)
+    if (m_mode == Mode::BeforeHtml)
         m_mode = Mode::BeforeHead; // the html element is made without a tag
     if (name == "head") {
         if (m_mode != Mode::BeforeHead) {
@@ -182,6 +197,7 @@ bool HeadReader::takeStartTag(const MarkupToken &token)
 bool HeadReader::takeEndTag(const MarkupToken &token)
 {
     const QByteArray &name = token.name;
+    leaveInitialMode();
     if (endTagEndsHead(name)) {
         m_layout.cut = token.span.begin;
         return true;
@@ -201,11 +217,8 @@ void HeadReader::element(const MarkupToken &startTag)
 {
     ElementTextEnd end{startTag.span.end, startTag.span.end};
     if (startTag.name == "template") {
-        const TemplateEnd templateEnd = readTemplateContent(m_tokens);
-        end = templateEnd.end;
+        end = readTemplateContent(m_tokens, m_quirks);
         m_tokens.setCdataAllowed(false);
-        if (templateEnd.pastDepthCap)
-            tooLarge();
     } else if (const ElementText text = elementTextOf(startTag.name); text != ElementText::Markup) {
         end = m_tokens.readElementText(text, startTag.name);
     }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "markup/MarkupTokeniser.h"
 
+#include "markup/AttributeFactsReader.h"
 #include "markup/CharacterReferences.h"
+#include "markup/DoctypeQuirks.h"
 
 #include <QSet>
 #include <algorithm>
@@ -21,6 +23,15 @@ bool endsTagName(int byte)
     return isSpace(byte) || byte == '/' || byte == '>';
 }
 
+// Appends a name's or value's byte; a NUL stands for the replacement character.
+void appendCharacter(QByteArray &into, char byte)
+{
+    if (byte == 0)
+        into.append("\xEF\xBF\xBD");
+    else
+        into.append(byte);
+}
+
 // A tag's attributes as they are read: a name given again is dropped with its value.
 // The names of tags and attributes a head is made of, each kept once: a head of many META
 // lines then holds one copy of "meta", "name" and "content", not one a line.
@@ -35,10 +46,15 @@ QByteArray shared(const QByteArray &name)
     return found != common.cend() ? *found : name;
 }
 
+// A tag's attributes as they are read: a name given again is dropped with its value. The facts
+// the tree builder asks for are gathered from every attribute, kept or not.
 class AttributeList
 {
 public:
-    explicit AttributeList(QList<MarkupAttribute> *into) : m_into(into) {}
+    AttributeList(QList<MarkupAttribute> *into, AttributeFactsReader *facts)
+        : m_into(into), m_facts(facts)
+    {
+    }
 
     // Starts an attribute whose name begins at `begin`, after keeping the one before it.
     void start(qint64 begin, bool room)
@@ -49,9 +65,26 @@ public:
         m_begin = begin;
         m_end = begin;
         m_open = true;
+        if (m_facts)
+            m_facts->startAttribute();
     }
-    QByteArray &name() { return m_name; }
-    QByteArray &value() { return m_value; }
+    // A byte of the name (in lower case) or of the value; `keep` tells whether it is held.
+    void nameByte(char byte, bool keep)
+    {
+        if (m_facts)
+            m_facts->nameByte(byte);
+        if (keep)
+            appendCharacter(m_name, byte);
+    }
+    void valueByte(char byte, bool keep)
+    {
+        if (m_facts)
+            m_facts->valueByte(byte);
+        if (keep)
+            appendCharacter(m_value, byte);
+    }
+    qsizetype nameSize() const { return m_name.size(); }
+    qsizetype valueSize() const { return m_value.size(); }
     void extendTo(qint64 end) { m_end = end; }
 
     // Keeps the attribute read last, unless its name came before or `room` is false.
@@ -60,6 +93,7 @@ public:
         if (!m_open || !m_into)
             return;
         m_open = false;
+        m_facts->finishAttribute();
         if (!room || seen(m_name))
             return;
         QByteArray value = decodeBasicReferences(m_value);
@@ -86,6 +120,7 @@ private:
     }
 
     QList<MarkupAttribute> *m_into;
+    AttributeFactsReader *m_facts;
     QSet<QByteArray> m_seen;
     QByteArray m_name;
     QByteArray m_value;
@@ -131,7 +166,23 @@ bool MarkupTokeniser::startsMarkup()
     return next == '/' && m_in.peek(2) != End; // "</" at the end is text
 }
 
-// Characters up to the next '<' that opens a token.
+bool MarkupTokeniser::atTextEnd()
+{
+    const int byte = m_in.peek();
+    return byte == End || (byte == '<' && startsMarkup());
+}
+
+bool MarkupTokeniser::noteCharacter(MarkupToken &text, int byte)
+{
+    if (byte == 0)
+        return false;
+    text.anyCharacter = true;
+    text.anyNonSpace = !isSpace(byte);
+    return text.anyNonSpace;
+}
+
+// Characters up to the next '<' that opens a token. Its leading NULs and white space are looked
+// at one by one, the rest is skipped to the next '<'.
 MarkupToken MarkupTokeniser::text()
 {
     MarkupToken token;
@@ -139,13 +190,18 @@ MarkupToken MarkupTokeniser::text()
     token.span.begin = m_in.position();
     for (int byte; (byte = m_in.peek()) != End && isSpace(byte);)
         m_in.advance(1);
-    const int first = m_in.peek();
-    if (first == End || (first == '<' && startsMarkup())) {
+    token.anyCharacter = m_in.position() > token.span.begin;
+    if (atTextEnd()) {
         token.span.end = m_in.position();
         return token;
     }
     token.firstNonSpace = m_in.position();
-    m_in.advance(1); // a '<' that opens nothing is a character too
+    while (!atTextEnd()) {
+        const bool other = noteCharacter(token, m_in.peek());
+        m_in.advance(1); // a '<' that opens nothing is a character too
+        if (other)
+            break;
+    }
     while (m_in.skipTo("<") && !startsMarkup())
         m_in.advance(1);
     token.span.end = m_in.position();
@@ -163,14 +219,15 @@ MarkupToken MarkupTokeniser::markup()
         token.open = !comment();
     } else if (next == '!' && m_in.lookingAt("<!doctype")) {
         token.kind = MarkupToken::Kind::Doctype;
-        token.open = !skipPast('>');
+        m_in.advance(9);
+        doctype(token);
     } else if (next == '!' && m_cdataAllowed && m_in.lookingAt("<![cdata[") &&
                m_in.peek(3) == 'C' && m_in.peek(4) == 'D' && m_in.peek(5) == 'A' &&
                m_in.peek(6) == 'T' && m_in.peek(7) == 'A') {
         token.kind = MarkupToken::Kind::Text;
         token.firstNonSpace = token.span.begin;
         m_in.advance(9);
-        cdataSection();
+        cdataSection(token);
     } else if (isAsciiLetter(next) || (next == '/' && isAsciiLetter(m_in.peek(2)))) {
         const bool end = next == '/';
         m_in.advance(end ? 2 : 1);
@@ -231,10 +288,32 @@ bool MarkupTokeniser::skipPast(char byte)
     return true;
 }
 
-void MarkupTokeniser::cdataSection()
+void MarkupTokeniser::doctype(MarkupToken &token)
 {
+    DoctypeQuirks quirks;
+    for (int byte; (byte = m_in.peek()) != '>'; m_in.advance(1)) {
+        if (byte == End) {
+            token.open = true;
+            token.quirks = quirks.quirks(true);
+            return;
+        }
+        quirks.feed(char(byte));
+    }
+    m_in.advance(1);
+    token.quirks = quirks.quirks(false);
+}
+
+void MarkupTokeniser::cdataSection(MarkupToken &token)
+{
+    const auto atEnd = [this] {
+        return m_in.peek() == ']' && m_in.peek(1) == ']' && m_in.peek(2) == '>';
+    };
+    for (int byte; (byte = m_in.peek()) != End && !atEnd(); m_in.advance(1)) {
+        if (noteCharacter(token, byte))
+            break;
+    }
     while (m_in.skipTo("]")) {
-        if (m_in.peek(1) == ']' && m_in.peek(2) == '>') {
+        if (atEnd()) {
             m_in.advance(3);
             return;
         }
@@ -247,22 +326,23 @@ bool MarkupTokeniser::keepsDetail(qsizetype heldSoFar)
     return heldSoFar < PartialBytes || m_in.position() < m_detailUntil;
 }
 
-// Appends a name's or value's byte; a NUL stands for the replacement character.
-void MarkupTokeniser::append(QByteArray &into, int byte)
-{
-    if (!keepsDetail(into.size()))
-        return;
-    if (byte == 0)
-        into.append("\xEF\xBF\xBD");
-    else
-        into.append(char(byte));
-}
-
+// The first bytes of a longer name are kept in every reading, the rest told by its hash, so that
+// every reading tells the same names apart.
 QByteArray MarkupTokeniser::tagName()
 {
     QByteArray name;
-    for (int byte; (byte = m_in.peek()) != End && !endsTagName(byte); m_in.advance(1))
-        append(name, toAsciiLower(byte));
+    ByteHash rest;
+    bool longer = false;
+    for (int byte; (byte = m_in.peek()) != End && !endsTagName(byte); m_in.advance(1)) {
+        if (name.size() < PartialBytes) {
+            appendCharacter(name, toAsciiLower(byte));
+        } else {
+            rest.add(toAsciiLower(byte));
+            longer = true;
+        }
+    }
+    if (longer)
+        name += '\0' + QByteArray(reinterpret_cast<const char *>(&rest.value), sizeof rest.value);
     return shared(name);
 }
 
@@ -279,10 +359,19 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
         AfterQuotedValue,
         SelfClosing,
     } state = State::BeforeName;
-    AttributeList attributes(tag ? &tag->attributes : nullptr);
+    AttributeFactsReader facts;
+    AttributeList attributes(tag ? &tag->attributes : nullptr, tag ? &facts : nullptr);
     const auto room = [&] {
         return !tag || tag->attributes.size() < PartialAttributes ||
                m_in.position() < m_detailUntil;
+    };
+    // Past the tag's '>'.
+    const auto tagEnds = [&] {
+        m_in.advance(1);
+        attributes.finish(room());
+        if (tag)
+            tag->facts = facts.facts();
+        return true;
     };
     char quote = 0;
     for (int byte; (byte = m_in.peek()) != End;) {
@@ -295,7 +384,8 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
             }
             if (!space) {
                 attributes.start(m_in.position(), room());
-                append(attributes.name(), toAsciiLower(byte)); // even '=' starts a name here
+                // even '=' starts a name here
+                attributes.nameByte(toAsciiLower(byte), keepsDetail(attributes.nameSize()));
                 state = State::Name;
             }
             break;
@@ -307,7 +397,7 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
             if (byte == '=') {
                 state = State::BeforeValue;
             } else {
-                append(attributes.name(), toAsciiLower(byte));
+                attributes.nameByte(toAsciiLower(byte), keepsDetail(attributes.nameSize()));
             }
             break;
         case State::AfterName:
@@ -316,9 +406,7 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
             } else if (byte == '=') {
                 state = State::BeforeValue;
             } else if (byte == '>') {
-                m_in.advance(1);
-                attributes.finish(room());
-                return true;
+                return tagEnds();
             } else if (!space) {
                 state = State::Name;
                 attributes.start(m_in.position(), room());
@@ -330,9 +418,7 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
                 quote = char(byte);
                 state = State::QuotedValue;
             } else if (byte == '>') {
-                m_in.advance(1);
-                attributes.finish(room());
-                return true;
+                return tagEnds();
             } else if (!space) {
                 state = State::UnquotedValue;
                 continue;
@@ -342,14 +428,14 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
             if (byte == quote)
                 state = State::AfterQuotedValue;
             else
-                append(attributes.value(), byte);
+                attributes.valueByte(char(byte), keepsDetail(attributes.valueSize()));
             break;
         case State::UnquotedValue:
             if (space || byte == '>') {
                 state = byte == '>' ? State::AfterName : State::BeforeName;
                 continue;
             }
-            append(attributes.value(), byte);
+            attributes.valueByte(char(byte), keepsDetail(attributes.valueSize()));
             break;
         case State::AfterQuotedValue:
         case State::SelfClosing:
@@ -360,9 +446,7 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
                 break;
             }
             if (byte == '>') {
-                m_in.advance(1);
-                attributes.finish(room());
-                return true;
+                return tagEnds();
             }
             state = State::BeforeName;
             continue;

@@ -59,7 +59,14 @@ private:
     MarkupToken markup();
     bool comment();           // false when the page ends in it
     bool skipPast(char byte); // false when the page ends first
-    void cdataSection();
+    // After "<!DOCTYPE", up to and past its '>': whether it sets quirks mode.
+    void doctype(MarkupToken &token);
+    void cdataSection(MarkupToken &token);
+    // At the end of a text: the page's end or a '<' that opens a token.
+    bool atTextEnd();
+    // Notes what kind of character `byte` is in a text: true once it is one other than NUL
+    // and white space, after which the rest needs no look.
+    static bool noteCharacter(MarkupToken &text, int byte);
     // The tag's name, from its first letter up to white space, '/' or '>'.
     QByteArray tagName();
     // The standard's attribute states, up to and past the tag's '>'; false at the page's end.
@@ -71,7 +78,6 @@ private:
     // Past the end tag whose name was read, from its attributes on.
     ElementTextEnd endTagAt(qint64 contentEnd);
     bool keepsDetail(qsizetype heldSoFar);
-    void append(QByteArray &into, int byte);
 
     ByteCursor m_in;
     bool m_cdataAllowed = false;
