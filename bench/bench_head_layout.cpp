@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -103,6 +104,15 @@ double plainRead(const QByteArray &page)
     return sum == 1 ? -elapsed : elapsed; // keeps the sum from being optimised away
 }
 
+// The processor time this process has spent, ms: less bent by other work on the machine than the
+// time on the clock.
+double processorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 long peakKilobytes()
 {
     rusage usage{};
@@ -116,6 +126,7 @@ void measure(const Case &benchCase, int runs)
     const QByteArray page = benchCase.make();
     const long before = peakKilobytes();
     double best = 1e300;
+    double bestProcessor = 1e300;
     double plain = 1e300;
     HeadLayout layout;
     for (int run = 0; run < runs; ++run) {
@@ -123,19 +134,21 @@ void measure(const Case &benchCase, int runs)
         layout = HeadLayout();
         QElapsedTimer timer;
         timer.start();
+        const double processorBefore = processorMs();
         if (benchCase.reading == Reading::Layout)
             layout = readHeadLayout(readerOfPage(page));
         else
             layout.cut = findHeadEnd(readerOfPage(page)).value_or(-1);
+        bestProcessor = std::min(bestProcessor, processorMs() - processorBefore);
         best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
         plain = std::min(plain, plainRead(page));
     }
     const char *outcome = benchCase.reading == Reading::CutOnly             ? "cut only"
                           : layout.outcome == HeadLayout::Outcome::Complete ? "complete"
                                                                             : "too large";
-    std::printf("%-34s %5.1f MiB %9.2f ms  plain read %6.2f ms  peak +%7ld KiB  %7lld parts, "
-                "%s, cut at %lld\n",
-                benchCase.name, double(page.size()) / (1024 * 1024), best, plain,
+    std::printf("%-34s %5.1f MiB %9.2f ms (processor %9.2f ms)  plain read %6.2f ms  peak "
+                "+%7ld KiB  %7lld parts, %s, cut at %lld\n",
+                benchCase.name, double(page.size()) / (1024 * 1024), best, bestProcessor, plain,
                 peakKilobytes() - before, static_cast<long long>(layout.items.size()), outcome,
                 static_cast<long long>(layout.cut));
 }

@@ -4,15 +4,13 @@
 #include "markup/ByteCursor.h"
 #include "markup/CharacterReferences.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace tovrell {
 
 namespace {
 
-// Enough for every name and value the tree builder compares with.
-constexpr qsizetype KeptNameBytes = 8;
-constexpr qsizetype KeptValueBytes = 64;
 // A name given twice is told while it is one of the tag's first names: this many.
 constexpr qsizetype NamesRemembered = 16;
 
@@ -34,13 +32,19 @@ bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b)
 
 } // namespace
 
+bool AttributeFactsReader::wanted(const QByteArray &tagName)
+{
+    static const QSet<QByteArray> asked = {
+        "a",     "b",      "big",    "code", "em", "font",           "i",    "nobr", "s",
+        "small", "strike", "strong", "tt",   "u",  "annotation-xml", "input"};
+    return asked.contains(tagName);
+}
+
 void AttributeFactsReader::startAttribute()
 {
     finishAttribute();
     m_name = ByteHash();
     m_value = ByteHash();
-    m_nameStart.clear();
-    m_valueStart.clear();
     m_nameSize = 0;
     m_valueSize = 0;
     m_open = true;
@@ -49,27 +53,30 @@ void AttributeFactsReader::startAttribute()
 void AttributeFactsReader::nameByte(char lowerCaseByte)
 {
     m_name.add(lowerCaseByte);
-    if (m_nameSize++ < KeptNameBytes)
-        m_nameStart.append(lowerCaseByte);
+    if (m_nameSize < qsizetype(m_nameStart.size()))
+        m_nameStart[size_t(m_nameSize)] = lowerCaseByte;
+    ++m_nameSize;
 }
 
 void AttributeFactsReader::valueByte(char byte)
 {
     m_value.add(byte);
-    if (m_valueSize++ < KeptValueBytes)
-        m_valueStart.append(byte);
+    if (m_valueSize < qsizetype(m_valueStart.size()))
+        m_valueStart[size_t(m_valueSize)] = byte;
+    ++m_valueSize;
 }
 
 bool AttributeFactsReader::nameIs(QByteArrayView name) const
 {
-    return m_nameSize == name.size() && m_nameStart == name;
+    return m_nameSize == name.size() && m_nameSize <= qsizetype(m_nameStart.size()) &&
+           QByteArrayView(m_nameStart.data(), m_nameSize) == name;
 }
 
 bool AttributeFactsReader::valueIsOneOf(std::initializer_list<QByteArrayView> values) const
 {
-    if (m_valueSize > KeptValueBytes)
+    if (m_valueSize > qsizetype(m_valueStart.size()))
         return false;
-    const QByteArray value = decodeBasicReferences(m_valueStart);
+    const QByteArray value = decodeBasicReferences(QByteArray(m_valueStart.data(), m_valueSize));
     return std::any_of(values.begin(), values.end(),
                        [&](QByteArrayView one) { return equalsIgnoringCase(value, one); });
 }

@@ -5,6 +5,7 @@
 #include "markup/MarkupToken.h"
 
 #include <QVarLengthArray>
+#include <array>
 
 namespace tovrell {
 
@@ -13,6 +14,10 @@ namespace tovrell {
 class AttributeFactsReader
 {
 public:
+    // Whether the tree builder asks anything of the attributes of a tag of this name (a
+    // formatting element's, font's, annotation-xml's, input's): the others are not looked at.
+    static bool wanted(const QByteArray &tagName);
+
     void startAttribute();
     void nameByte(char lowerCaseByte);
     void valueByte(char byte);
@@ -29,8 +34,8 @@ private:
     AttributeFacts m_facts;
     ByteHash m_name;
     ByteHash m_value;
-    QByteArray m_nameStart;
-    QByteArray m_valueStart;
+    std::array<char, 8> m_nameStart{};
+    std::array<char, 64> m_valueStart{};
     qsizetype m_nameSize = 0;
     qsizetype m_valueSize = 0;
     bool m_open = false;

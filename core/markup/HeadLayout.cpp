@@ -18,6 +18,8 @@ using TokenKind = MarkupToken::Kind;
 // are about 200000 parts (a line and its break). It bounds the memory a hostile head takes.
 constexpr qsizetype ItemCap = 250000;
 
+constexpr qsizetype SqueezedAttributes = 64;
+
 // The standard's insertion modes up to the body.
 enum class Mode
 {
@@ -73,13 +75,13 @@ public:
 
 private:
     // Handles one token; true when the head ends at it (`m_layout.cut` set).
-    bool take(const MarkupToken &token);
+    bool take(MarkupToken &token);
     bool takeText(const MarkupToken &token);
-    bool takeStartTag(const MarkupToken &token);
-    bool takeEndTag(const MarkupToken &token);
+    bool takeStartTag(MarkupToken &token);
+    bool takeEndTag(MarkupToken &token);
     void leaveInitialMode();
-    void element(const MarkupToken &startTag);
-    void record(Kind kind, Place place, MarkupSpan span, const MarkupToken *tag = nullptr,
+    void element(MarkupToken &startTag);
+    void record(Kind kind, Place place, MarkupSpan span, MarkupToken *tag = nullptr,
                 MarkupSpan content = {});
     void tooLarge();
     void markOpen(const MarkupToken &token);
@@ -95,7 +97,7 @@ private:
 HeadLayout HeadReader::run()
 {
     for (;;) {
-        const MarkupToken token = m_tokens.next();
+        MarkupToken token = m_tokens.next();
         if (token.kind == TokenKind::EndOfFile) {
             m_layout.cut = token.span.begin;
             break;
@@ -108,7 +110,7 @@ HeadLayout HeadReader::run()
     return m_layout;
 }
 
-bool HeadReader::take(const MarkupToken &token)
+bool HeadReader::take(MarkupToken &token)
 {
     const Place place = placeIn(m_mode);
     switch (token.kind) {
@@ -161,7 +163,7 @@ void HeadReader::leaveInitialMode()
     m_mode = Mode::BeforeHtml;
 }
 
-bool HeadReader::takeStartTag(const MarkupToken &token)
+bool HeadReader::takeStartTag(MarkupToken &token)
 {
     const QByteArray &name = token.name;
     leaveInitialMode();
@@ -194,7 +196,7 @@ bool HeadReader::takeStartTag(const MarkupToken &token)
     return false;
 }
 
-bool HeadReader::takeEndTag(const MarkupToken &token)
+bool HeadReader::takeEndTag(MarkupToken &token)
 {
     const QByteArray &name = token.name;
     leaveInitialMode();
@@ -213,7 +215,7 @@ bool HeadReader::takeEndTag(const MarkupToken &token)
 }
 
 // An element that goes into the head, with its text or template content.
-void HeadReader::element(const MarkupToken &startTag)
+void HeadReader::element(MarkupToken &startTag)
 {
     ElementTextEnd end{startTag.span.end, startTag.span.end};
     if (startTag.name == "template") {
@@ -231,7 +233,7 @@ void HeadReader::element(const MarkupToken &startTag)
         m_layout.items.last().open = true;
 }
 
-void HeadReader::record(Kind kind, Place place, MarkupSpan span, const MarkupToken *tag,
+void HeadReader::record(Kind kind, Place place, MarkupSpan span, MarkupToken *tag,
                         MarkupSpan content)
 {
     if (!m_recording)
@@ -243,8 +245,11 @@ void HeadReader::record(Kind kind, Place place, MarkupSpan span, const MarkupTok
     HeadItem item{kind, place, span};
     if (tag && tag->kind == TokenKind::StartTag) {
         item.tagName = tag->name;
-        item.attributes = tag->attributes;
-        item.attributes.squeeze();
+        item.attributes = std::move(tag->attributes); // the token is done with
+        // The spare room of the many small lists of a head of META lines adds up; a tag of
+        // thousands of attributes keeps its own, which squeezing would copy whole.
+        if (item.attributes.size() <= SqueezedAttributes)
+            item.attributes.squeeze();
     } else if (tag) {
         item.tagName = tag->name;
     }

@@ -30,6 +30,13 @@ struct MarkupAttribute
     }
 };
 
+} // namespace tovrell
+
+// Held in lists of hundreds of thousands in a hostile tag: moved as bytes when a list grows.
+Q_DECLARE_TYPEINFO(tovrell::MarkupAttribute, Q_RELOCATABLE_TYPE);
+
+namespace tovrell {
+
 // What the tree builder asks of a start tag's attributes, seen in full however much detail the
 // tokeniser keeps of them.
 struct AttributeFacts

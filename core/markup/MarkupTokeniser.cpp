@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <vector>
 
 namespace tovrell {
 
@@ -14,9 +15,8 @@ namespace {
 
 constexpr int End = ByteCursor::End;
 
-// Past the detail offset a name or value keeps this many bytes and a tag this many attributes.
+// A tag's name keeps this many bytes; the rest is told by its hash.
 constexpr qsizetype PartialBytes = 64;
-constexpr qsizetype PartialAttributes = 16;
 
 bool endsTagName(int byte)
 {
@@ -32,19 +32,63 @@ void appendCharacter(QByteArray &into, char byte)
         into.append(byte);
 }
 
-// A tag's attributes as they are read: a name given again is dropped with its value.
 // The names of tags and attributes a head is made of, each kept once: a head of many META
 // lines then holds one copy of "meta", "name" and "content", not one a line.
-QByteArray shared(const QByteArray &name)
+QByteArray shared(QByteArrayView name)
 {
     static const QSet<QByteArray> common = {
         "html",  "head",     "meta",        "link",      "title",      "script",   "style", "base",
         "body",  "noscript", "name",        "content",   "http-equiv", "charset",  "rel",   "href",
         "src",   "type",     "id",          "class",     "lang",       "property", "media", "sizes",
         "async", "defer",    "crossorigin", "integrity", "itemprop"};
-    const auto found = common.constFind(name);
-    return found != common.cend() ? *found : name;
+    const auto found = common.constFind(QByteArray::fromRawData(name.data(), name.size()));
+    return found != common.cend() ? *found : name.toByteArray();
 }
+
+// The names of a tag's kept attributes, for telling a name given again: a scan of the first
+// few, then a table of their places in the list (open addressing), a few bytes a name.
+class KeptNames
+{
+public:
+    // True when one of `kept` has the name; else it is noted as the name of the next one kept.
+    bool seenElseAdd(const QList<MarkupAttribute> &kept, const QByteArray &name)
+    {
+        if (kept.size() < ScannedNames) {
+            return std::any_of(kept.cbegin(), kept.cend(),
+                               [&](const MarkupAttribute &one) { return one.name == name; });
+        }
+        if (qsizetype(m_places.size()) < 2 * (kept.size() + 1))
+            rebuild(kept);
+        const size_t mask = m_places.size() - 1;
+        for (size_t place = qHash(name) & mask;; place = (place + 1) & mask) {
+            if (m_places[place] == 0) {
+                m_places[place] = quint32(kept.size()) + 1;
+                return false;
+            }
+            if (kept[m_places[place] - 1].name == name)
+                return true;
+        }
+    }
+
+private:
+    static constexpr qsizetype ScannedNames = 16;
+
+    void rebuild(const QList<MarkupAttribute> &kept)
+    {
+        size_t size = 64;
+        while (size < size_t(4 * (kept.size() + 1)))
+            size *= 2;
+        m_places.assign(size, 0);
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            size_t place = qHash(kept[i].name) & (size - 1);
+            while (m_places[place] != 0)
+                place = (place + 1) & (size - 1);
+            m_places[place] = quint32(i) + 1;
+        }
+    }
+
+    std::vector<quint32> m_places; // an attribute's index in the list, plus one; 0 when free
+};
 
 // A tag's attributes as they are read: a name given again is dropped with its value. The facts
 // the tree builder asks for are gathered from every attribute, kept or not.
@@ -60,8 +104,8 @@ public:
     void start(qint64 begin, bool room)
     {
         finish(room);
-        m_name.clear();
-        m_value.clear();
+        m_name.truncate(0); // their room is used again
+        m_value.truncate(0);
         m_begin = begin;
         m_end = begin;
         m_open = true;
@@ -93,35 +137,23 @@ public:
         if (!m_open || !m_into)
             return;
         m_open = false;
-        m_facts->finishAttribute();
+        if (m_facts)
+            m_facts->finishAttribute();
         if (!room || seen(m_name))
             return;
+        // Read a byte at a time, the value holds room for more.
         QByteArray value = decodeBasicReferences(m_value);
-        value.squeeze(); // read a byte at a time, it holds room for more
+        value.squeeze();
         m_into->append({shared(m_name), std::move(value), {m_begin, m_end}});
     }
 
 private:
-    // Whether a kept attribute has the name; a set takes over from a scan in a tag with many.
-    bool seen(const QByteArray &name)
-    {
-        if (m_into->size() < 16) {
-            return std::any_of(m_into->cbegin(), m_into->cend(),
-                               [&](const MarkupAttribute &kept) { return kept.name == name; });
-        }
-        if (m_seen.isEmpty()) {
-            for (const MarkupAttribute &kept : *m_into)
-                m_seen.insert(kept.name);
-        }
-        if (m_seen.contains(name))
-            return true;
-        m_seen.insert(name);
-        return false;
-    }
+    // Whether a kept attribute has the name; else the name is noted as the next one kept.
+    bool seen(const QByteArray &name) { return m_keptNames.seenElseAdd(*m_into, name); }
 
     QList<MarkupAttribute> *m_into;
     AttributeFactsReader *m_facts;
-    QSet<QByteArray> m_seen;
+    KeptNames m_keptNames;
     QByteArray m_name;
     QByteArray m_value;
     qint64 m_begin = 0;
@@ -321,29 +353,24 @@ void MarkupTokeniser::cdataSection(MarkupToken &token)
     }
 }
 
-bool MarkupTokeniser::keepsDetail(qsizetype heldSoFar)
-{
-    return heldSoFar < PartialBytes || m_in.position() < m_detailUntil;
-}
-
 // The first bytes of a longer name are kept in every reading, the rest told by its hash, so that
 // every reading tells the same names apart.
 QByteArray MarkupTokeniser::tagName()
 {
-    QByteArray name;
+    m_name.truncate(0); // read into the same room each time, copied once when done
     ByteHash rest;
     bool longer = false;
     for (int byte; (byte = m_in.peek()) != End && !endsTagName(byte); m_in.advance(1)) {
-        if (name.size() < PartialBytes) {
-            appendCharacter(name, toAsciiLower(byte));
+        if (m_name.size() < PartialBytes) {
+            appendCharacter(m_name, toAsciiLower(byte));
         } else {
             rest.add(toAsciiLower(byte));
             longer = true;
         }
     }
     if (longer)
-        name += '\0' + QByteArray(reinterpret_cast<const char *>(&rest.value), sizeof rest.value);
-    return shared(name);
+        m_name += '\0' + QByteArray(reinterpret_cast<const char *>(&rest.value), sizeof rest.value);
+    return shared(m_name);
 }
 
 bool MarkupTokeniser::tagRest(MarkupToken *tag)
@@ -360,11 +387,10 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
         SelfClosing,
     } state = State::BeforeName;
     AttributeFactsReader facts;
-    AttributeList attributes(tag ? &tag->attributes : nullptr, tag ? &facts : nullptr);
-    const auto room = [&] {
-        return !tag || tag->attributes.size() < PartialAttributes ||
-               m_in.position() < m_detailUntil;
-    };
+    const bool factsWanted = tag && AttributeFactsReader::wanted(tag->name);
+    AttributeList attributes(tag ? &tag->attributes : nullptr, factsWanted ? &facts : nullptr);
+    // Attributes are kept up to the detail offset; past it, what no fact needs is skipped.
+    const auto room = [&] { return tag && m_in.position() < m_detailUntil; };
     // Past the tag's '>'.
     const auto tagEnds = [&] {
         m_in.advance(1);
@@ -384,8 +410,7 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
             }
             if (!space) {
                 attributes.start(m_in.position(), room());
-                // even '=' starts a name here
-                attributes.nameByte(toAsciiLower(byte), keepsDetail(attributes.nameSize()));
+                attributes.nameByte(toAsciiLower(byte), room()); // even '=' starts a name here
                 state = State::Name;
             }
             break;
@@ -397,7 +422,7 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
             if (byte == '=') {
                 state = State::BeforeValue;
             } else {
-                attributes.nameByte(toAsciiLower(byte), keepsDetail(attributes.nameSize()));
+                attributes.nameByte(toAsciiLower(byte), room());
             }
             break;
         case State::AfterName:
@@ -425,17 +450,25 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
             }
             break;
         case State::QuotedValue:
-            if (byte == quote)
+            if (byte == quote) {
                 state = State::AfterQuotedValue;
-            else
-                attributes.valueByte(char(byte), keepsDetail(attributes.valueSize()));
+            } else if (!room() && !factsWanted) {
+                m_in.skipTo(QByteArrayView(&quote, 1));
+                continue;
+            } else {
+                attributes.valueByte(char(byte), room());
+            }
             break;
         case State::UnquotedValue:
             if (space || byte == '>') {
                 state = byte == '>' ? State::AfterName : State::BeforeName;
                 continue;
             }
-            attributes.valueByte(char(byte), keepsDetail(attributes.valueSize()));
+            if (!room() && !factsWanted) {
+                m_in.skipTo("\t\n\f\r >");
+                continue;
+            }
+            attributes.valueByte(char(byte), room());
             break;
         case State::AfterQuotedValue:
         case State::SelfClosing:

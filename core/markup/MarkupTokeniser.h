@@ -46,8 +46,8 @@ public:
     // `<![CDATA[` opens a CDATA section only while the current node is foreign content.
     void setCdataAllowed(bool allowed) { m_cdataAllowed = allowed; }
 
-    // From `offset` on, names and values are kept only in part and a tag keeps only its first
-    // attributes: enough to tell tags apart, while a tag of any size takes little memory.
+    // From `offset` on, a start tag keeps no attributes (but their AttributeFacts): a tag of any
+    // size then takes little memory.
     void keepDetailUntil(qint64 offset) { m_detailUntil = offset; }
 
     // True when a read failed (errno set); the bytes before it were read as the whole page.
@@ -77,9 +77,9 @@ private:
     ElementTextEnd scriptData();
     // Past the end tag whose name was read, from its attributes on.
     ElementTextEnd endTagAt(qint64 contentEnd);
-    bool keepsDetail(qsizetype heldSoFar);
 
     ByteCursor m_in;
+    QByteArray m_name; // the tag name being read
     bool m_cdataAllowed = false;
     qint64 m_detailUntil = std::numeric_limits<qint64>::max();
 };

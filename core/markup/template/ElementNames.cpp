@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <array>
 #include <initializer_list>
 
 namespace tovrell::treebuilder {
@@ -70,7 +71,7 @@ constexpr quint16 ForeignEdge =
 
 } // namespace
 
-Tag tagNamed(QByteArrayView name)
+Tag tagNamed(const QByteArray &name)
 {
     static const QHash<QByteArray, Tag> tags = {{"a", Tag::A},
                                                 {"address", Tag::Address},
@@ -194,14 +195,21 @@ Tag tagNamed(QByteArrayView name)
                                                 {"var", Tag::Var},
                                                 {"wbr", Tag::Wbr},
                                                 {"xmp", Tag::Xmp}};
-    return tags.value(name.toByteArray(), Tag::Other);
+    return tags.value(name, Tag::Other);
 }
 
 quint16 elementFlags(Tag tag, Namespace space, bool htmlEncoding)
 {
+    // Worked out once for every name: an element is pushed for nearly every start tag.
+    static const std::array<quint16, size_t(Tag::Count)> htmlElementFlags = [] {
+        std::array<quint16, size_t(Tag::Count)> flags{};
+        for (size_t tag = 0; tag < flags.size(); ++tag)
+            flags[tag] = htmlFlags(Tag(tag));
+        return flags;
+    }();
     switch (space) {
     case Namespace::Html:
-        return htmlFlags(tag);
+        return htmlElementFlags[size_t(tag)];
     case Namespace::MathMl:
         if (isOneOf(tag, {Tag::Mi, Tag::Mo, Tag::Mn, Tag::Ms, Tag::Mtext}))
             return ForeignEdge | MathMlTextIntegrationPoint;

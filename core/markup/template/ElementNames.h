@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QByteArrayView>
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace tovrell::treebuilder {
@@ -143,7 +143,7 @@ enum class Namespace : quint8
     MathMl,
 };
 
-Tag tagNamed(QByteArrayView name);
+Tag tagNamed(const QByteArray &name);
 
 // What an open element is to the standard's algorithms, from its name and namespace.
 enum ElementFlag : quint16

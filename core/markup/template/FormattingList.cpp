@@ -11,6 +11,8 @@ namespace {
 
 // Noah's Ark: no more than this many entries alike since the last marker.
 constexpr qsizetype MostAlike = 3;
+// A list is compacted when it holds more dead entries than this and than live ones.
+constexpr qsizetype FewDead = 64;
 
 } // namespace
 
@@ -39,6 +41,7 @@ void FormattingList::clearToLastMarker()
         const Item item = m_entries.back();
         if (item.alive && !item.marker)
             forget(last);
+        m_dead -= item.alive ? 0 : 1;
         m_entries.pop_back();
         if (item.marker) {
             m_markers.pop_back();
@@ -49,6 +52,8 @@ void FormattingList::clearToLastMarker()
 
 void FormattingList::push(Tag tag, quint64 attributes, Slot slot)
 {
+    if (m_dead > FewDead && m_dead > qsizetype(m_entries.size()) / 2)
+        compact();
     const Alike &before = m_alike[{tag, attributes}];
     qsizetype sinceMarker = 0;
     while (sinceMarker < before.size() && afterLastMarker(before[before.size() - 1 - sinceMarker]))
@@ -108,6 +113,40 @@ void FormattingList::remove(Entry entry)
     Item &item = m_entries[entry];
     item.alive = false;
     item.before = entry - 1; // NoEntry before the first
+    ++m_dead;
+}
+
+void FormattingList::compact()
+{
+    std::vector<Entry> moved(m_entries.size(), NoEntry);
+    Entry next = 0;
+    for (Entry entry = 0; entry < moved.size(); ++entry) {
+        if (m_entries[entry].alive)
+            moved[entry] = next++;
+    }
+    const auto movedTo = [&](Entry entry) { return entry == NoEntry ? NoEntry : moved[entry]; };
+    for (Entry entry = 0; entry < moved.size(); ++entry) {
+        if (moved[entry] == NoEntry)
+            continue;
+        Item item = m_entries[entry];
+        if (!item.marker) {
+            if (slotOf(entry) != NoSlot)
+                m_stack.setEntry(item.slot, moved[entry]);
+            item.before = movedTo(item.before);
+            item.after = movedTo(item.after);
+        }
+        m_entries[moved[entry]] = item;
+    }
+    m_entries.resize(next);
+    for (Entry &last : m_lastOfTag)
+        last = movedTo(last);
+    for (Entry &marker : m_markers)
+        marker = moved[marker];
+    for (Alike &group : m_alike) {
+        for (Entry &entry : group)
+            entry = moved[entry];
+    }
+    m_dead = 0;
 }
 
 QVarLengthArray<Entry, 8> FormattingList::toReopen()

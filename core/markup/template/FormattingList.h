@@ -85,6 +85,9 @@ private:
     Likeness likenessOf(Entry entry) const;
     Alike &alike(Entry entry) { return m_alike[likenessOf(entry)]; }
     void forget(Entry entry); // out of the chains and the table; its element off the list
+    // Drops the dead entries once they are most of the list. Every index changes, so this is
+    // done only at the start of a push, when no caller holds one.
+    void compact();
     void place(Item item, Entry from, Entry to);
     Entry lastMarker() const { return m_markers.empty() ? NoEntry : m_markers.back(); }
     bool afterLastMarker(Entry entry) const;
@@ -92,6 +95,7 @@ private:
     OpenElements &m_stack;
     std::vector<Item> m_entries;
     std::vector<Entry> m_markers;
+    qsizetype m_dead = 0;
     std::array<Entry, size_t(Tag::Count)> m_lastOfTag = filledWithNoEntry();
     QHash<Likeness, Alike> m_alike;
 

@@ -5,6 +5,7 @@
 
 #include <QVarLengthArray>
 #include <array>
+#include <deque>
 #include <vector>
 
 namespace tovrell::treebuilder {
@@ -108,7 +109,8 @@ private:
     void relocate(Slot from, Slot to);
     void setCategories(Slot slot, Slot replaced);
 
-    std::vector<OpenElement> m_elements;
+    // In pieces, not one block: a stack a million elements deep grows without copying itself.
+    std::deque<OpenElement> m_elements;
     std::vector<Slot> m_nearestHtmlByName;    // by name
     std::vector<Slot> m_nearestForeignByName; // by name
     Slot m_nearestHtml = NoSlot;
