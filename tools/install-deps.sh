@@ -20,6 +20,7 @@ if [[ $group == all ]]; then
         libxcb1-dev # the start-up benchmark watches windows appear in a real X server
         clang libclang-rt-14-dev # the sanitizer build and libFuzzer
         python3-html5lib # a browser's reading of a page, scripts on: the oracle for where the head ends
+        python3-gumbo # a second reading that knows template content: the oracle for templates
     )
 fi
 
