@@ -186,6 +186,8 @@ private slots:
     void propertiesHold_data();
     void propertiesHold();
     void pastTheLimitTheCutIsStillFound();
+    void aTableClosesAParagraphOutsideQuirksMode_data();
+    void aTableClosesAParagraphOutsideQuirksMode();
     void deepNestingInATemplateIsReadWhole_data();
     void deepNestingInATemplateIsReadWhole();
     void readFailureIsReported();
@@ -374,6 +376,10 @@ void TestHeadLayout::partsAndCut_data()
         << QByteArray("x")
         << QStringList{"element/head <template><svg><![CDATA[a>b</template>]]></svg></template>",
                        "element/head <meta>"};
+    QTest::newRow("template: </p> breaks out of svg")
+        << QByteArray("<template><svg></p><![CDATA[ > </template> ]]></template><meta>x")
+        << QByteArray("]]></template><meta>x")
+        << QStringList{"element/head <template><svg></p><![CDATA[ > </template>", "space/head  "};
     QTest::newRow("template: CDATA in HTML content is a comment up to the first '>'")
         << QByteArray("<template><![CDATA[ a > </template> ]]></template><meta>x")
         << QByteArray("]]></template><meta>x")
@@ -539,6 +545,60 @@ void TestHeadLayout::pastTheLimitTheCutIsStillFound()
     QVERIFY(limited.items.constLast().span.end <= 500);
     QCOMPARE(limited.items, whole.items.first(limited.items.size()));
     checkTiling(limited);
+}
+
+void TestHeadLayout::aTableClosesAParagraphOutsideQuirksMode_data()
+{
+    QTest::addColumn<QByteArray>("doctype");
+    QTest::addColumn<QByteArray>("fromCut");
+    // Closed, the paragraph lets </desc> close desc, and the svg allows the CDATA section that
+    // hides the first </template>; left open in quirks mode, it keeps </desc> from closing.
+    const QByteArray standards = "x";
+    const QByteArray quirks = "<p>y ]]></template><meta>x";
+    QTest::newRow("HTML5") << QByteArray("<!DOCTYPE html>") << standards;
+    QTest::newRow("in any case, after a comment")
+        << QByteArray("<!-- c --><!doctype HTML>") << standards;
+    QTest::newRow("no white space before the name") << QByteArray("<!DOCTYPEhtml>") << standards;
+    QTest::newRow("legacy-compat")
+        << QByteArray("<!DOCTYPE html SYSTEM \"about:legacy-compat\">") << standards;
+    QTest::newRow("HTML 4.01 Transitional with its system identifier (limited quirks)")
+        << QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                      "\"http://www.w3.org/TR/html4/loose.dtd\">")
+        << standards;
+    QTest::newRow("any identifiers, single-quoted")
+        << QByteArray("<!DOCTYPE html PUBLIC 'x' 'y'>") << standards;
+    QTest::newRow("text after the system identifier")
+        << QByteArray("<!DOCTYPE html SYSTEM \"x\" junk>") << standards;
+    QTest::newRow("none") << QByteArray() << quirks;
+    QTest::newRow("after a stray end tag") << QByteArray("</p><!DOCTYPE html>") << quirks;
+    QTest::newRow("HTML 4.01 Transitional alone")
+        << QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">")
+        << quirks;
+    QTest::newRow("HTML 2.0, a public identifier that starts the list's")
+        << QByteArray("<!DOCTYPE html PUBLIC \"-//IETF//DTD HTML 2.0//EN\">") << quirks;
+    QTest::newRow("the public identifier HTML, in any case")
+        << QByteArray("<!DOCTYPE html PUBLIC \"html\">") << quirks;
+    QTest::newRow("IBM's system identifier")
+        << QByteArray("<!DOCTYPE html SYSTEM "
+                      "\"http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd\">")
+        << quirks;
+    QTest::newRow("another name") << QByteArray("<!DOCTYPE svg>") << quirks;
+    QTest::newRow("a NUL in the name") << QByteArray("<!DOCTYPE h\0tml>", 16) << quirks;
+    QTest::newRow("no name") << QByteArray("<!DOCTYPE>") << quirks;
+    QTest::newRow("a keyword without an identifier")
+        << QByteArray("<!DOCTYPE html PUBLIC>") << quirks;
+    QTest::newRow("a word that is no keyword") << QByteArray("<!DOCTYPE html x>") << quirks;
+}
+
+void TestHeadLayout::aTableClosesAParagraphOutsideQuirksMode()
+{
+    QFETCH(QByteArray, doctype);
+    QFETCH(QByteArray, fromCut);
+    const QByteArray page = doctype + "<template><svg><desc><p><table></table></desc>"
+                                      "<![CDATA[ > </template><p>y ]]></template><meta>x";
+    const HeadLayout layout = readHeadLayout(readerOf(page));
+    QCOMPARE(page.mid(layout.cut), fromCut);
+    QCOMPARE(findHeadEnd(readerOf(page)), std::optional<qint64>(layout.cut));
 }
 
 void TestHeadLayout::deepNestingInATemplateIsReadWhole_data()
