@@ -391,10 +391,11 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
     AttributeList attributes(tag ? &tag->attributes : nullptr, factsWanted ? &facts : nullptr);
     // Attributes are kept up to the detail offset; past it, what no fact needs is skipped.
     const auto room = [&] { return tag && m_in.position() < m_detailUntil; };
-    // Past the tag's '>'.
+    // Past the tag's '>', whose place decides whether the last attribute is kept.
     const auto tagEnds = [&] {
+        const bool keep = room();
         m_in.advance(1);
-        attributes.finish(room());
+        attributes.finish(keep);
         if (tag)
             tag->facts = facts.facts();
         return true;
