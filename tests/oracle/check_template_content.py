@@ -20,15 +20,15 @@ Pages are bytes; Gumbo is handed them as Latin-1 characters in UTF-8, one charac
 byte, and its positions are taken back to the page's bytes."""
 
 import ctypes
-import json
 import os
 import random
 import re
-import subprocess
 import sys
-import tempfile
 
 from gumbo import gumboc
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_head_layout import dumped_layouts  # noqa: E402
 
 TEMPLATE_PARTS = [
     "<table>", "</table>", "<caption>", "</caption>", "<colgroup>", "</colgroup>", "<col>",
@@ -123,31 +123,20 @@ def body_start(page):
 
 def main():
     dump, pages_folder = sys.argv[1:3]
-    with tempfile.TemporaryDirectory() as folder:
-        paths = [os.path.join(pages_folder, name) for name in sorted(os.listdir(pages_folder))
-                 if name.endswith(".html")]
-        for number, head in enumerate(generated_heads(3000)):
-            path = os.path.join(folder, f"generated-{number}.html")
-            with open(path, "wb") as file:
-                file.write(head)
-            paths.append(path)
-        output = subprocess.run([dump, *paths], check=True, capture_output=True).stdout
-        failed = judged = 0
-        for path, line in zip(paths, output.decode().splitlines()):
-            layout = json.loads(line)
-            with open(path, "rb") as file:
-                page = file.read()
-            gumbo = body_start(page)
-            if NOT_JUDGED.search(page[:max(layout["cut"], gumbo or 0)]):
-                continue
-            judged += 1
-            if layout["cut"] != gumbo or layout["headEnd"] != gumbo:
-                failed += 1
-                shown = page if len(page) < 400 else page[:200] + b" ... " + page[-150:]
-                print(f"{os.path.basename(path)}: {shown!r}\n    the head ends at {layout['cut']}"
-                      f" (the cut alone: {layout['headEnd']}), Gumbo starts the body at {gumbo}")
-        print(f"{len(paths)} pages, {judged} judged by Gumbo, {failed} failed")
-        return 1 if failed or judged < len(paths) // 2 else 0
+    pages = failed = judged = 0
+    for name, page, layout in dumped_layouts(dump, pages_folder, generated_heads(3000)):
+        pages += 1
+        gumbo = body_start(page)
+        if NOT_JUDGED.search(page[:max(layout["cut"], gumbo or 0)]):
+            continue
+        judged += 1
+        if layout["cut"] != gumbo or layout["headEnd"] != gumbo:
+            failed += 1
+            shown = page if len(page) < 400 else page[:200] + b" ... " + page[-150:]
+            print(f"{name}: {shown!r}\n    the head ends at {layout['cut']} (the cut alone: "
+                  f"{layout['headEnd']}), Gumbo starts the body at {gumbo}")
+    print(f"{pages} pages, {judged} judged by Gumbo, {failed} failed")
+    return 1 if failed or judged < pages // 2 else 0
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "markup/template/FormattingList.h"
 
-#include "markup/template/LiveBelow.h"
+#include "markup/template/IndexLinks.h"
 
 #include <algorithm>
 
@@ -174,12 +174,8 @@ void FormattingList::reopened(Entry entry, Slot slot)
 void FormattingList::place(Item item, Entry from, Entry to)
 {
     m_entries[to] = item;
-    if (item.before != NoEntry)
-        m_entries[item.before].after = to;
-    if (item.after != NoEntry)
-        m_entries[item.after].before = to;
-    else
-        m_lastOfTag[size_t(item.tag)] = to;
+    pointNeighboursAt(m_entries, to, &Item::before, &Item::after, m_lastOfTag[size_t(item.tag)],
+                      NoEntry);
     Alike &group = m_alike[{item.tag, item.attributes}];
     *std::find(group.rbegin(), group.rend(), from) = to;
     m_stack.setEntry(item.slot, to);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "markup/template/OpenElements.h"
 
-#include "markup/template/LiveBelow.h"
+#include "markup/template/IndexLinks.h"
 
 #include <algorithm>
 
@@ -159,13 +159,8 @@ void OpenElements::setCategories(Slot slot, Slot replaced)
 void OpenElements::relocate(Slot from, Slot to)
 {
     m_elements[to] = m_elements[from];
-    const OpenElement &element = m_elements[to];
-    if (element.belowSame != NoSlot)
-        m_elements[element.belowSame].aboveSame = to;
-    if (element.aboveSame != NoSlot)
-        m_elements[element.aboveSame].belowSame = to;
-    else
-        nearestOfName(to) = to;
+    pointNeighboursAt(m_elements, to, &OpenElement::belowSame, &OpenElement::aboveSame,
+                      nearestOfName(to), NoSlot);
     setCategories(to, from);
 }
 
@@ -196,12 +191,8 @@ void OpenElements::adopt(Slot formatting, const QVarLengthArray<Slot, 3> &surviv
         htmlOrder.append(free);
 
     m_elements[furthestBlock] = copied;
-    if (copied.belowSame != NoSlot)
-        m_elements[copied.belowSame].aboveSame = furthestBlock;
-    if (copied.aboveSame != NoSlot)
-        m_elements[copied.aboveSame].belowSame = furthestBlock;
-    else
-        nearestOfName(furthestBlock) = furthestBlock;
+    pointNeighboursAt(m_elements, furthestBlock, &OpenElement::belowSame, &OpenElement::aboveSame,
+                      nearestOfName(furthestBlock), NoSlot);
     htmlOrder.append(furthestBlock);
 
     Slot previous = htmlBelow;
