@@ -34,15 +34,23 @@ void appendCharacter(QByteArray &into, char byte)
 
 // The names of tags and attributes a head is made of, each kept once: a head of many META
 // lines then holds one copy of "meta", "name" and "content", not one a line.
-QByteArray shared(QByteArrayView name)
+// The common name's one copy, or nothing.
+const QByteArray *commonName(const QByteArray &name)
 {
     static const QSet<QByteArray> common = {
         "html",  "head",     "meta",        "link",      "title",      "script",   "style", "base",
         "body",  "noscript", "name",        "content",   "http-equiv", "charset",  "rel",   "href",
         "src",   "type",     "id",          "class",     "lang",       "property", "media", "sizes",
         "async", "defer",    "crossorigin", "integrity", "itemprop"};
-    const auto found = common.constFind(QByteArray::fromRawData(name.data(), name.size()));
-    return found != common.cend() ? *found : name.toByteArray();
+    const auto found = common.constFind(name);
+    return found != common.cend() ? &*found : nullptr;
+}
+
+// The name, sharing the common one's bytes; another gets its own exact copy.
+QByteArray shared(const QByteArray &name)
+{
+    const QByteArray *common = commonName(name);
+    return common ? *common : QByteArray(name.constData(), name.size());
 }
 
 // The names of a tag's kept attributes, for telling a name given again: a scan of the first
@@ -370,7 +378,10 @@ QByteArray MarkupTokeniser::tagName()
     }
     if (longer)
         m_name += '\0' + QByteArray(reinterpret_cast<const char *>(&rest.value), sizeof rest.value);
-    return shared(m_name);
+    // A name that is not common shares the room it was read into: the token is let go before
+    // the next name is read, so the room is used again without a copy.
+    const QByteArray *common = commonName(m_name);
+    return common ? *common : m_name;
 }
 
 bool MarkupTokeniser::tagRest(MarkupToken *tag)

@@ -226,8 +226,25 @@ quint16 elementFlags(Tag tag, Namespace space, bool htmlEncoding)
 
 bool isFormatting(Tag tag)
 {
-    return isOneOf(tag, {Tag::A, Tag::B, Tag::Big, Tag::Code, Tag::Em, Tag::Font, Tag::I, Tag::Nobr,
-                         Tag::S, Tag::Small, Tag::Strike, Tag::Strong, Tag::Tt, Tag::U});
+    switch (tag) {
+    case Tag::A:
+    case Tag::B:
+    case Tag::Big:
+    case Tag::Code:
+    case Tag::Em:
+    case Tag::Font:
+    case Tag::I:
+    case Tag::Nobr:
+    case Tag::S:
+    case Tag::Small:
+    case Tag::Strike:
+    case Tag::Strong:
+    case Tag::Tt:
+    case Tag::U:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace tovrell::treebuilder

@@ -24,43 +24,98 @@ constexpr std::initializer_list<Tag> Headings = {Tag::H1, Tag::H2, Tag::H3,
 Step inBodyEndTag(TreeBuilder &tree, const TreeToken &token)
 {
     const Tag tag = token.tag;
-    if (tag == Tag::Template) {
+    switch (tag) {
+    case Tag::Template:
         inHead(tree, token);
-    } else if (token.isOneOf({Tag::Body, Tag::Html})) {
-        // No body is in scope in a template.
-    } else if (token.isOneOf(
-                   {Tag::Address, Tag::Article,  Tag::Aside,      Tag::Blockquote, Tag::Button,
-                    Tag::Center,  Tag::Details,  Tag::Dialog,     Tag::Dir,        Tag::Div,
-                    Tag::Dl,      Tag::Fieldset, Tag::Figcaption, Tag::Figure,     Tag::Footer,
-                    Tag::Header,  Tag::Hgroup,   Tag::Listing,    Tag::Main,       Tag::Menu,
-                    Tag::Nav,     Tag::Ol,       Tag::Pre,        Tag::Search,     Tag::Section,
-                    Tag::Select,  Tag::Summary,  Tag::Ul,         Tag::Form})) {
+        break;
+    case Tag::Body:
+    case Tag::Html:
+        break; // no body is in scope in a template
+    case Tag::Address:
+    case Tag::Article:
+    case Tag::Aside:
+    case Tag::Blockquote:
+    case Tag::Button:
+    case Tag::Center:
+    case Tag::Details:
+    case Tag::Dialog:
+    case Tag::Dir:
+    case Tag::Div:
+    case Tag::Dl:
+    case Tag::Fieldset:
+    case Tag::Figcaption:
+    case Tag::Figure:
+    case Tag::Footer:
+    case Tag::Header:
+    case Tag::Hgroup:
+    case Tag::Listing:
+    case Tag::Main:
+    case Tag::Menu:
+    case Tag::Nav:
+    case Tag::Ol:
+    case Tag::Pre:
+    case Tag::Search:
+    case Tag::Section:
+    case Tag::Select:
+    case Tag::Summary:
+    case Tag::Ul:
+    case Tag::Form:
         closeInScope(tree, tag, Category::DefaultScopeEdge);
-    } else if (tag == Tag::P) {
+        break;
+    case Tag::P:
         if (!tree.inScope(Tag::P, Category::ButtonScopeEdge))
             tree.insert(Tag::P);
         tree.closeP();
-    } else if (tag == Tag::Li) {
+        break;
+    case Tag::Li:
         closeInScope(tree, tag, Category::ListItemScopeEdge, NameId(tag));
-    } else if (tag == Tag::Dd || tag == Tag::Dt) {
+        break;
+    case Tag::Dd:
+    case Tag::Dt:
         closeInScope(tree, tag, Category::DefaultScopeEdge, NameId(tag));
-    } else if (token.isOneOf(Headings)) {
+        break;
+    case Tag::H1:
+    case Tag::H2:
+    case Tag::H3:
+    case Tag::H4:
+    case Tag::H5:
+    case Tag::H6:
         if (tree.anyInScope(Headings, Category::DefaultScopeEdge)) {
             tree.generateImpliedEndTags();
             tree.popUntil(Headings);
         }
-    } else if (isFormatting(tag)) {
+        break;
+    case Tag::A:
+    case Tag::B:
+    case Tag::Big:
+    case Tag::Code:
+    case Tag::Em:
+    case Tag::Font:
+    case Tag::I:
+    case Tag::Nobr:
+    case Tag::S:
+    case Tag::Small:
+    case Tag::Strike:
+    case Tag::Strong:
+    case Tag::Tt:
+    case Tag::U:
         if (tree.adoptionAgency(tag))
             tree.anyOtherEndTag(NameId(tag));
-    } else if (token.isOneOf({Tag::Applet, Tag::Marquee, Tag::Object})) {
+        break;
+    case Tag::Applet:
+    case Tag::Marquee:
+    case Tag::Object:
         if (tree.inScope(tag, Category::DefaultScopeEdge)) {
             closeInScope(tree, tag, Category::DefaultScopeEdge);
             tree.formatting.clearToLastMarker();
         }
-    } else if (tag == Tag::Br) {
+        break;
+    case Tag::Br:
         tree.reconstructActiveFormattingElements(); // as <br>
-    } else {
+        break;
+    default:
         tree.anyOtherEndTag(tree.stack.names().find(tag, token.raw.name));
+        break;
     }
     return Step::Done;
 }

@@ -11,8 +11,8 @@ constexpr NameId FirstOwnId = NameId(Tag::Count);
 
 NameId NameTable::find(Tag tag, const QByteArray &name) const
 {
-    if (tag != Tag::Other)
-        return NameId(tag);
+    if (tag != Tag::Other || m_ids.isEmpty())
+        return tag == Tag::Other ? NoName : NameId(tag);
     return m_ids.value(name, NoName);
 }
 
