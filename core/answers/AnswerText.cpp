@@ -54,4 +54,9 @@ QString shownAnswer(const QString &text)
     return shown;
 }
 
+QString answerCharacters(const QByteArray &answer)
+{
+    return shownAnswer(TextEncoding::windows1251().decode(answer));
+}
+
 } // namespace tovrell

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace tovrell {
@@ -10,5 +11,9 @@ namespace tovrell {
 // shown as the character, so that storing the field again gives the same reference, and the
 // page says what the user typed. Any other text, other references included, stands as it is.
 QString shownAnswer(const QString &text);
+
+// An answer as the answer files keep it (Windows-1251 bytes, a character it lacks as its
+// reference), as its characters.
+QString answerCharacters(const QByteArray &answer);
 
 } // namespace tovrell

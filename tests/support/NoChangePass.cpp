@@ -3,6 +3,7 @@
 
 #include "page/ApplyHead.h"
 #include "page/PagePreview.h"
+#include "page/ShownValue.h"
 
 #include <QRegularExpression>
 
@@ -38,18 +39,19 @@ QString asTheMemoGivesItBack(QString preview)
 Answers answersOnTheSteps(const PageDescription &page)
 {
     const PartialAnswers &said = page.head.answers;
-    const auto shown = [&page](const std::optional<QByteArray> &bytes) {
-        return bytes ? page.charset.encoding.decode(*bytes) : QString();
+    const auto shown = [&page](const std::optional<QByteArray> &bytes, WizardLine line) {
+        return bytes ? shownPageValue(*bytes, page.charset.encoding, line) : QString();
     };
     const auto kept = [](const QString &text) { return TextEncoding::windows1251().encode(text); };
     Answers answers;
-    answers.title = kept(onOneLine(shown(said.title)));
-    answers.description = kept(asTheMemoGivesItBack(shown(said.description)));
-    answers.keywords = kept(asTheMemoGivesItBack(shown(said.keywords)));
+    answers.title = kept(onOneLine(shown(said.title, WizardLine::Title)));
+    answers.description =
+        kept(asTheMemoGivesItBack(shown(said.description, WizardLine::Description)));
+    answers.keywords = kept(asTheMemoGivesItBack(shown(said.keywords, WizardLine::Keywords)));
     answers.robots = said.robots.value_or(RobotsChoice{});
-    answers.author = kept(onOneLine(shown(said.author)));
-    answers.email = kept(onOneLine(shown(said.email)));
-    answers.refresh = kept(onOneLine(shown(said.refresh)));
+    answers.author = kept(onOneLine(shown(said.author, WizardLine::Author)));
+    answers.email = kept(onOneLine(shown(said.email, WizardLine::ReplyTo)));
+    answers.refresh = kept(onOneLine(shown(said.refresh, WizardLine::Refresh)));
     answers.cachingAllowed = said.cachingAllowed.value_or(true);
     return answers;
 }
