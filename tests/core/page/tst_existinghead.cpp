@@ -402,10 +402,12 @@ void TestExistingHead::templateEndsWhereABrowserEndsIt()
     QFETCH(QByteArray, head);
 
     const QByteArray page = head + "<body>" + QByteArray(8192, 'x');
-    const ExistingHead read = readExistingHead(readerOf(page), 4096);
-    QVERIFY(!read.tooLarge);
-    QCOMPARE(read.size, head.size());
-    QCOMPARE(read.kept.size(), 1);
+    for (const HeadReading reading : {HeadReading::UpToTheLimit, HeadReading::ToItsEnd}) {
+        const ExistingHead read = readExistingHead(readerOf(page), reading, 4096);
+        QVERIFY(!read.tooLarge);
+        QCOMPARE(read.size, head.size());
+        QCOMPARE(read.kept.size(), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExistingHead)
