@@ -17,4 +17,15 @@ bool PageQueue::advance()
     return m_index < count();
 }
 
+QStringList PageQueue::remaining() const
+{
+    return m_index < count() ? m_pages.mid(m_index + 1) : QStringList();
+}
+
+void PageQueue::takeRemaining()
+{
+    if (m_index < count())
+        m_pages.resize(m_index + 1);
+}
+
 } // namespace tovrell::gui

@@ -23,6 +23,10 @@ public:
     QString current() const;
     // Moves to the next page; false when there is none, and the queue is then used up.
     bool advance();
+    // The pages after the current one.
+    QStringList remaining() const;
+    // The pages after the current one are taken all at once: the current one is the last.
+    void takeRemaining();
 
 private:
     QStringList m_pages;

@@ -24,6 +24,10 @@ public:
     void fieldChanged();
     // The current page is done with (taken to Finish, or refused): the next one takes its place.
     void moveOn();
+    // The pages after the current one.
+    QStringList remaining() const { return m_pages.remaining(); }
+    // They were taken all at once: the current one is the row's last.
+    void takeRemaining() { m_pages.takeRemaining(); }
     // The row's current page in the field, or an empty field once none is left.
     void showCurrent();
 

@@ -3,6 +3,7 @@
 
 #include "Errors.h"
 #include "UserDialogs.h"
+#include "page/PageWriteResult.h"
 
 #include <exception>
 
@@ -24,6 +25,46 @@ void StandardErrorHandler::run(const std::function<void()> &handler) const
 void StandardErrorHandler::show(const QString &text) const
 {
     m_dialogs.showError(withFullStop(text));
+}
+
+void StandardErrorHandler::refuse(const QString &message) const
+{
+    m_dialogs.beep();
+    m_dialogs.showMessage(message);
+}
+
+void StandardErrorHandler::showWriteFailure(const tovrell::PageWriteResult &result) const
+{
+    using Outcome = tovrell::PageWriteResult::Outcome;
+    switch (result.outcome) {
+    case Outcome::Written:
+        return;
+    case Outcome::UnreadablePage:
+        refuse(result.message());
+        return;
+    case Outcome::WriteFailed:
+        m_dialogs.showMessage(result.message());
+        return;
+    case Outcome::OriginalKept:
+        m_dialogs.showMessage(result.message());
+        m_dialogs.showMessage(result.backupMessage());
+        return;
+    case Outcome::Changed:
+    case Outcome::ChangedMidway:
+    case Outcome::BackupDamaged:
+    case Outcome::ChangedSinceWrite:
+    case Outcome::Unverifiable:
+        m_dialogs.showMessage(result.message());
+        return;
+    case Outcome::CannotOpen:
+    case Outcome::CannotCreate:
+    case Outcome::StreamBrokeOff:
+    case Outcome::Busy:
+    case Outcome::NoBackup:
+    case Outcome::BackupGone:
+        show(result.message());
+        return;
+    }
 }
 
 QString StandardErrorHandler::withFullStop(const QString &text)

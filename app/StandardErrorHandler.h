@@ -4,12 +4,17 @@
 #include <QString>
 #include <functional>
 
+namespace tovrell {
+struct PageWriteResult;
+}
+
 namespace tovrell::gui {
 
 class UserDialogs;
 
 // The application's one catch: an error that escapes a control handler ends that handler and
-// is shown in the standard error box, so no exception ever crosses Qt's event loop.
+// is shown in the standard error box, so no exception ever crosses Qt's event loop. Also the one
+// place that decides how a refusal and a failed write of the page are shown.
 class StandardErrorHandler
 {
 public:
@@ -19,6 +24,11 @@ public:
     void run(const std::function<void()> &handler) const;
     // Shows an error's text in the standard error box.
     void show(const QString &text) const;
+    // Beeps and shows the plain message box; the page stays as it is.
+    void refuse(const QString &message) const;
+    // Shows how a write of the page (Create new, Apply, putting it back) failed; nothing for one
+    // that succeeded.
+    void showWriteFailure(const tovrell::PageWriteResult &result) const;
 
     // The text as the error box shows it: a full stop is appended when the last character
     // sorts after "." (so a text ending in ")" or "." is left as it is).

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "AnswerPass.h"
 #include "AnswerSteps.h"
+#include "InterruptedWriteOffers.h"
 #include "PageRow.h"
 #include "StandardErrorHandler.h"
 #include "Steps.h"
@@ -11,9 +13,7 @@
 #include "page/PagePreview.h"
 #include "safewrite/SafeFileWriter.h"
 
-#include <QSet>
 #include <QWidget>
-#include <functional>
 
 class QAbstractButton;
 class QDialog;
@@ -41,6 +41,9 @@ class TForm1 : public QWidget
 
 public:
     TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidget *parent = nullptr);
+
+    // The window's size as designed: its smallest, and its first.
+    static constexpr QSize DesignSize{537, 242};
 
     // The pages the wizard was started on: step 1 shows the first as if typed, and each Finish
     // moves on to the next.
@@ -102,7 +105,8 @@ private slots:
     void BitBtn21Click();
 
 private:
-    // Built in Unit1Layout.cpp.
+    // Built in Unit1Layout.cpp; the events connected in Unit1Events.cpp.
+    void setUpWindow();
     void createFirstStep();
     void createLaterSteps(); // once; connects their handlers
     void createStep1();
@@ -113,7 +117,6 @@ private:
     void connectLaterHandlers();
     void onClick(QAbstractButton *button, void (TForm1::*handler)());
     void onFinished(PageJob *job);
-    QString folderOfField() const;
 
     // Hides the visible step, shows `step` and sets its caption.
     void showStep(Step step);
@@ -121,16 +124,9 @@ private:
     // Next and Back: the moves of the visible step.
     void goNext() { showStep(nextStep(m_step)); }
     void goBack() { showStep(previousStep(m_step)); }
-    void focusFirstControl(QWidget *panel);
     // Step 1 refuses the page: the user is told why; a page of the row is passed over.
     void refusePage(const QString &path, const QString &why);
 
-    // The steps take the chosen page's answers: each one it states, and for each one it is
-    // silent about the last pass's; the same page read again after a change keeps what the user
-    // changed since.
-    void fillStepsFor(const tovrell::PageDescription &page);
-    // The report step's list of what Apply will change in the chosen page's head.
-    void showChanges();
     // Stores the visible step's answer, as its Next does.
     void storeAnswer(tovrell::Answer which);
 
@@ -152,16 +148,6 @@ private:
     void pageCreated(const QString &path, const tovrell::PageWriteResult &result);
     // Apply's second half, once the page has been written or the write has failed.
     void applyFinished(tovrell::PageWriteResult result);
-    // Asks about each interrupted write of `page` (of every page when empty) and puts back those
-    // the user wants, one after another on the worker with the working step shown; then `then`
-    // runs, unless putting one back failed, which is shown.
-    void offerInterruptedWrites(const QString &page, std::function<void()> then);
-    void restoreNext(QList<tovrell::InterruptedWrite> writes, Step returnTo,
-                     std::function<void()> then);
-    // The one place that decides how a failed write of the page is shown.
-    void showWriteFailure(const tovrell::PageWriteResult &result);
-    // Beeps and shows the plain message box; the page stays as it is.
-    void refuse(const QString &message);
 
     // Where each control goes as the window grows; built in Unit1Layout.cpp.
     void anchorStep1();
@@ -180,11 +166,6 @@ private:
     // The page step 1 last read, as it then was: its answers fill the steps once, and what Apply
     // changes in its head is told against it. Forgotten when a pass ends.
     tovrell::PageDescription m_chosenPage;
-    // The steps' answers for this pass: as the last pass left them, what the page says, and as
-    // they were filled for the page, before the user changed anything.
-    tovrell::ShownAnswers m_lastPass;
-    tovrell::ShownAnswers m_pageSays;
-    tovrell::ShownAnswers m_filled;
     // The page and its draft as Done read them: what Apply writes, and how.
     tovrell::PagePreview m_preview;
 
@@ -201,9 +182,9 @@ private:
     QPushButton *BitBtn4 = nullptr;
     LongLineMemo *Memo1 = nullptr;
     QLabel *Label6 = nullptr;
-    QLabel *Label25 = nullptr;                // the report step's list of changes
-    QScrollArea *m_changesArea = nullptr;     // which scrolls it
-    QLabel *Label26 = nullptr; // step 1: which of the pages given is chosen
+    QLabel *Label25 = nullptr;            // the report step's list of changes
+    QScrollArea *m_changesArea = nullptr; // which scrolls it
+    QLabel *Label26 = nullptr;            // step 1: which of the pages given is chosen
     QPushButton *BitBtn5 = nullptr;
     QPushButton *BitBtn6 = nullptr;
     LongLineMemo *Memo2 = nullptr;
@@ -234,11 +215,12 @@ private:
     QPushButton *BitBtn19 = nullptr;
     QPushButton *BitBtn20 = nullptr;
     QPushButton *BitBtn21 = nullptr;
-    std::unique_ptr<PageRow> m_row;         // the pages the wizard was started on
-    std::unique_ptr<AnswerSteps> m_steps;   // steps 2 to 8 as answers
+    std::unique_ptr<PageRow> m_row;       // the pages the wizard was started on
+    std::unique_ptr<AnswerSteps> m_steps; // steps 2 to 8 as answers
+    std::unique_ptr<AnswerPass> m_pass;   // what they were filled from for the chosen page
+    std::unique_ptr<InterruptedWriteOffers> m_offers; // pages whose write was cut off put back
     PageView *m_pageView = nullptr;         // in Memo4's place once an existing page is written
     StepInputGuard *m_inputGuard = nullptr; // input meant for one step never acts on the next
-    QSet<QString> m_restoredPages;          // put back in this round of offers
     PageJob *m_readJob = nullptr;           // reads the page while the window keeps answering
     PageJob *m_applyJob = nullptr;          // writes the page while the window keeps answering
     bool m_rowPageChosen = false;           // the page of this pass is the row's current one

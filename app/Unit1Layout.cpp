@@ -3,6 +3,7 @@
 #include "ControlNames.h"
 #include "Pictures.h"
 #include "Unit1.h"
+#include "Version.h"
 #include "controls/ChoiceGroup.h"
 #include "controls/LongLineMemo.h"
 #include "controls/OneLineField.h"
@@ -10,11 +11,13 @@
 #include "pageview/PageView.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -22,7 +25,6 @@ namespace tovrell::gui {
 
 namespace {
 
-const QSize ClientSize(537, 242);
 const QSize StepButtonSize(75, 25);
 const QSize SidePictureSize(120, 226); // the side pictures' design size
 
@@ -30,7 +32,7 @@ QWidget *makePanel(QWidget *window, int step)
 {
     auto *panel = new QWidget(window);
     panel->setObjectName(QStringLiteral("Panel%1").arg(step));
-    panel->setGeometry(QRect(QPoint(0, 0), ClientSize));
+    panel->setGeometry(QRect(QPoint(0, 0), TForm1::DesignSize));
     panel->setVisible(step == 1);
     return panel;
 }
@@ -48,7 +50,7 @@ QLabel *makeLabel(QWidget *panel, const QString &name, const QString &text, int 
 QLabel *makeHeading(QWidget *panel, const QString &name, const QString &text, int left)
 {
     QLabel *heading = makeLabel(panel, name, text, left, 8);
-    const int areaWidth = ClientSize.width() - 8 - left;
+    const int areaWidth = TForm1::DesignSize.width() - 8 - left;
     heading->move(left + qMax(0, (areaWidth - heading->width()) / 2), 8);
     return heading;
 }
@@ -131,6 +133,26 @@ QLabel *makeAnswerStepPicture(QWidget *panel, int step, int frameWidth)
 
 } // namespace
 
+// The window: its caption, the buttons of its frame, the wizard's font, and the design's size, the
+// smallest and the first (the memos and the preview grow with the window), in the middle of the
+// screen.
+void TForm1::setUpWindow()
+{
+    setObjectName(ControlName::Form1);
+    setWindowTitle(QString::fromLatin1(tovrell::ProductTitle));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    setFont(font);
+    setMinimumSize(DesignSize);
+    resize(DesignSize);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}
+
 void TForm1::createFirstStep()
 {
     m_panels << makePanel(this, 1);
@@ -199,6 +221,7 @@ void TForm1::createLaterSteps()
         RadioButton5,
         RadioButton6,
     });
+    m_pass = std::make_unique<AnswerPass>(*m_steps);
 
     // What a screen reader calls the inputs that have no caption of their own: the texts the
     // page shows beside them, and a name for the preview.

@@ -7,19 +7,23 @@
 // head to a small page of its own, so that loading and first use of the libraries is the
 // program's start and not the call measured, then resets its peak memory (VmHWM), so the peak
 // above that point is the operation's own. Copy and Apply take turns on the same freshly written
-// page.
+// page. Apply with undo is Apply given an Undo session, which keeps a copy of the page as it was
+// in a private folder beside the page (on the same disk, so the figures compare); the session is
+// opened before and released after the time measured, as the window opens it once and releases
+// it at Finish.
 //
-//   bench_apply [folder [runs [in-place]]]
+//   bench_apply [folder [runs [in-place|rename [sizes...]]]]
 //                                 the pages are written to `folder`, else to a temporary
 //                                 folder; 7 runs of each unless given; "in-place" gives each
 //                                 page a second hard link, so Apply writes it in place, with
-//                                 a backup
+//                                 a backup; sizes ("1MB", "1GB"...) measure those pages alone
 
 #include "Version.h"
 #include "answers/AnswerFiles.h"
 #include "head/HeadComposer.h"
 #include "page/ApplyHead.h"
 #include "safewrite/PageIdentity.h"
+#include "safewrite/UndoSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -141,6 +145,9 @@ int runChild(const QString &operation, const QString &path)
         return 1;
     QFile::remove(warmUp);
     QFile::remove(warmUp + ".copy");
+    UndoSession undo(path + ".undo");
+    if (operation == "undo" && !undo.open())
+        return 1;
     // The page's head as Done reads it, before Apply writes it.
     const PageDescription page = describePage(path, PageKind::Existing, PageExtent::Head);
     resetPeak();
@@ -150,6 +157,9 @@ int runChild(const QString &operation, const QString &path)
     if (operation == "apply") {
         if (!writeHeadInto(page, headText()).succeeded())
             return 1;
+    } else if (operation == "undo") {
+        if (!writeHeadInto(page, headText(), &undo).succeeded())
+            return 1;
     } else if (operation == "copy") {
         if (!safeCopy(path, path + ".copy"))
             return 1;
@@ -158,6 +168,7 @@ int runChild(const QString &operation, const QString &path)
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("%.6f %lld\n", seconds, statusField("VmHWM:") - before);
+    undo.release();
     return 0;
 }
 
@@ -191,32 +202,41 @@ Summary summarise(QList<Measure> runs)
     return summary;
 }
 
-// The copy and Apply run by turns on the same freshly written page (Apply changes an LF
-// page's breaks), so a disk shared with other work slows both alike. The median time of
-// each, with the largest peak among its runs.
-// Runs and their ratios: each Apply against the copy just before it.
+// The copy, Apply and Apply with undo run by turns, each on the page freshly written (Apply
+// changes an LF page's breaks), so a disk shared with other work slows them alike. The median
+// time of each, with the largest peak among its runs.
+// Runs and their ratios: each Apply, and each Apply with undo, against the copy just before it.
 struct Result
 {
     Summary copy;
     Summary apply;
+    Summary undo;
     Summary ratio;
+    Summary undoRatio;
 };
 
 Result measure(const QString &path, qint64 size, const QByteArray &lineBreak, int repeats,
                bool inPlace)
 {
-    QList<Measure> copies, applies, ratios;
+    QList<Measure> copies, applies, undos, ratios, undoRatios;
     const QByteArray link = QFile::encodeName(path + ".link");
-    for (int run = 0; run < repeats; ++run) {
+    const auto freshPage = [&] {
         ::unlink(link.constData());
         writePage(path, size, lineBreak);
         if (inPlace && ::link(QFile::encodeName(path).constData(), link.constData()) != 0)
             qFatal("cannot link %s", qPrintable(path));
+    };
+    for (int run = 0; run < repeats; ++run) {
+        freshPage();
         copies.append(runInChild("copy", path));
         applies.append(runInChild("apply", path));
+        freshPage();
+        undos.append(runInChild("undo", path));
         ratios.append({applies.last().seconds / copies.last().seconds, 0});
+        undoRatios.append({undos.last().seconds / copies.last().seconds, 0});
     }
-    return {summarise(copies), summarise(applies), summarise(ratios)};
+    return {summarise(copies), summarise(applies), summarise(undos), summarise(ratios),
+            summarise(undoRatios)};
 }
 
 void benchCompose()
@@ -256,6 +276,7 @@ int main(int argc, char *argv[])
 
     const int repeats = args.size() > 2 ? args[2].toInt() : 7;
     const bool inPlace = args.size() > 3 && args[3] == "in-place";
+    const QStringList sizes = args.mid(4);
     std::printf("Folder: %s; each figure is the median of %d runs [lowest-highest], each run a "
                 "child process.\n",
                 qPrintable(folder), repeats);
@@ -264,10 +285,13 @@ int main(int argc, char *argv[])
                     "backup.\n");
     std::printf("Safe copy: 256 KiB pieces to a new file, fdatasync, rename over a copy, fsync "
                 "of the folder.\n");
-    std::printf("Ratio: each Apply against the copy of the same page just before it.\n");
+    std::printf("Apply with undo: Apply keeping a copy of the page for Undo in a private folder "
+                "beside it.\n");
+    std::printf("Ratio: each Apply (with undo) against the copy of the same page just before "
+                "it.\n");
     std::printf("Peak: the most memory a run took above its level just before it.\n\n");
-    std::printf("%-12s %-28s %-28s %-20s %10s\n", "page", "safe copy ms", "apply ms", "ratio",
-                "apply peak");
+    std::printf("%-12s %-26s %-26s %-26s %-18s %-18s %10s %10s\n", "page", "safe copy ms",
+                "apply ms", "apply with undo ms", "ratio", "undo ratio", "apply peak", "undo peak");
 
     struct Case
     {
@@ -283,6 +307,8 @@ int main(int argc, char *argv[])
                                               {"10 MB", 10 << 20},
                                               {"100 MB", 100 << 20},
                                               {"1 GB", qint64(1) << 30}}) {
+        if (!sizes.isEmpty() && !sizes.contains(QString::fromLatin1(name).remove(' ')))
+            continue;
         cases.append({qstrdup(name + " LF"), size, "\n"});
         cases.append({qstrdup(name + " CRLF"), size, "\r\n"});
     }
@@ -294,15 +320,18 @@ int main(int argc, char *argv[])
     };
     for (const Case &c : cases) {
         const Result result = measure(page, c.size, c.lineBreak, repeats, inPlace);
-        std::printf("%-12s %-28s %-28s %-20s %6.2f MiB\n", c.name,
+        std::printf("%-12s %-26s %-26s %-26s %-18s %-18s %6.2f MiB %6.2f MiB\n", c.name,
                     qPrintable(range(result.copy, 1000, 2)),
-                    qPrintable(range(result.apply, 1000, 2)), qPrintable(range(result.ratio, 1, 2)),
-                    result.apply.peakKiB / 1024.0);
+                    qPrintable(range(result.apply, 1000, 2)),
+                    qPrintable(range(result.undo, 1000, 2)), qPrintable(range(result.ratio, 1, 2)),
+                    qPrintable(range(result.undoRatio, 1, 2)), result.apply.peakKiB / 1024.0,
+                    result.undo.peakKiB / 1024.0);
         std::fflush(stdout);
     }
     QFile::remove(page);
     QFile::remove(page + ".copy");
     QFile::remove(page + ".link");
+    QDir(page + ".undo").removeRecursively();
 
     benchCompose();
     return 0;

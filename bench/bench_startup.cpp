@@ -3,10 +3,12 @@
 // own Xvfb with openbox, then starts each program in turn, taking turns to go first, and
 // measures from the start of the process until its window is mapped on screen, and the
 // process's peak resident memory once its first window has been shown. Prints the medians and
-// the wizard's ratios to the minimal window; the same window showing one line of text is
-// measured beside them, as the floor for any window that shows text.
+// the wizard's ratios to the minimal window and to the same window showing one line of text, the
+// floor for any window that shows text.
 //
-//   bench_startup [runs]     runs of each program, 15 unless given
+//   bench_startup [runs [wizard]]   runs of each program, 15 unless given; `wizard`, another
+//                                   build of the wizard (an earlier one, say), started by turns
+//                                   beside this one
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
@@ -207,12 +208,14 @@ int main(int argc, char *argv[])
             std::vector<std::string> command;
             std::vector<double> times, peaks;
         };
-        Program programs[] = {
+        std::vector<Program> programs = {
             {"minimal Qt window", {MINIMAL_PROGRAM}, {}, {}},
             {"  with one line of text", {MINIMAL_PROGRAM, "--text"}, {}, {}},
             {"wizard", {WIZARD_PROGRAM}, {}, {}},
         };
-        const int count = int(std::size(programs));
+        if (argc > 2)
+            programs.push_back({"other wizard", {argv[2]}, {}, {}});
+        const int count = int(programs.size());
         int failedStarts = 0;
         for (const Program &program : programs) // warm the caches once, unmeasured
             measureShown(program.command, display, connection, root, failedStarts);
@@ -232,11 +235,15 @@ int main(int argc, char *argv[])
         for (const Program &program : programs)
             std::printf("%-26s %18.1f %12.1f\n", program.name, median(program.times),
                         median(program.peaks));
-        const Program &minimal = programs[0];
-        const Program &wizard = programs[2];
-        std::printf("%-26s %18.2f %12.2f\n", "wizard / minimal window",
-                    median(wizard.times) / median(minimal.times),
-                    median(wizard.peaks) / median(minimal.peaks));
+        for (size_t wizard = 2; wizard < programs.size(); ++wizard) {
+            for (size_t floor = 0; floor < 2; ++floor) {
+                const std::string ratio = programs[wizard].name +
+                                          std::string(floor ? " / one line of text" : " / minimal");
+                std::printf("%-30s %14.2f %12.2f\n", ratio.c_str(),
+                            median(programs[wizard].times) / median(programs[floor].times),
+                            median(programs[wizard].peaks) / median(programs[floor].peaks));
+            }
+        }
         if (failedStarts > 0)
             std::printf("%d starts showed no window within %lld s and were repeated\n",
                         failedStarts, static_cast<long long>(ShowTimeout.count()));

@@ -12,6 +12,14 @@ namespace tovrell {
 // page says what the user typed. Any other text, other references included, stands as it is.
 QString shownAnswer(const QString &text);
 
+// The line breaks the steps' fields know: CR LF, a lone CR or LF, a Unicode line or paragraph
+// separator.
+bool hasLineBreak(const QString &text);
+// `text` as a one-line field holds it: each line break one space.
+QString onOneLine(const QString &text);
+// `text` as a memo gives it back: each line break a CR LF.
+QString withCrLfBreaks(const QString &text);
+
 // An answer as the answer files keep it (Windows-1251 bytes, a character it lacks as its
 // reference), as its characters.
 QString answerCharacters(const QByteArray &answer);

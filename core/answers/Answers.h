@@ -24,14 +24,14 @@ struct RobotsChoice
 // typed: nothing escaped, trimmed or re-cased (or, as the steps show them, `Text` QString).
 template <template <typename> class Field, typename Text = QByteArray> struct AnswerSet
 {
-    Field<Text> title;
-    Field<Text> description; // the memo's text; the head takes its first line
-    Field<Text> keywords;    // likewise
-    Field<RobotsChoice> robots;
-    Field<Text> author;
-    Field<Text> email;
-    Field<Text> refresh; // the delay as typed; empty for none
-    Field<bool> cachingAllowed;
+    Field<Text> title{};
+    Field<Text> description{}; // the memo's text; the head takes its first line
+    Field<Text> keywords{};    // likewise
+    Field<RobotsChoice> robots{};
+    Field<Text> author{};
+    Field<Text> email{};
+    Field<Text> refresh{}; // the delay as typed; empty for none
+    Field<bool> cachingAllowed{};
 
     bool operator==(const AnswerSet &other) const
     {

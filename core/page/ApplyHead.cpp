@@ -7,6 +7,7 @@
 #include "posix/PosixFile.h"
 #include "safewrite/Checksum.h"
 #include "safewrite/PageRestore.h"
+#include "safewrite/PageUndo.h"
 #include "safewrite/SafeFileWriter.h"
 
 namespace tovrell {
@@ -57,6 +58,33 @@ PageWriteResult resultOf(WriteOutcome outcome, const QString &path, bool newPage
     return result;
 }
 
+// How putting a page back from its undo copy went, to the user.
+PageWriteResult resultOf(UndoOutcome outcome)
+{
+    if (outcome.kind == UndoOutcome::Kind::WriteFailed)
+        return resultOf(std::move(outcome.write), outcome.page, false);
+    PageWriteResult result = PageWriteResult::of(Outcome::Written, outcome.page);
+    result.backupPath = outcome.copy;
+    switch (outcome.kind) {
+    case UndoOutcome::Kind::Undone:
+    case UndoOutcome::Kind::WriteFailed:
+        break;
+    case UndoOutcome::Kind::Busy:
+        result.outcome = Outcome::Busy;
+        break;
+    case UndoOutcome::Kind::CopyGone:
+        result.outcome = Outcome::BackupGone;
+        break;
+    case UndoOutcome::Kind::CopyDamaged:
+        result.outcome = Outcome::BackupDamaged;
+        break;
+    case UndoOutcome::Kind::Changed:
+        result.outcome = Outcome::ChangedSinceApply;
+        break;
+    }
+    return result;
+}
+
 // The head goes in front of the page's text from `cut` on. A UTF-8 byte order mark is no part of
 // the text: it stays at the very front. A page whose start shows an encoding the wizard cannot
 // read gets nothing: `unreadable` is set, the write fails and the page keeps its bytes.
@@ -99,10 +127,13 @@ PageWriteResult unreadablePage(const QString &path, UnreadableEncoding why)
 
 // A new page holds the head alone, which the preview already shows: no file to read back.
 PageWriteResult writeNewPage(const QString &path, const QByteArray &text,
-                             std::chrono::milliseconds lockWait = DefaultLockWait)
+                             std::chrono::milliseconds lockWait = DefaultLockWait,
+                             UndoSession *undo = nullptr)
 {
     SafeFileWriter writer(path);
     writer.setLockWait(lockWait);
+    if (undo)
+        writer.keepUndoCopy(*undo);
     PageWriteResult result = resultOf(writer.write(
                                           [&text](const ReadAt &, const WritePiece &out) {
                                               return out(text.constData(), text.size());
@@ -113,10 +144,13 @@ PageWriteResult writeNewPage(const QString &path, const QByteArray &text,
     return result;
 }
 
-PageWriteResult mergeIntoPage(const PageDescription &page, const QByteArray &head)
+PageWriteResult mergeIntoPage(const PageDescription &page, const QByteArray &head,
+                              UndoSession *undo)
 {
     std::optional<UnreadableEncoding> unreadable;
     SafeFileWriter writer(page.path);
+    if (undo)
+        writer.keepUndoCopy(*undo);
     writer.setPrecondition([&page](const struct stat &status, const ReadAt &original) {
         return startsAsRead(page, status, original);
     });
@@ -143,17 +177,18 @@ PageWriteResult createEmptyPage(const QString &path, std::chrono::milliseconds l
 }
 
 PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
-                          const QString &preview)
+                          const QString &preview, UndoSession *undo)
 {
     if (page.charset.unreadable)
         return unreadablePage(page.path, *page.charset.unreadable);
-    return writeHeadInto(page, encodePreview(preview, page.charset.encoding, draft.kept));
+    return writeHeadInto(page, encodePreview(preview, page.charset.encoding, draft.kept), undo);
 }
 
-PageWriteResult writeHeadInto(const PageDescription &page, const QByteArray &headText)
+PageWriteResult writeHeadInto(const PageDescription &page, const QByteArray &headText,
+                              UndoSession *undo)
 {
-    return page.kind == PageKind::New ? writeNewPage(page.path, headText)
-                                      : mergeIntoPage(page, headText);
+    return page.kind == PageKind::New ? writeNewPage(page.path, headText, DefaultLockWait, undo)
+                                      : mergeIntoPage(page, headText, undo);
 }
 
 PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write)
@@ -183,6 +218,19 @@ PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write)
         break;
     }
     return result;
+}
+
+std::vector<PageWriteResult> undoApply(UndoSession &session)
+{
+    std::vector<PageWriteResult> results;
+    for (UndoOutcome &outcome : undoWrites(session))
+        results.push_back(resultOf(std::move(outcome)));
+    return results;
+}
+
+PageWriteResult undoLeftApply(const LeftUndoCopy &copy)
+{
+    return resultOf(undoLeftCopy(copy));
 }
 
 } // namespace tovrell

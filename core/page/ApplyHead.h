@@ -5,11 +5,14 @@
 #include "page/PageDescription.h"
 #include "page/PageWriteResult.h"
 #include "safewrite/InterruptedWrites.h"
+#include "safewrite/LeftUndoCopies.h"
 #include "safewrite/SafeFileWriter.h"
+#include "safewrite/UndoSession.h"
 
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <vector>
 
 namespace tovrell {
 
@@ -28,8 +31,10 @@ namespace tovrell {
 // out in the page's encoding, and what the preview still shows of the page's own parts as the
 // page's own bytes (encodePreview). A page in an encoding the wizard cannot read is refused
 // untouched.
+// undo: when given, the page as it was is kept in the session for Undo (undoApply); a copy that
+// cannot be made leaves the page untouched (NoBackup).
 [[nodiscard]] PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
-                                        const QString &preview);
+                                        const QString &preview, UndoSession *undo = nullptr);
 
 // Writes `headText` into the page `page` describes, at its path as the system now resolves it,
 // and says how it went.
@@ -43,11 +48,23 @@ namespace tovrell {
 // The page is replaced only by a complete, synced copy, so a failed write never leaves it cut
 // short.
 [[nodiscard]] PageWriteResult writeHeadInto(const PageDescription &page,
-                                            const QByteArray &headText);
+                                            const QByteArray &headText,
+                                            UndoSession *undo = nullptr);
 
 // Puts the backup's bytes back into the page the interrupted write left (restoreInterruptedPage)
 // and says how it went: Written, Busy, BackupGone, BackupDamaged, ChangedSinceWrite or
 // Unverifiable (the backup kept), or OriginalKept when putting it back broke off.
 [[nodiscard]] PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write);
+
+// Undo: puts back every page written with the session since it was released, as it was before
+// (undoWrites), and says how it went for each page, in the order of its newest write: Written,
+// or, the copy kept, ChangedSinceApply (the page changed since it was written, and is left
+// alone), BackupDamaged, or how putting it back failed; BackupGone when the copy is gone. The
+// copies that were used are deleted; the session keeps the others until it is released.
+[[nodiscard]] std::vector<PageWriteResult> undoApply(UndoSession &session);
+
+// Undo for a page whose copy a session nobody holds left behind (findLeftUndoCopies), with the
+// same outcomes, and Busy while a running copy of the program holds it.
+[[nodiscard]] PageWriteResult undoLeftApply(const LeftUndoCopy &copy);
 
 } // namespace tovrell

@@ -73,6 +73,11 @@ QString PageWriteResult::message() const
                                  "не изменён ли файл после этого, нельзя. Файл не восстановлен; "
                                  "его прежнее содержимое сохранено в %2.")
             .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backupPath));
+    case Outcome::ChangedSinceApply:
+        return QString::fromUtf8("Файл %1 был изменён после того, как мастер его записал, и запись "
+                                 "не отменена, чтобы не потерять эти изменения. Его содержимое до "
+                                 "записи сохранено в %2.")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backupPath));
     }
     Q_UNREACHABLE();
 }

@@ -8,8 +8,8 @@
 
 namespace tovrell {
 
-// How a write of the user's page ended (Create new, Apply, or putting a page back from its
-// backup): one value that travels unchanged from the writer's thread to the window, which decides
+// How a write of the user's page ended (Create new, Apply, putting a page back from its backup,
+// or Undo): one value that travels unchanged from the writer's thread to the window, which decides
 // how each outcome is shown. It holds nothing tied to a thread. The texts are the system's own.
 struct PageWriteResult
 {
@@ -35,6 +35,8 @@ struct PageWriteResult
         Unverifiable,      // putting back: the write was cut off in an earlier version of the
                            // program, which recorded too little to tell whether the page changed
                            // since; the backup is kept
+        ChangedSinceApply, // Undo: the page changed after Apply wrote it, and is left alone; its
+                           // copy from before Apply is kept in `backupPath`
     };
 
     Outcome outcome = Outcome::WriteFailed;

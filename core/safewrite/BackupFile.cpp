@@ -13,12 +13,12 @@
 
 namespace tovrell {
 
-// False with errno EEXIST when a file of the stem is there.
-bool BackupFile::isStemFree(const QByteArray &stem) const
+bool isStemFree(const BackupFolder &folder, const QByteArray &stem)
 {
     struct stat status;
-    for (const char *ending : {TicketEnding, PartEnding, CopyEnding}) {
-        if (::fstatat(m_folder.fd(), (stem + ending).constData(), &status, AT_SYMLINK_NOFOLLOW) ==
+    for (const char *ending : {BackupFile::TicketEnding, BackupFile::PartEnding,
+                               BackupFile::CopyEnding, BackupFile::UndoEnding}) {
+        if (::fstatat(folder.fd(), (stem + ending).constData(), &status, AT_SYMLINK_NOFOLLOW) ==
             0) {
             errno = EEXIST;
             return false;
@@ -29,19 +29,15 @@ bool BackupFile::isStemFree(const QByteArray &stem) const
     return true;
 }
 
-bool BackupFile::createTicket(const QByteArray &fileName)
+bool copyCounted(int sourceFd, int copyFd, qint64 &size, quint64 &checksum)
 {
-    QByteArray stem;
-    // Another backup's files may share the name's stem (whatever a random word is worth in a
-    // process forked from another); only a stem nobody uses is taken.
-    m_ticket = m_folder.createTicket(
-        fileName + '.', NewTicketEnding, TicketEnding, m_ticketContent.header(), true,
-        [this](const QByteArray &candidate) { return isStemFree(candidate); }, stem);
-    if (!m_ticket.isOpen())
-        return errno == EEXIST; // a stem in use: another is tried
-    m_stem = stem;
-    m_copyName = stem + PartEnding;
-    return true;
+    CheckedPieces copy([copyFd](const char *data, qint64 length) {
+        return posix::writeFully(copyFd, data, length);
+    });
+    const bool copied = copyPieces(readerAt(sourceFd), 0, copy.piece());
+    size = copy.size();
+    checksum = copy.checksum();
+    return copied;
 }
 
 bool BackupFile::create(const QString &folder, const QByteArray &fileName,
@@ -58,14 +54,14 @@ bool BackupFile::create(const QString &folder, const QByteArray &fileName,
 
     // The ticket is written and locked under a name of its own, and only then takes the name
     // the search for interrupted writes looks for.
-    for (int attempt = 0; attempt < 100 && m_stem.isEmpty(); ++attempt) {
-        if (!createTicket(fileName))
-            return false;
-    }
-    if (m_stem.isEmpty()) {
-        errno = EEXIST;
+    m_ticket = m_folder.createTicket(
+        fileName + '.', NewTicketEnding, TicketEnding, m_ticketContent.header(), true,
+        [this](const QByteArray &stem) { return isStemFree(m_folder, stem); }, m_stem);
+    if (!m_ticket.isOpen()) {
+        m_stem.clear();
         return false;
     }
+    m_copyName = m_stem + PartEnding;
     m_copy = UniqueFd(::openat(m_folder.fd(), m_copyName.constData(),
                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!m_copy.isOpen()) {
@@ -81,14 +77,8 @@ bool BackupFile::fill(int sourceFd)
 {
     const int fd = m_copy.get();
     qint64 size = 0;
-    Checksum checksum;
-    const bool copied =
-        copyPieces(readerAt(sourceFd), 0, [fd, &size, &checksum](const char *data, qint64 length) {
-            size += length;
-            checksum.add(data, length);
-            return posix::writeFully(fd, data, length);
-        });
-    if (!copied || ::fsync(fd) != 0)
+    quint64 checksum = 0;
+    if (!copyCounted(sourceFd, fd, size, checksum) || ::fsync(fd) != 0)
         return false;
     const QByteArray finalName = m_stem + CopyEnding;
     if (::renameat(m_folder.fd(), m_copyName.constData(), m_folder.fd(), finalName.constData()) !=
@@ -97,7 +87,7 @@ bool BackupFile::fill(int sourceFd)
         return false;
     m_copyName = finalName;
     m_ticketContent.backupSize = size;
-    m_ticketContent.backupChecksum = checksum.value();
+    m_ticketContent.backupChecksum = checksum;
     m_ticketContent.hasBackup = true;
     const QByteArray line = m_ticketContent.backupLine();
     return posix::writeFully(m_ticket.get(), line.constData(), line.size()) &&
@@ -126,6 +116,16 @@ void BackupFile::remove()
     m_folder.sync();
     m_copy.close();
     m_folder.remove(m_copyName);
+    m_ticket.close();
+    m_stem.clear();
+}
+
+void BackupFile::keepCopy()
+{
+    if (m_stem.isEmpty())
+        return;
+    m_folder.remove(m_stem + TicketEnding);
+    m_copy.close();
     m_ticket.close();
     m_stem.clear();
 }

@@ -18,15 +18,18 @@ namespace tovrell {
 // before the copy is begun and goes before the copy does, and the writer holds a lock on it all
 // the while: a ticket that nobody holds, beside a copy, belongs to a write that was cut off, and
 // names the page that copy can make whole again (InterruptedWrites). While the page is written,
-// each piece is recorded in the ticket before it goes in (RecordedPiece).
+// each piece is recorded in the ticket before it goes in (RecordedPiece). A write kept for Undo
+// keeps the copy once the page is whole, named by an undo ticket of the same stem (UndoCopy).
 class BackupFile
 {
 public:
-    // The endings of a backup's files.
+    // The endings of a backup's files, and of a copy kept for Undo.
     static constexpr const char *TicketEnding = ".page";
     static constexpr const char *NewTicketEnding = ".page.new"; // while the ticket is written
     static constexpr const char *PartEnding = ".part";          // while the copy is made
     static constexpr const char *CopyEnding = ".orig";
+    static constexpr const char *UndoEnding = ".undo";         // an undo ticket (UndoTicket)
+    static constexpr const char *NewUndoEnding = ".undo.new";  // while it is written
 
     // Opens the folder (made 0700 when missing; refused with EPERM when it is not the user's
     // alone), writes the ticket for the page, and makes an empty copy (0600). False with errno
@@ -44,16 +47,16 @@ public:
 
     int fd() const { return m_copy.get(); }
     qint64 size() const { return m_ticketContent.backupSize; }
-    QString path() const; // of the copy
+    quint64 checksum() const { return m_ticketContent.backupChecksum; }
+    QByteArray stem() const { return m_stem; } // "page.htm.k3x9a"
+    QString path() const;                      // of the copy
     // Deletes the ticket, then the copy: once the page is whole again.
     void remove();
+    // Deletes the ticket alone, once the page is whole again: an undo ticket names the copy,
+    // which stays.
+    void keepCopy();
 
 private:
-    // Writes, syncs and locks a ticket under a new stem; true with m_stem empty when the stem
-    // turned out to be in use.
-    bool createTicket(const QByteArray &fileName);
-    bool isStemFree(const QByteArray &stem) const;
-
     BackupFolder m_folder;
     BackupTicket m_ticketContent;
     UniqueFd m_ticket; // locked while this writer lives
@@ -61,5 +64,12 @@ private:
     QByteArray m_stem; // "page.htm.k3x9a"
     QByteArray m_copyName;
 };
+
+// False with errno EEXIST when a file of a backup or an undo copy with the stem is in `folder`.
+bool isStemFree(const BackupFolder &folder, const QByteArray &stem);
+
+// Copies every byte of `sourceFd` into `copyFd` (from where each stands), and counts them and
+// takes their checksum on the way. False with errno set when a read or a write fails.
+bool copyCounted(int sourceFd, int copyFd, qint64 &size, quint64 &checksum);
 
 } // namespace tovrell

@@ -83,6 +83,17 @@ UniqueFd BackupFolder::openOwnFile(const QByteArray &name, int flags) const
     return file;
 }
 
+UniqueFd BackupFolder::openLockedOwnFile(const QByteArray &name) const
+{
+    UniqueFd file = openOwnFile(name, O_RDONLY);
+    if (file.isOpen() && ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        file.close();
+        errno = error;
+    }
+    return file;
+}
+
 bool BackupFolder::isRegularFile(const QByteArray &name) const
 {
     struct stat status;
@@ -107,27 +118,69 @@ bool BackupFolder::sync() const
     return posix::syncFolder(m_fd.get());
 }
 
-UniqueFd BackupFolder::createTicket(const QByteArray &prefix, const char *newEnding,
-                                    const char *ending, const QByteArray &content, bool durable,
-                                    const std::function<bool(const QByteArray &stem)> &isStemFree,
-                                    QByteArray &stem) const
+bool hasEnding(const QByteArray &name, const char *ending, QByteArray &stem)
 {
-    QByteArray newName;
-    UniqueFd ticket(posix::createUnique(m_fd.get(), prefix, newEnding, 0600, newName));
-    if (!ticket.isOpen())
-        return ticket;
-    stem = newName.chopped(qsizetype(qstrlen(newEnding)));
-    const bool made = isStemFree(stem) && ::flock(ticket.get(), LOCK_EX) == 0 &&
+    if (!name.endsWith(ending))
+        return false;
+    stem = name.chopped(qsizetype(qstrlen(ending)));
+    return !stem.isEmpty();
+}
+
+bool BackupFolder::nameTicket(UniqueFd &ticket, const QByteArray &newName, const QByteArray &name,
+                              const QByteArray &content, bool durable) const
+{
+    const bool made = ::flock(ticket.get(), LOCK_EX) == 0 &&
                       posix::writeFully(ticket.get(), content.constData(), content.size()) &&
                       (!durable || ::fsync(ticket.get()) == 0) &&
-                      ::renameat2(m_fd.get(), newName.constData(), m_fd.get(),
-                                  (stem + ending).constData(), RENAME_NOREPLACE) == 0;
+                      ::renameat2(m_fd.get(), newName.constData(), m_fd.get(), name.constData(),
+                                  RENAME_NOREPLACE) == 0;
     if (!made) {
         const int error = errno;
         remove(newName);
         ticket.close();
         errno = error;
     }
+    return made;
+}
+
+UniqueFd BackupFolder::createTicket(const QByteArray &prefix, const char *newEnding,
+                                    const char *ending, const QByteArray &content, bool durable,
+                                    const std::function<bool(const QByteArray &stem)> &isStemFree,
+                                    QByteArray &stem) const
+{
+    // Another ticket's files may share the stem (whatever a random word is worth in a process
+    // forked from another): only a stem nobody uses is taken.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray newName;
+        UniqueFd ticket(posix::createUnique(m_fd.get(), prefix, newEnding, 0600, newName));
+        if (!ticket.isOpen())
+            return ticket;
+        stem = newName.chopped(qsizetype(qstrlen(newEnding)));
+        if (!isStemFree(stem)) {
+            const int error = errno;
+            remove(newName);
+            errno = error;
+            if (errno != EEXIST)
+                return UniqueFd();
+            continue;
+        }
+        if (nameTicket(ticket, newName, stem + ending, content, durable))
+            return ticket;
+        if (errno != EEXIST)
+            return ticket;
+    }
+    errno = EEXIST;
+    return UniqueFd();
+}
+
+UniqueFd BackupFolder::createTicketAt(const QByteArray &stem, const char *newEnding,
+                                      const char *ending, const QByteArray &content) const
+{
+    const QByteArray newName = stem + newEnding;
+    UniqueFd ticket(::openat(m_fd.get(), newName.constData(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (ticket.isOpen())
+        nameTicket(ticket, newName, stem + ending, content, false);
     return ticket;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "safewrite/Checksum.h"
 
+#include <sys/stat.h>
 #include <xxhash.h>
 
 namespace tovrell {
@@ -33,6 +34,15 @@ quint64 Checksum::value() const
     return XXH3_64bits_digest(m_state.get());
 }
 
+WritePiece CheckedPieces::piece()
+{
+    return [this](const char *data, qint64 size) {
+        m_size += size;
+        m_checksum.add(data, size);
+        return m_out(data, size);
+    };
+}
+
 quint64 checksumOf(const char *data, qint64 size)
 {
     return XXH3_64bits(data, size_t(size));
@@ -48,6 +58,15 @@ std::optional<quint64> checksumOf(const ReadAt &read, qint64 size)
         }))
         return std::nullopt;
     return checksum.value();
+}
+
+bool holdsRecordedBytes(int fd, qint64 size, quint64 checksum)
+{
+    struct stat status;
+    if (fd < 0 || ::fstat(fd, &status) != 0 || status.st_size != size)
+        return false;
+    const std::optional<quint64> read = checksumOf(readerAt(fd));
+    return read && *read == checksum;
 }
 
 } // namespace tovrell

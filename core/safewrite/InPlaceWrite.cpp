@@ -28,8 +28,8 @@ WriteOutcome stoppedForChange(BackupFile &backup, bool touchedPage)
 } // namespace
 
 InPlaceWrite::InPlaceWrite(const ResolvedTarget &target, DiskWrites &disk,
-                           const QString &backupFolder)
-    : m_target(target), m_disk(disk), m_backupFolder(backupFolder)
+                           const QString &backupFolder, UndoCopy *undo)
+    : m_target(target), m_disk(disk), m_backupFolder(backupFolder), m_undo(undo)
 {
 }
 
@@ -41,7 +41,7 @@ WriteOutcome InPlaceWrite::write(const NewContent &content, PageWatch &watch)
 
     BackupFile backup;
     if (!backup.create(m_backupFolder, m_target.name, m_target.path, m_target.status) ||
-        !backup.fill(m_target.reader.get())) {
+        !backup.fill(m_target.reader.get()) || (m_undo && !m_undo->adopt(m_target, backup))) {
         WriteOutcome outcome = WriteOutcome::of(WriteOutcome::Kind::NoBackup);
         outcome.error = errno;
         outcome.backupPath = m_backupFolder;
@@ -57,7 +57,10 @@ WriteOutcome InPlaceWrite::write(const NewContent &content, PageWatch &watch)
     if (overwrite.sawChange())
         return stoppedForChange(backup, overwrite.touchedPage());
     if (written && m_disk.close(page)) {
-        backup.remove();
+        if (m_undo)
+            backup.keepCopy();
+        else
+            backup.remove();
         WriteOutcome outcome = WriteOutcome::of(WriteOutcome::Kind::Written);
         outcome.written = UniqueFd(::dup(m_target.reader.get()));
         return outcome;

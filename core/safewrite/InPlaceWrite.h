@@ -2,6 +2,7 @@
 #pragma once
 
 #include "safewrite/DiskWrites.h"
+#include "safewrite/UndoCopy.h"
 #include "safewrite/PageWatch.h"
 #include "safewrite/ResolvedTarget.h"
 #include "safewrite/WriteOutcome.h"
@@ -26,7 +27,10 @@ class InPlaceWrite
 public:
     // backupFolder: created (private to the user) when missing. A folder that is not the
     // user's alone is not used: the write ends NoBackup with EPERM, nothing written.
-    InPlaceWrite(const ResolvedTarget &target, DiskWrites &disk, const QString &backupFolder);
+    // undo: when given, the backup becomes the copy Undo keeps (UndoCopy::adopt), and stays once
+    // the page is whole.
+    InPlaceWrite(const ResolvedTarget &target, DiskWrites &disk, const QString &backupFolder,
+                 UndoCopy *undo = nullptr);
 
     WriteOutcome write(const NewContent &content, PageWatch &watch);
 
@@ -34,6 +38,7 @@ private:
     const ResolvedTarget &m_target;
     DiskWrites &m_disk;
     QString m_backupFolder;
+    UndoCopy *m_undo;
 };
 
 } // namespace tovrell

@@ -11,33 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace tovrell {
 
 namespace {
-
-bool endsWith(const QByteArray &name, const char *ending, QByteArray &stem)
-{
-    if (!name.endsWith(ending))
-        return false;
-    stem = name.chopped(qsizetype(qstrlen(ending)));
-    return !stem.isEmpty();
-}
-
-// The file, of the user's own, locked against the program's other copies; not open (errno
-// EWOULDBLOCK) when one of them holds it.
-UniqueFd openLocked(const BackupFolder &folder, const QByteArray &name)
-{
-    UniqueFd file = folder.openOwnFile(name, O_RDONLY);
-    if (file.isOpen() && ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        file.close();
-        errno = error;
-    }
-    return file;
-}
 
 std::optional<BackupTicket> readTicket(int fd)
 {
@@ -49,11 +27,7 @@ std::optional<BackupTicket> readTicket(int fd)
 
 bool matchesTicket(int copyFd, const BackupTicket &ticket)
 {
-    struct stat status;
-    if (copyFd < 0 || ::fstat(copyFd, &status) != 0 || status.st_size != ticket.backupSize)
-        return false;
-    const std::optional<quint64> checksum = checksumOf(readerAt(copyFd));
-    return checksum && *checksum == ticket.backupChecksum;
+    return holdsRecordedBytes(copyFd, ticket.backupSize, ticket.backupChecksum);
 }
 
 // Looks at one ticket: offers its write, or clears away what a write that never touched its
@@ -61,7 +35,7 @@ bool matchesTicket(int copyFd, const BackupTicket &ticket)
 void takeTicket(const BackupFolder &folder, const QByteArray &name, const QByteArray &stem,
                 QList<InterruptedWrite> &found)
 {
-    const UniqueFd ticketFd = openLocked(folder, name);
+    const UniqueFd ticketFd = folder.openLockedOwnFile(name);
     if (!ticketFd.isOpen())
         return; // a running copy is writing that page, or no ticket of ours
     const std::optional<BackupTicket> ticket = readTicket(ticketFd.get());
@@ -100,21 +74,23 @@ QList<InterruptedWrite> findInterruptedWrites(const QString &folderPath, int *re
     const QList<QByteArray> names = folder.names();
     for (const QByteArray &name : names) {
         QByteArray stem;
-        if (endsWith(name, BackupFile::TicketEnding, stem)) {
+        if (hasEnding(name, BackupFile::TicketEnding, stem)) {
             takeTicket(folder, name, stem, found);
-        } else if (endsWith(name, TemporaryTicket::Ending, stem)) {
+        } else if (hasEnding(name, TemporaryTicket::Ending, stem)) {
             clearTemporary(folder, name);
-        } else if (endsWith(name, BackupFile::NewTicketEnding, stem) ||
-                   endsWith(name, TemporaryTicket::NewEnding, stem)) {
+        } else if (hasEnding(name, BackupFile::NewTicketEnding, stem) ||
+                   hasEnding(name, TemporaryTicket::NewEnding, stem)) {
             // A ticket cut off while it was written: its write had not begun.
-            if (openLocked(folder, name).isOpen())
+            if (folder.openLockedOwnFile(name).isOpen())
                 folder.remove(name);
-        } else if (endsWith(name, BackupFile::PartEnding, stem) ||
-                   endsWith(name, BackupFile::CopyEnding, stem)) {
+        } else if (hasEnding(name, BackupFile::PartEnding, stem) ||
+                   hasEnding(name, BackupFile::CopyEnding, stem)) {
             // A copy whose ticket is gone: its write ended and the page is whole. A ticket
             // always comes before its copy, so one that is missing now is not still to come.
-            // Beside anything else in the ticket's place, the copy is left alone.
-            if (!folder.has(stem + BackupFile::TicketEnding) && folder.isRegularFile(name))
+            // Beside anything else in the ticket's place, the copy is left alone, and so is one
+            // an undo ticket names: it is kept for Undo (UndoCopy).
+            if (!folder.has(stem + BackupFile::TicketEnding) &&
+                !folder.has(stem + BackupFile::UndoEnding) && folder.isRegularFile(name))
                 folder.remove(name);
         }
     }
@@ -132,13 +108,13 @@ std::optional<HeldBackup> HeldBackup::hold(const InterruptedWrite &write)
     HeldBackup held;
     if (!held.m_folder.open(backup.absolutePath(), BackupFolder::IfMissing::Fail))
         return std::nullopt;
-    if (!endsWith(copyName, BackupFile::CopyEnding, stem)) {
+    if (!hasEnding(copyName, BackupFile::CopyEnding, stem)) {
         errno = EINVAL;
         return std::nullopt;
     }
     held.m_ticketName = stem + BackupFile::TicketEnding;
     held.m_copyName = copyName;
-    held.m_ticket = openLocked(held.m_folder, held.m_ticketName);
+    held.m_ticket = held.m_folder.openLockedOwnFile(held.m_ticketName);
     if (!held.m_ticket.isOpen())
         return std::nullopt;
     const std::optional<BackupTicket> ticket = readTicket(held.m_ticket.get());

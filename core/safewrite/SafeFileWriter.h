@@ -10,9 +10,13 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 namespace tovrell {
+
+class UndoCopy;
+class UndoSession;
 
 // How long a write waits for another copy of the program to finish writing the same page.
 inline constexpr std::chrono::milliseconds DefaultLockWait = std::chrono::seconds(30);
@@ -56,17 +60,31 @@ public:
     // The write goes ahead only over the page as it was when `identity` was taken.
     void expectPage(const PageIdentity &identity);
 
+    // Keeps the page as it was for Undo, in the session's folder, which then takes the backups
+    // too (UndoCopy). A copy that cannot be made leaves the page untouched: NoBackup, for
+    // `error`. A page that is not there before the write has nothing to keep.
+    void keepUndoCopy(UndoSession &session) { m_undoSession = &session; }
+    // The page written takes this modification time (ns since the epoch) instead of the time it
+    // was written, where the system lets the user set it.
+    void setModifiedTime(qint64 ns) { m_modifiedNs = ns; }
+
     WriteOutcome write(const NewContent &content, IfMissing ifMissing = IfMissing::Fail);
 
     // Where backups of pages written in place are kept: the per-user cache folder.
     static QString defaultBackupFolder();
 
 private:
+    // Writes the page found, locked and checked as `target`, by a rename or in place.
+    WriteOutcome replace(const ResolvedTarget &target, PageWatch &watch, const NewContent &content,
+                         const QString &backupFolder, UndoCopy *undo);
+
     QString m_path;
     QString m_backupFolder;
     DiskWrites &m_disk;
     std::chrono::milliseconds m_lockWait = DefaultLockWait;
     Precondition m_precondition;
+    UndoSession *m_undoSession = nullptr;
+    std::optional<qint64> m_modifiedNs;
 };
 
 } // namespace tovrell

@@ -13,6 +13,7 @@ class TestPageQueue : public QObject
 private slots:
     void takenInTurn_data();
     void takenInTurn();
+    void remainingTakenAtOnce();
 };
 
 void TestPageQueue::takenInTurn_data()
@@ -37,15 +38,30 @@ void TestPageQueue::takenInTurn()
     for (int i = 0; i < pages.size(); ++i) {
         QCOMPARE(queue.index(), i);
         QCOMPARE(queue.current(), pages.at(i));
+        QCOMPARE(queue.remaining(), pages.mid(i + 1));
         QCOMPARE(queue.advance(), i + 1 < pages.size());
     }
     // Used up: it stays so, with no current page, whatever is asked of it.
     for (int tries = 0; tries < 2; ++tries) {
         QCOMPARE(queue.index(), pages.size());
         QVERIFY(queue.current().isNull());
+        QVERIFY(queue.remaining().isEmpty());
         QVERIFY(!queue.advance());
     }
     QCOMPARE(queue.pages(), pages);
+}
+
+// The pages after the current one taken all at once: the current one is the last, and the row is
+// used up once it is done.
+void TestPageQueue::remainingTakenAtOnce()
+{
+    PageQueue queue({"a", "b", "c", "d"});
+    queue.advance();
+    queue.takeRemaining();
+    QCOMPARE(queue.current(), QStringLiteral("b"));
+    QVERIFY(queue.remaining().isEmpty());
+    QVERIFY(!queue.advance());
+    QVERIFY(queue.current().isNull());
 }
 
 QTEST_GUILESS_MAIN(TestPageQueue)

@@ -121,6 +121,7 @@ void TestHeadChanges::textAnswers()
     ExistingHead page = pageSayingChoices();
     page.answers.*words.said = said;
     Answers answers;
+    answers.cachingAllowed = true;
     answers.*words.answer = answer;
     AnswerFlags flags;
     flags.*words.carried = carried;

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "posix/UniqueFd.h"
+#include "safewrite/ResolvedTarget.h"
+#include "safewrite/UndoTicket.h"
+#include "safewrite/WriteOutcome.h"
+
+#include <QByteArray>
+
+namespace tovrell {
+
+class BackupFile;
+class UndoSession;
+
+// The page as it was before one write, kept in an undo session's folder for Undo: the copy
+// ("page.htm.k3x9a.orig") and its ticket ("page.htm.k3x9a.undo", UndoTicket), which names the
+// session. A write by rename copies the page before the new one takes its place; a write in place
+// keeps its backup, which already holds the page. The new content is checksummed as it goes out,
+// and recorded before the new page takes the old one's place, so that Undo can tell the page is
+// still what the write left. Unless the write ends Written and the copy is kept, what it made is
+// deleted again; a backup it was given stays the backup's.
+class UndoCopy
+{
+public:
+    explicit UndoCopy(UndoSession &session);
+    ~UndoCopy();
+    UndoCopy(const UndoCopy &) = delete;
+    UndoCopy &operator=(const UndoCopy &) = delete;
+
+    // By a rename: copies the page, open and locked as `page`, into a copy of its own, its size
+    // and checksum taken on the way. Not synced: a copy a power cut damages is never used. False
+    // with errno set when it cannot be made; nothing is left then.
+    bool copyPage(const ResolvedTarget &page);
+    // In place: the whole backup of the page `page` becomes the copy. False with errno set when
+    // its ticket cannot be made.
+    bool adopt(const ResolvedTarget &page, const BackupFile &backup);
+
+    // The new content, checksummed on its way to the page, and recorded in the ticket once it has
+    // all gone out: the write breaks off when that record cannot be made.
+    NewContent recording(const NewContent &content);
+
+    // The write is done: the session keeps the copy.
+    void keep();
+
+private:
+    bool createTicket(const ResolvedTarget &page, const QByteArray &stem,
+                      const QByteArray &content);
+    bool append(const QByteArray &line);
+    void remove();
+
+    UndoSession &m_session;
+    UndoTicket m_ticketContent;
+    UniqueFd m_ticket;
+    QByteArray m_stem;
+    QString m_page;
+    bool m_ownCopy = false; // the copy is this one's, not a backup's
+};
+
+} // namespace tovrell
