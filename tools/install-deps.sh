@@ -22,6 +22,7 @@ if [[ $group == all ]]; then
         clang libclang-rt-14-dev # the sanitizer build and libFuzzer
         python3-html5lib # a browser's reading of a page, scripts on: the oracle for where the head ends
         libxml2-utils # xmllint: an XML reader's judgement of the XHTML pages the wizard writes
+        python3-gumbo # a second reading that knows template content: the oracle for templates
     )
 fi
 

@@ -2,7 +2,7 @@
 #include "markup/HeadLayout.h"
 
 #include "markup/MarkupTokeniser.h"
-#include "markup/TemplateContent.h"
+#include "markup/template/TemplateContent.h"
 
 #include <QSet>
 
@@ -17,6 +17,8 @@ using TokenKind = MarkupToken::Kind;
 // A head of more parts than this is no head a person wrote: 4 MiB of META lines, one to a line,
 // are about 200000 parts (a line and its break). It bounds the memory a hostile head takes.
 constexpr qsizetype ItemCap = 250000;
+
+constexpr qsizetype SqueezedAttributes = 64;
 
 // The standard's insertion modes up to the body.
 enum class Mode
@@ -73,12 +75,13 @@ public:
 
 private:
     // Handles one token; true when the head ends at it (`m_layout.cut` set).
-    bool take(const MarkupToken &token);
+    bool take(MarkupToken &token);
     bool takeText(const MarkupToken &token);
-    bool takeStartTag(const MarkupToken &token);
-    bool takeEndTag(const MarkupToken &token);
-    void element(const MarkupToken &startTag);
-    void record(Kind kind, Place place, MarkupSpan span, const MarkupToken *tag = nullptr,
+    bool takeStartTag(MarkupToken &token);
+    bool takeEndTag(MarkupToken &token);
+    void leaveInitialMode();
+    void element(MarkupToken &startTag);
+    void record(Kind kind, Place place, MarkupSpan span, MarkupToken *tag = nullptr,
                 MarkupSpan content = {});
     void tooLarge();
     void markOpen(const MarkupToken &token);
@@ -87,13 +90,14 @@ private:
     qint64 m_limit;
     bool m_recording;
     Mode m_mode = Mode::Initial;
+    bool m_quirks = false; // the document's mode, which the content of a template depends on
     HeadLayout m_layout;
 };
 
 HeadLayout HeadReader::run()
 {
     for (;;) {
-        const MarkupToken token = m_tokens.next();
+        MarkupToken token = m_tokens.next();
         if (token.kind == TokenKind::EndOfFile) {
             m_layout.cut = token.span.begin;
             break;
@@ -106,7 +110,7 @@ HeadLayout HeadReader::run()
     return m_layout;
 }
 
-bool HeadReader::take(const MarkupToken &token)
+bool HeadReader::take(MarkupToken &token)
 {
     const Place place = placeIn(m_mode);
     switch (token.kind) {
@@ -119,8 +123,10 @@ bool HeadReader::take(const MarkupToken &token)
     case TokenKind::Doctype:
         record(m_mode == Mode::Initial ? Kind::Doctype : Kind::Ignored, place, token.span);
         markOpen(token);
-        if (m_mode == Mode::Initial)
+        if (m_mode == Mode::Initial) {
+            m_quirks = token.quirks;
             m_mode = Mode::BeforeHtml;
+        }
         return false;
     case TokenKind::Dropped:
         record(Kind::Ignored, place, token.span);
@@ -147,16 +153,27 @@ bool HeadReader::takeText(const MarkupToken &token)
     return true;
 }
 
-bool HeadReader::takeStartTag(const MarkupToken &token)
+// In front of everything else a page may hold comments, white space and one document type;
+// anything else puts it into quirks mode, and a document type after it is ignored.
+void HeadReader::leaveInitialMode()
+{
+    if (m_mode != Mode::Initial)
+        return;
+    m_quirks = true;
+    m_mode = Mode::BeforeHtml;
+}
+
+bool HeadReader::takeStartTag(MarkupToken &token)
 {
     const QByteArray &name = token.name;
+    leaveInitialMode();
     if (name == "html") {
         record(Kind::HtmlTag, placeIn(m_mode), token.span, &token);
-        if (m_mode == Mode::Initial || m_mode == Mode::BeforeHtml)
+        if (m_mode == Mode::BeforeHtml)
             m_mode = Mode::BeforeHead;
         return false;
     }
-    if (m_mode == Mode::Initial || m_mode == Mode::BeforeHtml)
+    if (m_mode == Mode::BeforeHtml)
         m_mode = Mode::BeforeHead; // the html element is made without a tag
     if (name == "head") {
         if (m_mode != Mode::BeforeHead) {
@@ -179,9 +196,10 @@ bool HeadReader::takeStartTag(const MarkupToken &token)
     return false;
 }
 
-bool HeadReader::takeEndTag(const MarkupToken &token)
+bool HeadReader::takeEndTag(MarkupToken &token)
 {
     const QByteArray &name = token.name;
+    leaveInitialMode();
     if (endTagEndsHead(name)) {
         m_layout.cut = token.span.begin;
         return true;
@@ -197,15 +215,12 @@ bool HeadReader::takeEndTag(const MarkupToken &token)
 }
 
 // An element that goes into the head, with its text or template content.
-void HeadReader::element(const MarkupToken &startTag)
+void HeadReader::element(MarkupToken &startTag)
 {
     ElementTextEnd end{startTag.span.end, startTag.span.end};
     if (startTag.name == "template") {
-        const TemplateEnd templateEnd = readTemplateContent(m_tokens);
-        end = templateEnd.end;
+        end = readTemplateContent(m_tokens, m_quirks);
         m_tokens.setCdataAllowed(false);
-        if (templateEnd.pastDepthCap)
-            tooLarge();
     } else if (const ElementText text = elementTextOf(startTag.name); text != ElementText::Markup) {
         end = m_tokens.readElementText(text, startTag.name);
     }
@@ -218,7 +233,7 @@ void HeadReader::element(const MarkupToken &startTag)
         m_layout.items.last().open = true;
 }
 
-void HeadReader::record(Kind kind, Place place, MarkupSpan span, const MarkupToken *tag,
+void HeadReader::record(Kind kind, Place place, MarkupSpan span, MarkupToken *tag,
                         MarkupSpan content)
 {
     if (!m_recording)
@@ -230,8 +245,11 @@ void HeadReader::record(Kind kind, Place place, MarkupSpan span, const MarkupTok
     HeadItem item{kind, place, span};
     if (tag && tag->kind == TokenKind::StartTag) {
         item.tagName = tag->name;
-        item.attributes = tag->attributes;
-        item.attributes.squeeze();
+        item.attributes = std::move(tag->attributes); // the token is done with
+        // The spare room of the many small lists of a head of META lines adds up; a tag of
+        // thousands of attributes keeps its own, which squeezing would copy whole.
+        if (item.attributes.size() <= SqueezedAttributes)
+            item.attributes.squeeze();
     } else if (tag) {
         item.tagName = tag->name;
     }

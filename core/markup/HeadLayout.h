@@ -44,6 +44,13 @@ struct HeadItem
     bool operator==(const HeadItem &other) const;
 };
 
+} // namespace tovrell
+
+// A head may have a quarter of a million parts: moved as bytes when the list grows.
+Q_DECLARE_TYPEINFO(tovrell::HeadItem, Q_RELOCATABLE_TYPE);
+
+namespace tovrell {
+
 struct HeadLayout
 {
     enum class Outcome

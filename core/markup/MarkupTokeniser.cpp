@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "markup/MarkupTokeniser.h"
 
+#include "markup/AttributeFactsReader.h"
 #include "markup/CharacterReferences.h"
+#include "markup/DoctypeQuirks.h"
 
 #include <QSet>
 #include <algorithm>
+#include <vector>
 
 namespace tovrell {
 
@@ -12,19 +15,27 @@ namespace {
 
 constexpr int End = ByteCursor::End;
 
-// Past the detail offset a name or value keeps this many bytes and a tag this many attributes.
+// A tag's name keeps this many bytes; the rest is told by its hash.
 constexpr qsizetype PartialBytes = 64;
-constexpr qsizetype PartialAttributes = 16;
 
 bool endsTagName(int byte)
 {
     return isSpace(byte) || byte == '/' || byte == '>';
 }
 
-// A tag's attributes as they are read: a name given again is dropped with its value.
+// Appends a name's or value's byte; a NUL stands for the replacement character.
+void appendCharacter(QByteArray &into, char byte)
+{
+    if (byte == 0)
+        into.append("\xEF\xBF\xBD");
+    else
+        into.append(byte);
+}
+
 // The names of tags and attributes a head is made of, each kept once: a head of many META
 // lines then holds one copy of "meta", "name" and "content", not one a line.
-QByteArray shared(const QByteArray &name)
+// The common name's one copy, or nothing.
+const QByteArray *commonName(const QByteArray &name)
 {
     static const QSet<QByteArray> common = {
         "html",  "head",     "meta",        "link",      "title",      "script",   "style", "base",
@@ -32,26 +43,100 @@ QByteArray shared(const QByteArray &name)
         "src",   "type",     "id",          "class",     "lang",       "property", "media", "sizes",
         "async", "defer",    "crossorigin", "integrity", "itemprop"};
     const auto found = common.constFind(name);
-    return found != common.cend() ? *found : name;
+    return found != common.cend() ? &*found : nullptr;
 }
 
+// The name, sharing the common one's bytes; another gets its own exact copy.
+QByteArray shared(const QByteArray &name)
+{
+    const QByteArray *common = commonName(name);
+    return common ? *common : QByteArray(name.constData(), name.size());
+}
+
+// The names of a tag's kept attributes, for telling a name given again: a scan of the first
+// few, then a table of their places in the list (open addressing), a few bytes a name.
+class KeptNames
+{
+public:
+    // True when one of `kept` has the name; else it is noted as the name of the next one kept.
+    bool seenElseAdd(const QList<MarkupAttribute> &kept, const QByteArray &name)
+    {
+        if (kept.size() < ScannedNames) {
+            return std::any_of(kept.cbegin(), kept.cend(),
+                               [&](const MarkupAttribute &one) { return one.name == name; });
+        }
+        if (qsizetype(m_places.size()) < 2 * (kept.size() + 1))
+            rebuild(kept);
+        const size_t mask = m_places.size() - 1;
+        for (size_t place = qHash(name) & mask;; place = (place + 1) & mask) {
+            if (m_places[place] == 0) {
+                m_places[place] = quint32(kept.size()) + 1;
+                return false;
+            }
+            if (kept[m_places[place] - 1].name == name)
+                return true;
+        }
+    }
+
+private:
+    static constexpr qsizetype ScannedNames = 16;
+
+    void rebuild(const QList<MarkupAttribute> &kept)
+    {
+        size_t size = 64;
+        while (size < size_t(4 * (kept.size() + 1)))
+            size *= 2;
+        m_places.assign(size, 0);
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            size_t place = qHash(kept[i].name) & (size - 1);
+            while (m_places[place] != 0)
+                place = (place + 1) & (size - 1);
+            m_places[place] = quint32(i) + 1;
+        }
+    }
+
+    std::vector<quint32> m_places; // an attribute's index in the list, plus one; 0 when free
+};
+
+// A tag's attributes as they are read: a name given again is dropped with its value. The facts
+// the tree builder asks for are gathered from every attribute, kept or not.
 class AttributeList
 {
 public:
-    explicit AttributeList(QList<MarkupAttribute> *into) : m_into(into) {}
+    AttributeList(QList<MarkupAttribute> *into, AttributeFactsReader *facts)
+        : m_into(into), m_facts(facts)
+    {
+    }
 
     // Starts an attribute whose name begins at `begin`, after keeping the one before it.
     void start(qint64 begin, bool room)
     {
         finish(room);
-        m_name.clear();
-        m_value.clear();
+        m_name.truncate(0); // their room is used again
+        m_value.truncate(0);
         m_begin = begin;
         m_end = begin;
         m_open = true;
+        if (m_facts)
+            m_facts->startAttribute();
     }
-    QByteArray &name() { return m_name; }
-    QByteArray &value() { return m_value; }
+    // A byte of the name (in lower case) or of the value; `keep` tells whether it is held.
+    void nameByte(char byte, bool keep)
+    {
+        if (m_facts)
+            m_facts->nameByte(byte);
+        if (keep)
+            appendCharacter(m_name, byte);
+    }
+    void valueByte(char byte, bool keep)
+    {
+        if (m_facts)
+            m_facts->valueByte(byte);
+        if (keep)
+            appendCharacter(m_value, byte);
+    }
+    qsizetype nameSize() const { return m_name.size(); }
+    qsizetype valueSize() const { return m_value.size(); }
     void extendTo(qint64 end) { m_end = end; }
 
     // Keeps the attribute read last, unless its name came before or `room` is false.
@@ -60,33 +145,23 @@ public:
         if (!m_open || !m_into)
             return;
         m_open = false;
+        if (m_facts)
+            m_facts->finishAttribute();
         if (!room || seen(m_name))
             return;
+        // Read a byte at a time, the value holds room for more.
         QByteArray value = decodeBasicReferences(m_value);
-        value.squeeze(); // read a byte at a time, it holds room for more
+        value.squeeze();
         m_into->append({shared(m_name), std::move(value), {m_begin, m_end}});
     }
 
 private:
-    // Whether a kept attribute has the name; a set takes over from a scan in a tag with many.
-    bool seen(const QByteArray &name)
-    {
-        if (m_into->size() < 16) {
-            return std::any_of(m_into->cbegin(), m_into->cend(),
-                               [&](const MarkupAttribute &kept) { return kept.name == name; });
-        }
-        if (m_seen.isEmpty()) {
-            for (const MarkupAttribute &kept : *m_into)
-                m_seen.insert(kept.name);
-        }
-        if (m_seen.contains(name))
-            return true;
-        m_seen.insert(name);
-        return false;
-    }
+    // Whether a kept attribute has the name; else the name is noted as the next one kept.
+    bool seen(const QByteArray &name) { return m_keptNames.seenElseAdd(*m_into, name); }
 
     QList<MarkupAttribute> *m_into;
-    QSet<QByteArray> m_seen;
+    AttributeFactsReader *m_facts;
+    KeptNames m_keptNames;
     QByteArray m_name;
     QByteArray m_value;
     qint64 m_begin = 0;
@@ -131,7 +206,23 @@ bool MarkupTokeniser::startsMarkup()
     return next == '/' && m_in.peek(2) != End; // "</" at the end is text
 }
 
-// Characters up to the next '<' that opens a token.
+bool MarkupTokeniser::atTextEnd()
+{
+    const int byte = m_in.peek();
+    return byte == End || (byte == '<' && startsMarkup());
+}
+
+bool MarkupTokeniser::noteCharacter(MarkupToken &text, int byte)
+{
+    if (byte == 0)
+        return false;
+    text.anyCharacter = true;
+    text.anyNonSpace = !isSpace(byte);
+    return text.anyNonSpace;
+}
+
+// Characters up to the next '<' that opens a token. Its leading NULs and white space are looked
+// at one by one, the rest is skipped to the next '<'.
 MarkupToken MarkupTokeniser::text()
 {
     MarkupToken token;
@@ -139,13 +230,18 @@ MarkupToken MarkupTokeniser::text()
     token.span.begin = m_in.position();
     for (int byte; (byte = m_in.peek()) != End && isSpace(byte);)
         m_in.advance(1);
-    const int first = m_in.peek();
-    if (first == End || (first == '<' && startsMarkup())) {
+    token.anyCharacter = m_in.position() > token.span.begin;
+    if (atTextEnd()) {
         token.span.end = m_in.position();
         return token;
     }
     token.firstNonSpace = m_in.position();
-    m_in.advance(1); // a '<' that opens nothing is a character too
+    while (!atTextEnd()) {
+        const bool other = noteCharacter(token, m_in.peek());
+        m_in.advance(1); // a '<' that opens nothing is a character too
+        if (other)
+            break;
+    }
     while (m_in.skipTo("<") && !startsMarkup())
         m_in.advance(1);
     token.span.end = m_in.position();
@@ -163,14 +259,15 @@ MarkupToken MarkupTokeniser::markup()
         token.open = !comment();
     } else if (next == '!' && m_in.lookingAt("<!doctype")) {
         token.kind = MarkupToken::Kind::Doctype;
-        token.open = !skipPast('>');
+        m_in.advance(9);
+        doctype(token);
     } else if (next == '!' && m_cdataAllowed && m_in.lookingAt("<![cdata[") &&
                m_in.peek(3) == 'C' && m_in.peek(4) == 'D' && m_in.peek(5) == 'A' &&
                m_in.peek(6) == 'T' && m_in.peek(7) == 'A') {
         token.kind = MarkupToken::Kind::Text;
         token.firstNonSpace = token.span.begin;
         m_in.advance(9);
-        cdataSection();
+        cdataSection(token);
     } else if (isAsciiLetter(next) || (next == '/' && isAsciiLetter(m_in.peek(2)))) {
         const bool end = next == '/';
         m_in.advance(end ? 2 : 1);
@@ -231,10 +328,32 @@ bool MarkupTokeniser::skipPast(char byte)
     return true;
 }
 
-void MarkupTokeniser::cdataSection()
+void MarkupTokeniser::doctype(MarkupToken &token)
 {
+    DoctypeQuirks quirks;
+    for (int byte; (byte = m_in.peek()) != '>'; m_in.advance(1)) {
+        if (byte == End) {
+            token.open = true;
+            token.quirks = quirks.quirks(true);
+            return;
+        }
+        quirks.feed(char(byte));
+    }
+    m_in.advance(1);
+    token.quirks = quirks.quirks(false);
+}
+
+void MarkupTokeniser::cdataSection(MarkupToken &token)
+{
+    const auto atEnd = [this] {
+        return m_in.peek() == ']' && m_in.peek(1) == ']' && m_in.peek(2) == '>';
+    };
+    for (int byte; (byte = m_in.peek()) != End && !atEnd(); m_in.advance(1)) {
+        if (noteCharacter(token, byte))
+            break;
+    }
     while (m_in.skipTo("]")) {
-        if (m_in.peek(1) == ']' && m_in.peek(2) == '>') {
+        if (atEnd()) {
             m_in.advance(3);
             return;
         }
@@ -242,28 +361,27 @@ void MarkupTokeniser::cdataSection()
     }
 }
 
-bool MarkupTokeniser::keepsDetail(qsizetype heldSoFar)
-{
-    return heldSoFar < PartialBytes || m_in.position() < m_detailUntil;
-}
-
-// Appends a name's or value's byte; a NUL stands for the replacement character.
-void MarkupTokeniser::append(QByteArray &into, int byte)
-{
-    if (!keepsDetail(into.size()))
-        return;
-    if (byte == 0)
-        into.append("\xEF\xBF\xBD");
-    else
-        into.append(char(byte));
-}
-
+// The first bytes of a longer name are kept in every reading, the rest told by its hash, so that
+// every reading tells the same names apart.
 QByteArray MarkupTokeniser::tagName()
 {
-    QByteArray name;
-    for (int byte; (byte = m_in.peek()) != End && !endsTagName(byte); m_in.advance(1))
-        append(name, toAsciiLower(byte));
-    return shared(name);
+    m_name.truncate(0); // read into the same room each time, copied once when done
+    ByteHash rest;
+    bool longer = false;
+    for (int byte; (byte = m_in.peek()) != End && !endsTagName(byte); m_in.advance(1)) {
+        if (m_name.size() < PartialBytes) {
+            appendCharacter(m_name, toAsciiLower(byte));
+        } else {
+            rest.add(toAsciiLower(byte));
+            longer = true;
+        }
+    }
+    if (longer)
+        m_name += '\0' + QByteArray(reinterpret_cast<const char *>(&rest.value), sizeof rest.value);
+    // A name that is not common shares the room it was read into: the token is let go before
+    // the next name is read, so the room is used again without a copy.
+    const QByteArray *common = commonName(m_name);
+    return common ? *common : m_name;
 }
 
 bool MarkupTokeniser::tagRest(MarkupToken *tag)
@@ -279,10 +397,19 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
         AfterQuotedValue,
         SelfClosing,
     } state = State::BeforeName;
-    AttributeList attributes(tag ? &tag->attributes : nullptr);
-    const auto room = [&] {
-        return !tag || tag->attributes.size() < PartialAttributes ||
-               m_in.position() < m_detailUntil;
+    AttributeFactsReader facts;
+    const bool factsWanted = tag && AttributeFactsReader::wanted(tag->name);
+    AttributeList attributes(tag ? &tag->attributes : nullptr, factsWanted ? &facts : nullptr);
+    // Attributes are kept up to the detail offset; past it, what no fact needs is skipped.
+    const auto room = [&] { return tag && m_in.position() < m_detailUntil; };
+    // Past the tag's '>', whose place decides whether the last attribute is kept.
+    const auto tagEnds = [&] {
+        const bool keep = room();
+        m_in.advance(1);
+        attributes.finish(keep);
+        if (tag)
+            tag->facts = facts.facts();
+        return true;
     };
     char quote = 0;
     for (int byte; (byte = m_in.peek()) != End;) {
@@ -295,7 +422,7 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
             }
             if (!space) {
                 attributes.start(m_in.position(), room());
-                append(attributes.name(), toAsciiLower(byte)); // even '=' starts a name here
+                attributes.nameByte(toAsciiLower(byte), room()); // even '=' starts a name here
                 state = State::Name;
             }
             break;
@@ -307,7 +434,7 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
             if (byte == '=') {
                 state = State::BeforeValue;
             } else {
-                append(attributes.name(), toAsciiLower(byte));
+                attributes.nameByte(toAsciiLower(byte), room());
             }
             break;
         case State::AfterName:
@@ -316,9 +443,7 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
             } else if (byte == '=') {
                 state = State::BeforeValue;
             } else if (byte == '>') {
-                m_in.advance(1);
-                attributes.finish(room());
-                return true;
+                return tagEnds();
             } else if (!space) {
                 state = State::Name;
                 attributes.start(m_in.position(), room());
@@ -330,26 +455,32 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
                 quote = char(byte);
                 state = State::QuotedValue;
             } else if (byte == '>') {
-                m_in.advance(1);
-                attributes.finish(room());
-                return true;
+                return tagEnds();
             } else if (!space) {
                 state = State::UnquotedValue;
                 continue;
             }
             break;
         case State::QuotedValue:
-            if (byte == quote)
+            if (byte == quote) {
                 state = State::AfterQuotedValue;
-            else
-                append(attributes.value(), byte);
+            } else if (!room() && !factsWanted) {
+                m_in.skipTo(QByteArrayView(&quote, 1));
+                continue;
+            } else {
+                attributes.valueByte(char(byte), room());
+            }
             break;
         case State::UnquotedValue:
             if (space || byte == '>') {
                 state = byte == '>' ? State::AfterName : State::BeforeName;
                 continue;
             }
-            append(attributes.value(), byte);
+            if (!room() && !factsWanted) {
+                m_in.skipTo("\t\n\f\r >");
+                continue;
+            }
+            attributes.valueByte(char(byte), room());
             break;
         case State::AfterQuotedValue:
         case State::SelfClosing:
@@ -360,9 +491,7 @@ bool MarkupTokeniser::tagRest(MarkupToken *tag)
                 break;
             }
             if (byte == '>') {
-                m_in.advance(1);
-                attributes.finish(room());
-                return true;
+                return tagEnds();
             }
             state = State::BeforeName;
             continue;

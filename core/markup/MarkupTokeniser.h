@@ -46,8 +46,8 @@ public:
     // `<![CDATA[` opens a CDATA section only while the current node is foreign content.
     void setCdataAllowed(bool allowed) { m_cdataAllowed = allowed; }
 
-    // From `offset` on, names and values are kept only in part and a tag keeps only its first
-    // attributes: enough to tell tags apart, while a tag of any size takes little memory.
+    // From `offset` on, a start tag keeps no attributes (but their AttributeFacts): a tag of any
+    // size then takes little memory.
     void keepDetailUntil(qint64 offset) { m_detailUntil = offset; }
 
     // True when a read failed (errno set); the bytes before it were read as the whole page.
@@ -59,7 +59,14 @@ private:
     MarkupToken markup();
     bool comment();           // false when the page ends in it
     bool skipPast(char byte); // false when the page ends first
-    void cdataSection();
+    // After "<!DOCTYPE", up to and past its '>': whether it sets quirks mode.
+    void doctype(MarkupToken &token);
+    void cdataSection(MarkupToken &token);
+    // At the end of a text: the page's end or a '<' that opens a token.
+    bool atTextEnd();
+    // Notes what kind of character `byte` is in a text: true once it is one other than NUL
+    // and white space, after which the rest needs no look.
+    static bool noteCharacter(MarkupToken &text, int byte);
     // The tag's name, from its first letter up to white space, '/' or '>'.
     QByteArray tagName();
     // The standard's attribute states, up to and past the tag's '>'; false at the page's end.
@@ -70,10 +77,9 @@ private:
     ElementTextEnd scriptData();
     // Past the end tag whose name was read, from its attributes on.
     ElementTextEnd endTagAt(qint64 contentEnd);
-    bool keepsDetail(qsizetype heldSoFar);
-    void append(QByteArray &into, int byte);
 
     ByteCursor m_in;
+    QByteArray m_name; // the tag name being read
     bool m_cdataAllowed = false;
     qint64 m_detailUntil = std::numeric_limits<qint64>::max();
 };

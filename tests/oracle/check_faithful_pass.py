@@ -87,6 +87,20 @@ def reading(page):
     }
 
 
+# Pages whose document mode turns on what stands in front of the html element: a document type
+# after any other token is ignored, and the page stays in quirks mode; one after comments and
+# white space, or one that names an old public identifier, decides it.
+DOCUMENT_MODE_PAGES = [
+    b"</p>\n<!DOCTYPE html>\n<html><head><title>T</title></head><body><p>b</p></body></html>\n",
+    b"</div><!DOCTYPE html><title>T</title><p>b",
+    b"<p></p><!DOCTYPE html><html><head></head><body>b",
+    b"<!-- c -->\n<!DOCTYPE html><html><head><title>T</title></head><body>b",
+    b'<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN"><title>T</title><body>b',
+    b'</p><!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Strict//EN" '
+    b'"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd"><html><head></head><body>b',
+]
+
+
 def generated_pages(count):
     """The head layout oracle's generated heads, each followed by a short body."""
     for head in generated_heads(count):
@@ -100,6 +114,9 @@ def main():
         for name in sorted(os.listdir(pages_folder)):
             if name.endswith(".html"):
                 shutil.copyfile(os.path.join(pages_folder, name), os.path.join(folder, name))
+        for number, page in enumerate(DOCUMENT_MODE_PAGES):
+            with open(os.path.join(folder, f"document-mode-{number}.html"), "wb") as file:
+                file.write(page)
         for number, page in enumerate(generated_pages(600)):
             with open(os.path.join(folder, f"generated-{number}.html"), "wb") as file:
                 file.write(page)

@@ -120,31 +120,37 @@ def check(page, layout):
     return failures
 
 
-def main():
-    dump, pages_folder = sys.argv[1:3]
+def dumped_layouts(dump, pages_folder, heads):
+    """Each fixture page of the folder and each generated head, with the head layout the dump
+    gives it: (name, page, layout), in that order."""
     with tempfile.TemporaryDirectory() as folder:
         paths = [os.path.join(pages_folder, name) for name in sorted(os.listdir(pages_folder))
                  if name.endswith(".html")]
-        for number, head in enumerate(generated_heads(400)):
+        for number, head in enumerate(heads):
             path = os.path.join(folder, f"generated-{number}.html")
             with open(path, "wb") as file:
                 file.write(head)
             paths.append(path)
         output = subprocess.run([dump, *paths], check=True, capture_output=True).stdout
-        failed = 0
         for path, line in zip(paths, output.decode().splitlines()):
-            layout = json.loads(line)
             with open(path, "rb") as file:
-                page = file.read()
-            failures = check(page, layout) if layout["complete"] else ["not complete"]
-            if failures:
-                failed += 1
-                print(f"{os.path.basename(path)}: {page!r}")
-                for failure in failures:
-                    print("   ", failure)
-        compared = sum(1 for path in paths if b"<template" not in open(path, "rb").read().lower())
-        print(f"{len(paths)} pages ({compared} compared with html5lib), {failed} failed")
-        return 1 if failed else 0
+                yield os.path.basename(path), file.read(), json.loads(line)
+
+
+def main():
+    dump, pages_folder = sys.argv[1:3]
+    pages = failed = compared = 0
+    for name, page, layout in dumped_layouts(dump, pages_folder, generated_heads(400)):
+        pages += 1
+        compared += b"<template" not in page.lower()
+        failures = check(page, layout) if layout["complete"] else ["not complete"]
+        if failures:
+            failed += 1
+            print(f"{name}: {page!r}")
+            for failure in failures:
+                print("   ", failure)
+    print(f"{pages} pages ({compared} compared with html5lib), {failed} failed")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -186,8 +186,10 @@ private slots:
     void propertiesHold_data();
     void propertiesHold();
     void pastTheLimitTheCutIsStillFound();
-    void deepNestingInATemplateIsCappedAndEnds_data();
-    void deepNestingInATemplateIsCappedAndEnds();
+    void aTableClosesAParagraphOutsideQuirksMode_data();
+    void aTableClosesAParagraphOutsideQuirksMode();
+    void deepNestingInATemplateIsReadWhole_data();
+    void deepNestingInATemplateIsReadWhole();
     void readFailureIsReported();
 };
 
@@ -255,6 +257,12 @@ void TestHeadLayout::partsAndCut_data()
         << QByteArray("<!--><!---><!-- a --!><!-- b --!-->x") << QByteArray("x")
         << QStringList{"comment/doc <!-->", "comment/doc <!--->", "comment/doc <!-- a --!>",
                        "comment/doc <!-- b --!-->"};
+    QTest::newRow("DOCTYPE after a stray end tag is dropped")
+        << QByteArray("</p>\n<!DOCTYPE html><html><head><title>T</title></head><body>")
+        << QByteArray("<body>")
+        << QStringList{"ignored/doc </p>", "space/doc \\n",    "ignored/doc <!DOCTYPE html>",
+                       "html/doc <html>",  "head/head <head>", "element/head <title>T</title>",
+                       "head/head </head>"};
     QTest::newRow("DOCTYPE after the first tag is dropped")
         << QByteArray("<html><!DOCTYPE html><head>") << QByteArray()
         << QStringList{"html/doc <html>", "ignored/before <!DOCTYPE html>", "head/head <head>"};
@@ -324,6 +332,58 @@ void TestHeadLayout::partsAndCut_data()
                        "element/head <meta>"};
     QTest::newRow("template unclosed") << QByteArray("<template><div>x<body>") << QByteArray()
                                        << QStringList{"element/head <template><div>x<body>"};
+    QTest::newRow("template: a style in a column group is ignored")
+        << QByteArray("<head><template><col><style></template><title>T</title></head><body>x")
+        << QByteArray("<body>x")
+        << QStringList{"head/head <head>", "element/head <template><col><style></template>",
+                       "element/head <title>T</title>", "head/head </head>"};
+    QTest::newRow("template: table parts at an integration point are ignored")
+        << QByteArray("<head><template><svg><desc><tbody></desc><style></template><title>T</title>"
+                      "</head><body>x")
+        << QByteArray("<body>x")
+        << QStringList{"head/head <head>",
+                       "element/head <template><svg><desc><tbody></desc><style></template>",
+                       "element/head <title>T</title>", "head/head </head>"};
+    const QByteArray deepDivs = QByteArray("<div>").repeated(300);
+    QTest::newRow("template: svg under 300 divs still holds no raw text")
+        << "<head><template>" + deepDivs + "<svg><style></template><title>T</title></head><body>x"
+        << QByteArray("<body>x")
+        << QStringList{"head/head <head>",
+                       "element/head <template>" + deepDivs + "<svg><style></template>",
+                       "element/head <title>T</title>", "head/head </head>"};
+    QTest::newRow("template: font's colour past sixteen attributes leaves svg")
+        << QByteArray(
+               "<head><template><svg><font a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 a10 a11 a12 a13 a14 "
+               "a15 color=red><![CDATA[ > </template><!-- ]]> -->x")
+        << QByteArray("x")
+        << QStringList{
+               "head/head <head>",
+               "element/head <template><svg><font a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 a10 a11 a12 "
+               "a13 a14 a15 color=red><![CDATA[ > </template>",
+               "comment/head <!-- ]]> -->"};
+    QTest::newRow("template: annotation-xml's encoding past sixteen attributes holds HTML")
+        << QByteArray("<head><template><math><annotation-xml a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 a10 a11 "
+                      "a12 a13 a14 a15 encoding=Text/HTML><style></template><p>x</style></template>"
+                      "<title>T</title></head><body>")
+        << QByteArray("<body>")
+        << QStringList{"head/head <head>",
+                       "element/head <template><math><annotation-xml a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 "
+                       "a10 a11 a12 a13 a14 a15 encoding=Text/HTML><style></template><p>x</style>"
+                       "</template>",
+                       "element/head <title>T</title>", "head/head </head>"};
+    QTest::newRow("template: a CDATA section in svg hides '>' and </template>")
+        << QByteArray("<template><svg><![CDATA[a>b</template>]]></svg></template><meta>x")
+        << QByteArray("x")
+        << QStringList{"element/head <template><svg><![CDATA[a>b</template>]]></svg></template>",
+                       "element/head <meta>"};
+    QTest::newRow("template: </p> breaks out of svg")
+        << QByteArray("<template><svg></p><![CDATA[ > </template> ]]></template><meta>x")
+        << QByteArray("]]></template><meta>x")
+        << QStringList{"element/head <template><svg></p><![CDATA[ > </template>", "space/head  "};
+    QTest::newRow("template: CDATA in HTML content is a comment up to the first '>'")
+        << QByteArray("<template><![CDATA[ a > </template> ]]></template><meta>x")
+        << QByteArray("]]></template><meta>x")
+        << QStringList{"element/head <template><![CDATA[ a > </template>", "space/head  "};
     QTest::newRow("body inside comment, script, style, title, attribute")
         << QByteArray("<head><!--<body>--><script>var b='<body>'</script><style>/*<body>*/"
                       "</style><title><body></title><meta content=\"<body>\"></head><body>")
@@ -409,6 +469,7 @@ void TestHeadLayout::partsAndCut()
     QCOMPARE(describe(page, layout), parts);
     QCOMPARE(page.mid(layout.cut), fromCut);
     checkTiling(layout);
+    QCOMPARE(findHeadEnd(readerOf(page)), std::optional<qint64>(layout.cut));
 }
 
 void TestHeadLayout::attributesAsTheTokeniserKeepsThem()
@@ -486,7 +547,61 @@ void TestHeadLayout::pastTheLimitTheCutIsStillFound()
     checkTiling(limited);
 }
 
-void TestHeadLayout::deepNestingInATemplateIsCappedAndEnds_data()
+void TestHeadLayout::aTableClosesAParagraphOutsideQuirksMode_data()
+{
+    QTest::addColumn<QByteArray>("doctype");
+    QTest::addColumn<QByteArray>("fromCut");
+    // Closed, the paragraph lets </desc> close desc, and the svg allows the CDATA section that
+    // hides the first </template>; left open in quirks mode, it keeps </desc> from closing.
+    const QByteArray standards = "x";
+    const QByteArray quirks = "<p>y ]]></template><meta>x";
+    QTest::newRow("HTML5") << QByteArray("<!DOCTYPE html>") << standards;
+    QTest::newRow("in any case, after a comment")
+        << QByteArray("<!-- c --><!doctype HTML>") << standards;
+    QTest::newRow("no white space before the name") << QByteArray("<!DOCTYPEhtml>") << standards;
+    QTest::newRow("legacy-compat")
+        << QByteArray("<!DOCTYPE html SYSTEM \"about:legacy-compat\">") << standards;
+    QTest::newRow("HTML 4.01 Transitional with its system identifier (limited quirks)")
+        << QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                      "\"http://www.w3.org/TR/html4/loose.dtd\">")
+        << standards;
+    QTest::newRow("any identifiers, single-quoted")
+        << QByteArray("<!DOCTYPE html PUBLIC 'x' 'y'>") << standards;
+    QTest::newRow("text after the system identifier")
+        << QByteArray("<!DOCTYPE html SYSTEM \"x\" junk>") << standards;
+    QTest::newRow("none") << QByteArray() << quirks;
+    QTest::newRow("after a stray end tag") << QByteArray("</p><!DOCTYPE html>") << quirks;
+    QTest::newRow("HTML 4.01 Transitional alone")
+        << QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">")
+        << quirks;
+    QTest::newRow("HTML 2.0, a public identifier that starts the list's")
+        << QByteArray("<!DOCTYPE html PUBLIC \"-//IETF//DTD HTML 2.0//EN\">") << quirks;
+    QTest::newRow("the public identifier HTML, in any case")
+        << QByteArray("<!DOCTYPE html PUBLIC \"html\">") << quirks;
+    QTest::newRow("IBM's system identifier")
+        << QByteArray("<!DOCTYPE html SYSTEM "
+                      "\"http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd\">")
+        << quirks;
+    QTest::newRow("another name") << QByteArray("<!DOCTYPE svg>") << quirks;
+    QTest::newRow("a NUL in the name") << QByteArray("<!DOCTYPE h\0tml>", 16) << quirks;
+    QTest::newRow("no name") << QByteArray("<!DOCTYPE>") << quirks;
+    QTest::newRow("a keyword without an identifier")
+        << QByteArray("<!DOCTYPE html PUBLIC>") << quirks;
+    QTest::newRow("a word that is no keyword") << QByteArray("<!DOCTYPE html x>") << quirks;
+}
+
+void TestHeadLayout::aTableClosesAParagraphOutsideQuirksMode()
+{
+    QFETCH(QByteArray, doctype);
+    QFETCH(QByteArray, fromCut);
+    const QByteArray page = doctype + "<template><svg><desc><p><table></table></desc>"
+                                      "<![CDATA[ > </template><p>y ]]></template><meta>x";
+    const HeadLayout layout = readHeadLayout(readerOf(page));
+    QCOMPARE(page.mid(layout.cut), fromCut);
+    QCOMPARE(findHeadEnd(readerOf(page)), std::optional<qint64>(layout.cut));
+}
+
+void TestHeadLayout::deepNestingInATemplateIsReadWhole_data()
 {
     QTest::addColumn<QByteArray>("open");
     QTest::addColumn<QByteArray>("close");
@@ -495,15 +610,19 @@ void TestHeadLayout::deepNestingInATemplateIsCappedAndEnds_data()
     QTest::newRow("template") << QByteArray("<template>") << QByteArray("</template>");
 }
 
-void TestHeadLayout::deepNestingInATemplateIsCappedAndEnds()
+// No depth limit changes where a template ends: every level is followed.
+void TestHeadLayout::deepNestingInATemplateIsReadWhole()
 {
     QFETCH(QByteArray, open);
     QFETCH(QByteArray, close);
-    const QByteArray nested = open.repeated(1000) + close.repeated(1000);
-    const QByteArray page = "<template>" + nested + "</template><meta><body>";
+    const QByteArray element =
+        "<template>" + open.repeated(5000) + close.repeated(5000) + "</template>";
+    const QByteArray page = element + "<meta><body>";
     const HeadLayout layout = readHeadLayout(readerOf(page));
-    QCOMPARE(layout.outcome, HeadLayout::Outcome::TooLarge);
+    QCOMPARE(layout.outcome, HeadLayout::Outcome::Complete);
     QCOMPARE(page.mid(layout.cut), QByteArray("<body>"));
+    QCOMPARE(layout.items.size(), 2);
+    QCOMPARE(layout.items[0].span.end, element.size());
     QCOMPARE(findHeadEnd(readerOf(page)), std::optional<qint64>(layout.cut));
 }
 

@@ -41,6 +41,8 @@ private slots:
     void headAtTheLimit();
     void openConstructStopsAtTheLimit_data();
     void openConstructStopsAtTheLimit();
+    void templateEndsWhereABrowserEndsIt_data();
+    void templateEndsWhereABrowserEndsIt();
 };
 
 void TestExistingHead::sortsHead_data()
@@ -379,6 +381,33 @@ void TestExistingHead::openConstructStopsAtTheLimit()
     QVERIFY(head.tooLarge);
     QVERIFY(!head.readToItsEnd);
     QVERIFY2(furthest <= 4096 + HeadLookAhead, qPrintable(QString::number(furthest)));
+}
+
+// A template ends where a browser ends it, so a page whose body lies past the limit has a head of
+// its real size: read and kept, never replaced whole with the body.
+void TestExistingHead::templateEndsWhereABrowserEndsIt_data()
+{
+    QTest::addColumn<QByteArray>("head");
+
+    QTest::newRow("a style in a column group")
+        << QByteArray("<head><template><col><style></template><title>T</title></head>");
+    QTest::newRow("a table part at an integration point")
+        << QByteArray("<head><template><svg><desc><tbody></desc><style></template></head>");
+    QTest::newRow("svg under 300 divs") << "<head><template>" + QByteArray("<div>").repeated(300) +
+                                               "<svg><style></template></head>";
+}
+
+void TestExistingHead::templateEndsWhereABrowserEndsIt()
+{
+    QFETCH(QByteArray, head);
+
+    const QByteArray page = head + "<body>" + QByteArray(8192, 'x');
+    for (const HeadReading reading : {HeadReading::UpToTheLimit, HeadReading::ToItsEnd}) {
+        const ExistingHead read = readExistingHead(readerOf(page), reading, 4096);
+        QVERIFY(!read.tooLarge);
+        QCOMPARE(read.size, head.size());
+        QCOMPARE(read.kept.size(), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExistingHead)

@@ -334,6 +334,16 @@ void TestFaithfulPass::writesWhatTheBrowserRead_data()
         << crlf("<HTML>\n<HEAD>\n" + windows1251Lines +
                 "<TITLE>T</TITLE>\n<template><body><div>x</div></body></template>\n</HEAD>\n"
                 "<body>y");
+    QTest::newRow("a style in a template's column group is no text: the body after it kept")
+        << QByteArray("<html><head><template><col><style></template><title>T</title></head>"
+                      "<body>b</body></html>")
+        << crlf("<HTML>\n<HEAD>\n" + windows1251Lines +
+                "<TITLE>T</TITLE>\n<template><col><style></template>\n</HEAD>\n"
+                "<body>b</body></html>");
+    QTest::newRow("a DOCTYPE after a stray end tag is ignored: the page stays in quirks mode")
+        << QByteArray("</p>\n<!DOCTYPE html>\n<html><head><title>T</title></head><body>b</body>")
+        << crlf("<HTML>\n<HEAD>\n" + windows1251Lines +
+                "<TITLE>T</TITLE>\n</HEAD>\n<body>b</body>");
 }
 
 void TestFaithfulPass::writesWhatTheBrowserRead()
