@@ -62,6 +62,12 @@ TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidge
     FormCreate();
 }
 
+TForm1::~TForm1()
+{
+    delete m_readJob;
+    delete m_applyJob;
+}
+
 void TForm1::showStep(Step step)
 {
     createLaterSteps();

@@ -44,6 +44,8 @@ class TForm1 : public QWidget
 
 public:
     TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidget *parent = nullptr);
+    // Waits for the page being read or written before the state its work uses goes.
+    ~TForm1() override;
 
     // The window's size as designed: its smallest, and its first.
     static constexpr QSize DesignSize{537, 242};
@@ -181,7 +183,7 @@ private:
     // The page and its draft as Done read them: what Apply writes, and how.
     tovrell::PagePreview m_preview;
 
-    QList<QWidget *> m_panels; // Panel1, then Panel2 .. Panel11 once built
+    QList<QWidget *> m_panels; // Panel1, then Panel2 .. Panel11 and the remaining pages' step
 
     QLineEdit *LabeledEdit1 = nullptr;
     QToolButton *SpeedButton1 = nullptr;

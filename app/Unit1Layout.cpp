@@ -438,9 +438,9 @@ void TForm1::createFinalSteps()
     BitBtn21 = makeBitBtn(step11, ControlName::BitBtn21, QStringLiteral("Всё"),
                           QStringLiteral("tick"), QRect(QPoint(231, 208), StepButtonSize));
     BitBtn21->hide();
-    // Beside Finish once the page is written, in the place of Back.
+    // Right of Finish once the page is written, where Back and Apply were.
     m_undoButton = makeBitBtn(step11, ControlName::UndoButton, QStringLiteral("Отменить запись"),
-                              QStringLiteral("arrow-left"), BitBtn20->geometry());
+                              QStringLiteral("arrow-left"), QRect(311, 208, 130, 25));
     m_undoButton->hide();
 
     m_remaining = new RemainingPagesStep(this, DesignSize, m_dialogs, m_errors);

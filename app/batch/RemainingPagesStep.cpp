@@ -58,7 +58,7 @@ RemainingPagesStep::RemainingPagesStep(QWidget *window, QSize designSize, UserDi
 
 RemainingPagesStep::~RemainingPagesStep()
 {
-    finishNow();
+    delete m_job;
 }
 
 void RemainingPagesStep::buildControls(QSize designSize)

@@ -34,6 +34,7 @@ class RemainingPagesStep : public QWidget
 public:
     RemainingPagesStep(QWidget *window, QSize designSize, UserDialogs &dialogs,
                        const StandardErrorHandler &errors);
+    // Waits for the page being read or written; its outcome is dropped.
     ~RemainingPagesStep() override;
 
     // Anchors the step's controls to the window's edges as it grows (the step itself is anchored

@@ -105,6 +105,9 @@ void TestPreviewAndApply::pageViewTakesTabAfterApply()
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(ControlName::BitBtn21));
 
+    // Finish, then Undo beside it, then the page.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(ControlName::UndoButton));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(ControlName::PageView));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -815,6 +818,7 @@ void TestPreviewAndApply::interruptedWriteOfferedBeforeApply()
     QCOMPARE(readFile(page), StandardHead + (restore ? FixtureKept : mixedKept));
     QVERIFY(m_dialogs->errors.isEmpty());
     QCOMPARE(m_dialogs->messages.size(), restore ? 0 : 1);
+    click(ControlName::BitBtn21); // Finish lets go of the copy Undo would have used
     const QStringList backups =
         QDir(tovrell::SafeFileWriter::defaultBackupFolder()).entryList(QDir::Files);
     QCOMPARE(backups.size(), restore ? 0 : 2); // kept, with its ticket, until put back

@@ -12,6 +12,7 @@
 #include "safewrite/SafeFileWriter.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
