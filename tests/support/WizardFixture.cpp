@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
@@ -27,11 +26,6 @@ QByteArray largeBody(qsizetype size)
 {
     const QByteArray line = "<p>\xD1\xF2\xF0\xEE\xEA\xE0 of a large page</p>\r\n";
     return "<body>\r\n" + line.repeated(size / line.size());
-}
-
-void WizardFixture::prepareSuite()
-{
-    QStandardPaths::setTestModeEnabled(true); // backups go to a test cache folder
 }
 
 void WizardFixture::setUp()
