@@ -9,7 +9,8 @@ packages=(
     cmake g++ make pkg-config
     libxxhash-dev # the checksum that tells a damaged backup or a changed page
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
-    fonts-liberation fonts-dejavu-core # Arial-compatible metrics, Cyrillic glyphs
+    fonts-liberation   # Arial-compatible metrics
+    fonts-dejavu-core  # Cyrillic glyphs, and DejaVu Sans Mono: the preview's fixed-pitch font
 )
 if [[ $group == all ]]; then
     packages+=(
