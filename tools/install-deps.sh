@@ -20,6 +20,7 @@ if [[ $group == all ]]; then
         acl attr # setfacl/getfacl and setfattr/getfattr: the tests check lists and attributes
         libxcb1-dev # the start-up benchmark watches windows appear in a real X server
         clang libclang-rt-14-dev # the sanitizer build and libFuzzer
+        lld # links the test programs in a third of the time the default linker takes
         python3-html5lib # a browser's reading of a page, scripts on: the oracle for where the head ends
     )
 fi
