@@ -55,6 +55,7 @@ inline const QString Label22 = QStringLiteral("Label22");
 inline const QString Label23 = QStringLiteral("Label23");
 inline const QString Label24 = QStringLiteral("Label24");
 inline const QString Label25 = QStringLiteral("Label25");
+inline const QString ChangesArea = QStringLiteral("ChangesArea");
 inline const QString Label26 = QStringLiteral("Label26");
 inline const QString LabeledEdit1 = QStringLiteral("LabeledEdit1");
 inline const QString LabeledEdit2 = QStringLiteral("LabeledEdit2");

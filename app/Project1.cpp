@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Pictures.h"
 #include "QtUserDialogs.h"
+#include "ToolkitTranslations.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Version.h"
@@ -39,14 +40,15 @@ int main(int argc, char *argv[])
     TAboutBox AboutBox(dialogs); // no parent: centred on the screen
     Form1.setAboutBox(&AboutBox);
 
-    // Only once the first step is on screen, so that neither holds it back: the icon the frame
-    // and the task bar show, then the search for interrupted writes, whose questions stand in
-    // front of the window.
+    // Only once the first step is on screen, so that none holds it back: the icon the frame and
+    // the task bar show, Qt's own texts in Russian (the first step shows none), then the search
+    // for interrupted writes, whose questions stand in front of the window.
     QObject::connect(
         &Form1, &TForm1::firstStepShown, &Form1,
-        [&Form1] {
+        [&Form1, &application] {
             QApplication::setWindowIcon(
                 tovrell::gui::Pictures::windowIcon(QStringLiteral("torch")));
+            tovrell::gui::installToolkitTranslations(application);
             Form1.checkInterruptedWrites();
         },
         Qt::QueuedConnection);

@@ -12,6 +12,7 @@
 #include "controls/MemoText.h"
 #include "controls/StepInputGuard.h"
 #include "page/HeadChanges.h"
+#include "page/PageFormat.h"
 #include "pageview/PageView.h"
 #include "safewrite/SafeFileWriter.h"
 
@@ -30,6 +31,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <cerrno>
@@ -40,8 +42,11 @@ namespace {
 
 const QString NoTarget = QStringLiteral("none");
 const QSize DesignSize(537, 242);
-// The filter of the Open and Save dialogs alike: every file.
-const QString AllFiles = QStringLiteral("все файлы (*)");
+// The filters of the Open and Save dialogs, both every file, each named as the design names it.
+const QString OpenFilter = QStringLiteral("все-файлы (*)");
+const QString SaveFilter = QStringLiteral("все файлы (*)");
+// Create new shows the working step once the page's lock has kept it waiting this long.
+constexpr int WorkingNoticeDelay = 150;
 
 // True when the last element of the path (after its last separator) holds a ".", so that a
 // name ending in "." counts as having an extension and a dotted folder does not.
@@ -55,26 +60,20 @@ bool hasExtension(const QString &path)
     return path.indexOf(QLatin1Char('.'), elementStart) >= 0;
 }
 
-// Answers are kept in the program's own Windows-1251.
-QByteArray answer(const QString &text)
-{
-    return tovrell::TextEncoding::windows1251().encode(text);
-}
-
 QString fromAnswer(const QByteArray &bytes)
 {
     return tovrell::TextEncoding::windows1251().decode(bytes);
 }
 
-// Checks or unchecks one of a group's radio buttons: unchecked, the group may have no choice,
-// as at the start.
-void setChoice(QRadioButton *button, bool checked)
+// The choices a page leaves unsaid, as a browser and a search engine take them: index and
+// follow, caching allowed.
+tovrell::ShownAnswers withUnsaidChoices(tovrell::ShownAnswers answers)
 {
-    if (button->isChecked() == checked)
-        return;
-    button->setAutoExclusive(false);
-    button->setChecked(checked);
-    button->setAutoExclusive(true);
+    if (!answers.robots)
+        answers.robots = tovrell::RobotsChoice{};
+    if (!answers.cachingAllowed)
+        answers.cachingAllowed = true;
+    return answers;
 }
 
 } // namespace
@@ -101,6 +100,7 @@ TForm1::TForm1(UserDialogs &dialogs, const tovrell::AnswerFiles &answers, QWidge
         move(screen->geometry().center() - rect().center());
 
     createFirstStep();
+    m_row = std::make_unique<PageRow>(LabeledEdit1, Label26);
     m_readJob = new PageJob(this);
     m_readJob->setObjectName(ControlName::ReadJob);
     m_applyJob = new PageJob(this);
@@ -227,70 +227,9 @@ void TForm1::focusFirstControl(QWidget *panel)
         panel->setFocus(Qt::OtherFocusReason);
 }
 
-// The robots step's buttons and the choice each stands for.
-QList<std::pair<QRadioButton *, tovrell::RobotsChoice>> TForm1::robotsChoices() const
-{
-    return {{RadioButton1, {true, true}},
-            {RadioButton2, {true, false}},
-            {RadioButton4, {false, true}},
-            {RadioButton3, {false, false}}};
-}
-
-// Only the answer asked for is read: a memo may hold a million characters, and each step's Next
-// stores its own answer alone. A choice not yet made is missing.
-tovrell::PartialAnswers TForm1::answerOnStep(tovrell::Answer which)
-{
-    using tovrell::Answer;
-    const auto wanted = [which](Answer answer) { return answer == which; };
-    tovrell::PartialAnswers answers;
-    if (wanted(Answer::Title))
-        answers.title = answer(LabeledEdit2->text());
-    // A memo still being filled is filled to its end first.
-    if (wanted(Answer::Description)) {
-        Memo1->finishFill();
-        answers.description = answer(memoText(Memo1));
-    }
-    if (wanted(Answer::Keywords)) {
-        Memo2->finishFill();
-        answers.keywords = answer(memoText(Memo2));
-    }
-    for (const auto &[button, choice] : robotsChoices()) {
-        if (wanted(Answer::Robots) && button->isChecked())
-            answers.robots = choice;
-    }
-    if (wanted(Answer::AuthorReplyTo)) {
-        answers.author = answer(LabeledEdit3->text());
-        answers.email = answer(LabeledEdit4->text());
-    }
-    if (wanted(Answer::Refresh))
-        answers.refresh = answer(Edit1->text());
-    if (wanted(Answer::Caching) && (RadioButton5->isChecked() || RadioButton6->isChecked()))
-        answers.cachingAllowed = RadioButton5->isChecked();
-    return answers;
-}
-
-void TForm1::showAnswers(const tovrell::PartialAnswers &answers,
-                         const tovrell::TextEncoding &encoding)
-{
-    createLaterSteps();
-    const auto show = [&encoding](const std::optional<QByteArray> &text, auto *field) {
-        field->setText(text ? tovrell::shownAnswer(encoding.decode(*text)) : QString());
-    };
-    show(answers.title, LabeledEdit2);
-    show(answers.description, Memo1);
-    show(answers.keywords, Memo2);
-    show(answers.author, LabeledEdit3);
-    show(answers.email, LabeledEdit4);
-    show(answers.refresh, Edit1);
-    for (const auto &[button, choice] : robotsChoices())
-        setChoice(button, answers.robots == choice);
-    setChoice(RadioButton5, answers.cachingAllowed == true);
-    setChoice(RadioButton6, answers.cachingAllowed == false);
-}
-
 void TForm1::storeAnswer(tovrell::Answer which)
 {
-    m_answers.store(which, answerOnStep(which));
+    m_answers.store(which, m_steps->answerOn(which));
 }
 
 void TForm1::setPreviewFinished(bool finished)
@@ -344,6 +283,7 @@ void TForm1::LabeledEdit1Change()
 {
     TargetPath = LabeledEdit1->text();
     TargetKind = tovrell::PageKind::Existing;
+    m_row->fieldChanged();
 }
 
 // The folder of the path in the field, for the file dialogs to start in; empty when it names no
@@ -360,7 +300,9 @@ QString TForm1::folderOfField() const
 
 void TForm1::SpeedButton1Click()
 {
-    const QString chosen = m_dialogs.openFileName(this, AllFiles, folderOfField());
+    if (m_applyJob->isRunning())
+        return;
+    const QString chosen = m_dialogs.openFileName(this, OpenFilter, folderOfField());
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
         return;
     TargetPath = QDir::toNativeSeparators(chosen);
@@ -369,12 +311,13 @@ void TForm1::SpeedButton1Click()
 }
 
 // The file is made empty on the worker, under the page's lock, like every write of a page: a
-// copy of the program writing it meanwhile is waited for.
+// copy of the program writing it meanwhile is waited for, with step 1 still and, once the wait
+// is felt, the working step on screen.
 void TForm1::BitBtn1Click()
 {
-    if (m_applyJob->isRunning())
+    if (m_applyJob->isRunning() || m_readJob->isRunning())
         return;
-    const QString chosen = m_dialogs.saveFileName(this, AllFiles, folderOfField());
+    const QString chosen = m_dialogs.saveFileName(this, SaveFilter, folderOfField());
     if (chosen.isEmpty())
         return;
     QString path = QDir::toNativeSeparators(chosen);
@@ -388,14 +331,30 @@ void TForm1::BitBtn1Click()
             return;
     }
     TargetPath = path;
-    m_applyJob->start([path] { return tovrell::createEmptyPage(path); },
-                      [this, path](const tovrell::PageWriteResult &result) {
-                          if (!result.succeeded())
-                              throw tovrell::InOutError::fromErrno(result.errorNumber);
-                          LabeledEdit1->setText(path);
-                          // After the field, whose change sets Existing.
-                          TargetKind = tovrell::PageKind::New;
-                      });
+    m_panels[indexOf(Step::ChooseFile)]->setEnabled(false);
+    m_applyJob->start(
+        [path, wait = m_pageLockWait] { return tovrell::createEmptyPage(path, wait); },
+        [this, path](const tovrell::PageWriteResult &result) { pageCreated(path, result); });
+    QTimer::singleShot(WorkingNoticeDelay, this, [this] {
+        if (m_applyJob->isRunning() && m_step == Step::ChooseFile)
+            showStep(Step::Working);
+    });
+}
+
+void TForm1::pageCreated(const QString &path, const tovrell::PageWriteResult &result)
+{
+    m_panels[indexOf(Step::ChooseFile)]->setEnabled(true);
+    if (m_step != Step::ChooseFile)
+        showStep(Step::ChooseFile);
+    if (result.outcome == tovrell::PageWriteResult::Outcome::Busy) {
+        showWriteFailure(result);
+        return;
+    }
+    if (!result.succeeded())
+        throw tovrell::InOutError::fromErrno(result.errorNumber);
+    LabeledEdit1->setText(path);
+    // After the field, whose change sets Existing.
+    TargetKind = tovrell::PageKind::New;
 }
 
 // Only the head is read here, on the worker, in the encoding the head itself shows: a page of
@@ -405,7 +364,7 @@ void TForm1::BitBtn2Click()
     if (m_readJob->isRunning() || m_applyJob->isRunning())
         return;
     if (TargetPath == NoTarget || !QFileInfo(TargetPath).isFile()) {
-        refuse(QStringLiteral("Файл не выбран или отсутствует"));
+        refusePage(TargetPath, QStringLiteral("Файл не выбран или отсутствует"));
         return;
     }
     const QString path = TargetPath;
@@ -415,22 +374,47 @@ void TForm1::BitBtn2Click()
         [this](const tovrell::PageDescription &page) { pageChosen(page); });
 }
 
-// The steps show the chosen page: each answer it gives as the user would have typed it, and
-// nothing where it says nothing. A page with no head to read answers from (a new page, or one
-// with body text only) leaves the steps as the last pass left them; the same page, unchanged
-// since it was read, keeps what was typed for it since.
+// A page of the row that Next refuses is passed over, so that the others can still be taken:
+// the message names it, and step 1 goes on to the next.
+void TForm1::refusePage(const QString &path, const QString &why)
+{
+    if (!m_row->holdsCurrent() || path != m_row->current()) {
+        refuse(why);
+        return;
+    }
+    refuse(QStringLiteral("%1\n\nФайл %2 пропущен.").arg(why, QDir::toNativeSeparators(path)));
+    m_row->moveOn();
+}
+
 void TForm1::pageChosen(const tovrell::PageDescription &page)
 {
-    if (page.charset.wide) {
-        refuse(tovrell::wideEncodingMessage());
+    if (page.charset.unreadable) {
+        refusePage(page.path, tovrell::unreadableEncodingMessage(*page.charset.unreadable));
         return;
     }
     const bool sameAsRead =
         page.path == m_chosenPage.path && page.identity && page.identity == m_chosenPage.identity;
-    if (!sameAsRead && page.head.hasContent)
-        showAnswers(page.head.answers, page.charset.encoding);
+    if (!sameAsRead)
+        fillStepsFor(page);
     m_chosenPage = page;
+    m_rowPageChosen = page.path == m_row->current();
     goNext();
+}
+
+void TForm1::fillStepsFor(const tovrell::PageDescription &page)
+{
+    createLaterSteps();
+    const tovrell::ShownAnswers now = m_steps->shown();
+    const tovrell::ShownAnswers says =
+        AnswerSteps::asShown(page.head.answers, page.charset.encoding);
+    if (!m_chosenPage.path.isEmpty() && page.path == m_chosenPage.path) {
+        m_steps->show(tovrell::refreshedAnswers(now, m_filled, says, m_lastPass), now);
+    } else {
+        m_lastPass = now;
+        m_steps->show(tovrell::startingAnswers(says, m_lastPass), now);
+    }
+    m_pageSays = says;
+    m_filled = m_steps->shown();
 }
 
 void TForm1::refuse(const QString &message)
@@ -491,7 +475,7 @@ void TForm1::BitBtn8Click()
 
 void TForm1::BitBtn9Click()
 {
-    if (!answerOnStep(tovrell::Answer::Robots).robots) {
+    if (!m_steps->answerOn(tovrell::Answer::Robots).robots) {
         m_dialogs.showMessage(QStringLiteral("Не выбран ни один тип указаний для роботов"));
         return;
     }
@@ -528,7 +512,7 @@ void TForm1::BitBtn14Click()
 
 void TForm1::BitBtn15Click()
 {
-    if (!answerOnStep(tovrell::Answer::Caching).cachingAllowed) {
+    if (!m_steps->answerOn(tovrell::Answer::Caching).cachingAllowed) {
         m_dialogs.showMessage(QStringLiteral("Не выбран тип указаний браузеру"));
         return;
     }
@@ -542,9 +526,13 @@ void TForm1::BitBtn15Click()
 void TForm1::showChanges()
 {
     const tovrell::Answers answers = m_answers.load();
+    const tovrell::AnswerFlags carried =
+        tovrell::carriedAnswers(m_steps->shown(), m_pageSays, m_lastPass);
+    const tovrell::TextEncoding &encoding = m_chosenPage.charset.encoding;
     QStringList lines;
     for (const tovrell::HeadChange &change :
-         tovrell::headChanges(m_chosenPage.head, m_chosenPage.charset.encoding, answers))
+         tovrell::headChanges(m_chosenPage.head, encoding, answers,
+                              tovrell::headFormatOf(m_chosenPage, encoding), carried))
         lines << change.text();
     if (lines.isEmpty())
         lines << QStringLiteral("Ответы совпадают с тем, что уже сказано в странице.");
@@ -586,6 +574,22 @@ void TForm1::draftPreview()
 // not write itself: Apply keeps it, and nothing leaves the page without having been on screen.
 void TForm1::pageRead(tovrell::PagePreview preview)
 {
+    // Done read more of the page than step 1 (an undeclared page to its end), or the page
+    // changed since: it may show only now an encoding the wizard cannot read. The window goes
+    // back to the report step, the answers kept, and Back leads on to step 1 and another page.
+    if (const auto unreadable = preview.page.charset.unreadable) {
+        showStep(Step::Report);
+        refuse(tovrell::unreadableEncodingMessage(*unreadable));
+        return;
+    }
+    // The steps show what step 1 read: a page that says other answers now has changed since,
+    // or (its head alone read then) is in another encoding than its head showed.
+    const tovrell::PageDescription &page = preview.page;
+    if (page.path == m_chosenPage.path &&
+        AnswerSteps::asShown(page.head.answers, page.charset.encoding) != m_pageSays) {
+        answersReadAgain(std::move(preview.page));
+        return;
+    }
     m_preview = std::move(preview);
     if (m_preview.page.head.tooLarge)
         m_dialogs.showMessage(
@@ -597,6 +601,32 @@ void TForm1::pageRead(tovrell::PagePreview preview)
     Memo4->setText(m_preview.draft.preview);
     setPreviewFinished(false);
     goNext();
+}
+
+// The answers the user has not changed since step 1 come from the page as it now is; the ones
+// the user changed stay. A choice the page no longer makes, and the last pass did not make
+// either, is taken as the page now means it. A page changed on disk is said to have changed.
+void TForm1::answersReadAgain(tovrell::PageDescription page)
+{
+    if (page.identity != m_chosenPage.identity)
+        m_dialogs.showMessage(QStringLiteral("Файл %1 был изменён другой программой после того, "
+                                             "как мастер прочитал его на шаге 1. Ответы, которые "
+                                             "Вы не меняли, прочитаны из него заново.")
+                                  .arg(QDir::toNativeSeparators(page.path)));
+    const tovrell::ShownAnswers now = m_steps->shown();
+    m_pageSays = AnswerSteps::asShown(page.head.answers, page.charset.encoding);
+    m_steps->show(
+        withUnsaidChoices(tovrell::refreshedAnswers(now, m_filled, m_pageSays, m_lastPass)), now);
+    m_filled = m_steps->shown();
+    for (const tovrell::Answer answer :
+         {tovrell::Answer::Title, tovrell::Answer::Description, tovrell::Answer::Keywords,
+          tovrell::Answer::Robots, tovrell::Answer::AuthorReplyTo, tovrell::Answer::Refresh,
+          tovrell::Answer::Caching})
+        storeAnswer(answer);
+    m_chosenPage = page;
+    m_readJob->start([page = std::move(page),
+                      answers = m_answers.load()] { return tovrell::draftFor(page, answers); },
+                     [this](tovrell::PagePreview preview) { pageRead(std::move(preview)); });
 }
 
 void TForm1::BitBtn18Click()
@@ -673,7 +703,7 @@ void TForm1::showWriteFailure(const tovrell::PageWriteResult &result)
     switch (result.outcome) {
     case Outcome::Written:
         return;
-    case Outcome::WidePage:
+    case Outcome::UnreadablePage:
         refuse(result.message());
         return;
     case Outcome::WriteFailed:
@@ -684,8 +714,10 @@ void TForm1::showWriteFailure(const tovrell::PageWriteResult &result)
         m_dialogs.showMessage(result.backupMessage());
         return;
     case Outcome::Changed:
+    case Outcome::ChangedMidway:
     case Outcome::BackupDamaged:
     case Outcome::ChangedSinceWrite:
+    case Outcome::Unverifiable:
         m_dialogs.showMessage(result.message());
         return;
     case Outcome::CannotOpen:
@@ -714,11 +746,14 @@ void TForm1::offerInterruptedWrites(const QString &page, std::function<void()> t
     for (const tovrell::InterruptedWrite &write : found) {
         if (!page.isEmpty() && write.page != realPage)
             continue;
-        if (write.state == tovrell::InterruptedWrite::Backup::Damaged) {
-            tovrell::PageWriteResult damaged = tovrell::PageWriteResult::of(
-                tovrell::PageWriteResult::Outcome::BackupDamaged, write.page);
-            damaged.backupPath = write.backup;
-            m_dialogs.showMessage(damaged.message());
+        if (write.state != tovrell::InterruptedWrite::Backup::Whole) {
+            tovrell::PageWriteResult unusable = tovrell::PageWriteResult::of(
+                write.state == tovrell::InterruptedWrite::Backup::Damaged
+                    ? tovrell::PageWriteResult::Outcome::BackupDamaged
+                    : tovrell::PageWriteResult::Outcome::Unverifiable,
+                write.page);
+            unusable.backupPath = write.backup;
+            m_dialogs.showMessage(unusable.message());
             continue;
         }
         const QString question =
@@ -770,32 +805,27 @@ void TForm1::BitBtn20Click()
     goBack();
 }
 
-// Step 1 comes back on the next page given, ready for Next, or with an empty path field: the
-// reset forgets the page, and a path left in the field would be one that Next refuses.
+// Step 1 comes back on the row's next page once its current one is done, on the row's current
+// page after one typed by hand, or with an empty path field: the reset forgets the page, and a
+// path left in the field would be one that Next refuses. The pass ends: the next page's steps
+// start from this one's answers.
 void TForm1::BitBtn21Click()
 {
     goNext();
-    m_pages.advance();
     LabeledEdit1->clear();
     FormCreate();
-    showCurrentPage();
+    if (m_rowPageChosen)
+        m_row->moveOn();
+    else
+        m_row->showCurrent();
+    m_rowPageChosen = false;
+    m_chosenPage = tovrell::PageDescription();
     setPreviewFinished(false);
 }
 
 void TForm1::openPages(const QStringList &pages)
 {
-    m_pages = PageQueue(pages);
-    showCurrentPage();
-}
-
-void TForm1::showCurrentPage()
-{
-    if (!m_pages.current().isEmpty())
-        LabeledEdit1->setText(m_pages.current());
-    Label26->setText(
-        QStringLiteral("Страница %1 из %2").arg(m_pages.index() + 1).arg(m_pages.count()));
-    Label26->adjustSize();
-    Label26->setVisible(m_pages.count() > 1 && !m_pages.current().isEmpty());
+    m_row->open(pages);
 }
 
 } // namespace tovrell::gui

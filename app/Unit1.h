@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "PageQueue.h"
+#include "AnswerSteps.h"
+#include "PageRow.h"
 #include "StandardErrorHandler.h"
 #include "Steps.h"
 #include "answers/AnswerFiles.h"
 #include "controls/ControlAnchors.h"
 #include "page/ApplyHead.h"
 #include "page/PagePreview.h"
+#include "safewrite/SafeFileWriter.h"
 
 #include <QSet>
 #include <QWidget>
@@ -19,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QToolButton;
 
 namespace tovrell::gui {
@@ -45,6 +48,9 @@ public:
 
     // The About window that step 1's About button shows modally.
     void setAboutBox(QDialog *aboutBox) { m_aboutBox = aboutBox; }
+
+    // How long writing a page waits for another copy of the program writing it to finish.
+    void setPageLockWait(std::chrono::milliseconds wait) { m_pageLockWait = wait; }
 
     QString targetPath() const { return TargetPath; }
     tovrell::PageKind targetKind() const { return TargetKind; }
@@ -116,20 +122,15 @@ private:
     void goNext() { showStep(nextStep(m_step)); }
     void goBack() { showStep(previousStep(m_step)); }
     void focusFirstControl(QWidget *panel);
-    // Step 1 on the current page given (the path as if typed, and which of how many it is), or
-    // with an empty path once none is left.
-    void showCurrentPage();
+    // Step 1 refuses the page: the user is told why; a page of the row is passed over.
+    void refusePage(const QString &path, const QString &why);
 
-    // One answer as its step shows it, in the value's field for it: a choice not yet made is
-    // missing.
-    tovrell::PartialAnswers answerOnStep(tovrell::Answer which);
-    // Puts each answer given, as text in `encoding`, into its step; every other field is
-    // emptied and every other choice unmade.
-    void showAnswers(const tovrell::PartialAnswers &answers, const tovrell::TextEncoding &encoding);
+    // The steps take the chosen page's answers: each one it states, and for each one it is
+    // silent about the last pass's; the same page read again after a change keeps what the user
+    // changed since.
+    void fillStepsFor(const tovrell::PageDescription &page);
     // The report step's list of what Apply will change in the chosen page's head.
     void showChanges();
-    // The robots step's buttons, each with the choice it stands for.
-    QList<std::pair<QRadioButton *, tovrell::RobotsChoice>> robotsChoices() const;
     // Stores the visible step's answer, as its Next does.
     void storeAnswer(tovrell::Answer which);
 
@@ -141,8 +142,14 @@ private:
     void pageChosen(const tovrell::PageDescription &page);
     // Reads the page and drafts its head on the worker, the working step on screen.
     void draftPreview();
-    // Done's second half, once the page has been read: shows the drafted head.
+    // Done's second half, once the page has been read: shows the drafted head, or refuses a page
+    // in an encoding the wizard cannot read.
     void pageRead(tovrell::PagePreview preview);
+    // Done found the page saying other answers than step 1 read: takes the answers the user has
+    // not changed from the page again, saying so when it changed on disk, and drafts anew.
+    void answersReadAgain(tovrell::PageDescription page);
+    // Create new's second half, once the page has been made empty or that has failed.
+    void pageCreated(const QString &path, const tovrell::PageWriteResult &result);
     // Apply's second half, once the page has been written or the write has failed.
     void applyFinished(tovrell::PageWriteResult result);
     // Asks about each interrupted write of `page` (of every page when empty) and puts back those
@@ -169,11 +176,15 @@ private:
     QString TargetPath;
     tovrell::PageKind TargetKind = tovrell::PageKind::Existing;
     Step m_step = Step::ChooseFile;
-    PageQueue m_pages;
     ControlAnchors m_anchors;
     // The page step 1 last read, as it then was: its answers fill the steps once, and what Apply
-    // changes in its head is told against it.
+    // changes in its head is told against it. Forgotten when a pass ends.
     tovrell::PageDescription m_chosenPage;
+    // The steps' answers for this pass: as the last pass left them, what the page says, and as
+    // they were filled for the page, before the user changed anything.
+    tovrell::ShownAnswers m_lastPass;
+    tovrell::ShownAnswers m_pageSays;
+    tovrell::ShownAnswers m_filled;
     // The page and its draft as Done read them: what Apply writes, and how.
     tovrell::PagePreview m_preview;
 
@@ -190,7 +201,8 @@ private:
     QPushButton *BitBtn4 = nullptr;
     LongLineMemo *Memo1 = nullptr;
     QLabel *Label6 = nullptr;
-    QLabel *Label25 = nullptr; // the report step's list of changes
+    QLabel *Label25 = nullptr;                // the report step's list of changes
+    QScrollArea *m_changesArea = nullptr;     // which scrolls it
     QLabel *Label26 = nullptr; // step 1: which of the pages given is chosen
     QPushButton *BitBtn5 = nullptr;
     QPushButton *BitBtn6 = nullptr;
@@ -222,11 +234,15 @@ private:
     QPushButton *BitBtn19 = nullptr;
     QPushButton *BitBtn20 = nullptr;
     QPushButton *BitBtn21 = nullptr;
+    std::unique_ptr<PageRow> m_row;         // the pages the wizard was started on
+    std::unique_ptr<AnswerSteps> m_steps;   // steps 2 to 8 as answers
     PageView *m_pageView = nullptr;         // in Memo4's place once an existing page is written
     StepInputGuard *m_inputGuard = nullptr; // input meant for one step never acts on the next
     QSet<QString> m_restoredPages;          // put back in this round of offers
     PageJob *m_readJob = nullptr;           // reads the page while the window keeps answering
     PageJob *m_applyJob = nullptr;          // writes the page while the window keeps answering
+    bool m_rowPageChosen = false;           // the page of this pass is the row's current one
+    std::chrono::milliseconds m_pageLockWait = tovrell::DefaultLockWait;
 };
 
 } // namespace tovrell::gui

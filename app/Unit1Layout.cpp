@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace tovrell::gui {
@@ -169,7 +170,7 @@ void TForm1::anchorLaterSteps()
     for (QWidget *field : {LabeledEdit2, LabeledEdit3, LabeledEdit4})
         m_anchors.anchor(field, A::GrowsWide);
     for (QWidget *grows : {static_cast<QWidget *>(Memo1), static_cast<QWidget *>(Memo2),
-                           static_cast<QWidget *>(Label25), static_cast<QWidget *>(Memo4),
+                           static_cast<QWidget *>(m_changesArea), static_cast<QWidget *>(Memo4),
                            static_cast<QWidget *>(m_pageView)})
         m_anchors.anchor(grows, A::GrowsWide | A::GrowsTall);
     m_anchors.anchor(Label6, A::MovesDown);
@@ -184,6 +185,20 @@ void TForm1::createLaterSteps()
     createAnswerSteps();
     createFinalSteps();
     setTabOrders();
+    m_steps = std::make_unique<AnswerSteps>(AnswerSteps::Controls{
+        LabeledEdit2,
+        Memo1,
+        Memo2,
+        {{RadioButton1, {true, true}},
+         {RadioButton2, {true, false}},
+         {RadioButton4, {false, true}},
+         {RadioButton3, {false, false}}},
+        LabeledEdit3,
+        LabeledEdit4,
+        Edit1,
+        RadioButton5,
+        RadioButton6,
+    });
 
     // What a screen reader calls the inputs that have no caption of their own: the texts the
     // page shows beside them, and a name for the preview.
@@ -346,11 +361,21 @@ void TForm1::createFinalSteps()
     makeLabel(step9, ControlName::Label21,
               QStringLiteral("Для внесения изменений в выбраный Вами файл"), 128, 32);
     makeLabel(step9, ControlName::Label22, QStringLiteral("нажмите кнопку \"Готово\""), 208, 48);
-    // What Apply will change in the page's head, a line for each answer, in front of the buttons.
-    Label25 = makeLabel(step9, ControlName::Label25, QString(), 128, 72);
-    Label25->setGeometry(128, 72, 393, 130);
+    // What Apply will change in the page's head, a line for each answer, in front of the buttons;
+    // a list longer than its place scrolls.
+    m_changesArea = new QScrollArea(step9);
+    m_changesArea->setObjectName(ControlName::ChangesArea);
+    m_changesArea->setGeometry(128, 72, 401, 130);
+    m_changesArea->setFrameShape(QFrame::NoFrame);
+    m_changesArea->setWidgetResizable(true);
+    m_changesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_changesArea->setFocusPolicy(Qt::NoFocus);
+    m_changesArea->viewport()->setAutoFillBackground(false);
+    Label25 = new QLabel;
+    Label25->setObjectName(ControlName::Label25);
     Label25->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label25->setWordWrap(true);
+    m_changesArea->setWidget(Label25);
     BitBtn17 = makeBitBtn(step9, ControlName::BitBtn17, QStringLiteral("Готово"),
                           QStringLiteral("arrow-right"), QRect(QPoint(440, 208), StepButtonSize));
     BitBtn18 = makeBackButton(step9, ControlName::BitBtn18, 208);

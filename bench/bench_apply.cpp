@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Times applying a head to existing pages of 1 KB to 1 GB against a safe streamed copy of the
-// same page (256 KiB pieces to a new file in the same folder, fdatasync, rename over an older
-// copy, fsync of the folder): the floor for any safe write of that many bytes. Every measured
-// operation runs in a child process of its own, which first applies a head to a small page of
-// its own, so that loading and first use of the libraries is the program's start and not the
-// call measured, then resets its peak memory (VmHWM), so the peak above that point is the
-// operation's own. Copy and Apply take turns on the same freshly written page.
+// Times applying a head to existing pages of 1 KB to 1 GB, over the page's identity as Apply
+// writes it (compared before the write, and again before the new page takes the old one's place),
+// against a safe streamed copy of the same page (256 KiB pieces to a new file in the same folder,
+// fdatasync, rename over an older copy, fsync of the folder): the floor for any safe write of that
+// many bytes. Every measured operation runs in a child process of its own, which first applies a
+// head to a small page of its own, so that loading and first use of the libraries is the
+// program's start and not the call measured, then resets its peak memory (VmHWM), so the peak
+// above that point is the operation's own. Copy and Apply take turns on the same freshly written
+// page.
 //
 //   bench_apply [folder [runs [in-place]]]
 //                                 the pages are written to `folder`, else to a temporary
@@ -17,6 +19,7 @@
 #include "answers/AnswerFiles.h"
 #include "head/HeadComposer.h"
 #include "page/ApplyHead.h"
+#include "safewrite/PageIdentity.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -131,17 +135,20 @@ int runChild(const QString &operation, const QString &path)
 {
     const QString warmUp = path + ".warm-up";
     writePage(warmUp, 4096, "\n");
-    if (!writeHeadInto(warmUp, PageKind::Existing, headText()).succeeded() ||
+    if (!writeHeadInto(describePage(warmUp, PageKind::Existing, PageExtent::Whole), headText())
+             .succeeded() ||
         !safeCopy(warmUp, warmUp + ".copy"))
         return 1;
     QFile::remove(warmUp);
     QFile::remove(warmUp + ".copy");
+    // The page's head as Done reads it, before Apply writes it.
+    const PageDescription page = describePage(path, PageKind::Existing, PageExtent::Head);
     resetPeak();
     const qint64 before = statusField("VmHWM:");
     QElapsedTimer timer;
     timer.start();
     if (operation == "apply") {
-        if (!writeHeadInto(path, PageKind::Existing, headText()).succeeded())
+        if (!writeHeadInto(page, headText()).succeeded())
             return 1;
     } else if (operation == "copy") {
         if (!safeCopy(path, path + ".copy"))

@@ -2,8 +2,9 @@
 // Times deciding a page's encoding (what Done does before it composes the head) against a
 // plain read of the same page in 256 KiB pieces: the floor for anything that must look at every
 // byte. An undeclared UTF-8 page must be read to its end; a long one is checked in parts on as
-// many threads as the processor runs (at most four). Both run by turns on the page while it is in
-// the page cache, so the figures are of the work, not of the disk.
+// many threads as the processor runs (at most four). An undeclared page of ASCII alone is read to
+// its end twice: checked for UTF-8, then for ISO-2022-JP's escape sequences. Both run by turns on
+// the page while it is in the page cache, so the figures are of the work, not of the disk.
 //
 //   bench_encoding [folder [runs [megabytes]]]   7 runs of a 1024 MB page unless given
 
@@ -49,12 +50,13 @@ double plainRead(const QString &path)
     return timer.nsecsElapsed() / 1e9;
 }
 
-double decide(const QString &path)
+double decide(const QString &path, const QByteArray &expected)
 {
     QElapsedTimer timer;
     timer.start();
-    if (!describePage(path, PageKind::Existing, PageExtent::Whole).charset.encoding.isUtf8())
-        qFatal("the page was not taken as UTF-8");
+    const PageCharset charset = describePage(path, PageKind::Existing, PageExtent::Whole).charset;
+    if (charset.unreadable || charset.encoding.name() != expected)
+        qFatal("the page was not taken as %s", expected.constData());
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -79,7 +81,7 @@ int main(int argc, char *argv[])
     const qint64 size = (args.size() > 3 ? args[3].toLongLong() : 1024) << 20;
     const QString page = QDir(folder).filePath(QStringLiteral("bench-encoding.htm"));
 
-    std::printf("Undeclared UTF-8 pages of %lld MB in the page cache; seconds, median of %d runs "
+    std::printf("Undeclared pages of %lld MB in the page cache; seconds, median of %d runs "
                 "[lowest-highest]; ratio: each decision against the read just before it.\n",
                 size >> 20, runs);
     std::printf("The decision checks the page in %d parts side by side, a thread each; the plain "
@@ -91,19 +93,23 @@ int main(int argc, char *argv[])
         const char *name;
         QByteArray line;
         QByteArray end; // appended once, at the very end
+        QByteArray encoding;
     };
     const QByteArray russianMarkup = "<p class=\"text\">Привет, мир: a line of the page.</p>\n";
+    const QByteArray asciiLine = "<p>An English line of the page, plain ASCII.</p>\n";
     const QList<Kind> kinds = {
-        {"markup with Russian text", russianMarkup, {}},
+        {"markup with Russian text", russianMarkup, {}, "utf-8"},
         {"Russian prose, no markup",
          "Съешь же ещё этих мягких французских булок, да выпей чаю.\n",
-         {}},
-        {"ASCII only but one letter", "<p>An English line of the page, plain ASCII.</p>\n",
-         "\xC3\xA9\n"},
+         {},
+         "utf-8"},
+        {"ASCII only but one letter", asciiLine, "\xC3\xA9\n", "utf-8"},
         // Read whole twice: the strict check finds the byte last, then the forgiving one counts.
-        {"Russian markup, a stray byte at end", russianMarkup, "\xA0\n"},
+        {"Russian markup, a stray byte at end", russianMarkup, "\xA0\n", "utf-8"},
+        // Read whole twice: for UTF-8, then for ISO-2022-JP's escape sequences.
+        {"ASCII only", asciiLine, {}, "windows-1251"},
     };
-    for (const auto &[name, line, end] : kinds) {
+    for (const auto &[name, line, end, encoding] : kinds) {
         writePage(page, size, line);
         QFile append(page);
         if (!end.isEmpty() && append.open(QIODevice::Append))
@@ -113,7 +119,7 @@ int main(int argc, char *argv[])
         QList<double> reads, decisions, ratios;
         for (int run = 0; run < runs; ++run) {
             reads.append(plainRead(page));
-            decisions.append(decide(page));
+            decisions.append(decide(page, encoding));
             ratios.append(decisions.last() / reads.last());
         }
         std::printf("%-36s %-22s %-22s %-20s\n", name, qPrintable(spread(reads)),

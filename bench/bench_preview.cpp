@@ -492,10 +492,12 @@ int runWizard(const QString &path)
 // The floors: the core's apply alone, and a plain read-and-write copy of the page.
 int runFloor(const QString &operation, const QString &path)
 {
+    const tovrell::PageDescription page =
+        tovrell::describePage(path, tovrell::PageKind::Existing, tovrell::PageExtent::Head);
     QElapsedTimer timer;
     timer.start();
     if (operation == QLatin1String("apply")) {
-        if (!tovrell::writeHeadInto(path, tovrell::PageKind::Existing, Head).succeeded())
+        if (!tovrell::writeHeadInto(page, Head).succeeded())
             return 1;
     } else {
         QFile source(path);

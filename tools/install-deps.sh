@@ -9,6 +9,7 @@ packages=(
     cmake g++ make pkg-config
     libxxhash-dev # the checksum that tells a damaged backup or a changed page
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
+    qt6-translations-l10n # Qt's own dialogs and menus in Russian
     fonts-liberation   # Arial-compatible metrics
     fonts-dejavu-core  # Cyrillic glyphs, and DejaVu Sans Mono: the preview's fixed-pitch font
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the wizard alone (no tests, no benchmarks) into
-# ./build-run and starts it. The wizard is a window: it needs a graphical session.
+# ./build-run and starts it, on the pages (and with the options) given. The wizard is a window:
+# it needs a graphical session.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
@@ -13,4 +14,4 @@ bash tools/install-deps.sh build
 cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRELL_BUILD_TESTS=OFF \
     -DTOVRELL_BUILD_BENCHMARKS=OFF
 cmake --build build-run --parallel "$(nproc)" --target tovrell
-exec ./build-run/app/tovrell
+exec ./build-run/app/tovrell "$@"

@@ -7,10 +7,6 @@ class QLineEdit;
 
 namespace tovrell::gui {
 
-// `text` on one line: each line break in it (CR LF, a lone CR or LF, a Unicode line or
-// paragraph separator) becomes one space.
-QString onOneLine(const QString &text);
-
 // Makes `edit` hold one line of any length: a line break that reaches it by typing, pasting or
 // from the program becomes one space, and no length limit cuts an answer short.
 void keepOnOneLine(QLineEdit *edit);

@@ -25,18 +25,22 @@ qint64 doubleClickInterval()
     return QApplication::doubleClickInterval();
 }
 
+// A press later than this after the key's last one, with no release seen between (it went to
+// another window), is a new press: longer than any keyboard's delay before it repeats.
+constexpr quint64 LongestRepeatGap = 1500;
+
 } // namespace
 
 StepInputGuard::StepInputGuard(QObject *parent) : QObject(parent) {}
 
 void StepInputGuard::watch(QWidget *area)
 {
-    const QList<QAbstractButton *> buttons = area->findChildren<QAbstractButton *>();
-    for (QAbstractButton *button : buttons)
-        button->installEventFilter(this);
-    const QList<QLineEdit *> fields = area->findChildren<QLineEdit *>();
-    for (QLineEdit *field : fields)
-        field->installEventFilter(this);
+    area->installEventFilter(this);
+    const QList<QWidget *> widgets = area->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton *>(widget))
+            widget->installEventFilter(this);
+    }
 }
 
 void StepInputGuard::watchWrites(QAbstractButton *button)
@@ -53,15 +57,43 @@ void StepInputGuard::shown(QWidget *area)
 
 bool StepInputGuard::eventFilter(QObject *watched, QEvent *event)
 {
+    bool repeat = false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const std::optional<QWidget *> since = heldSince(key, event->type() == QEvent::KeyPress);
+        repeat = since.has_value();
+        if (repeat && *since != m_shownArea) {
+            key->accept(); // no shortcut either
+            return true;
+        }
+        if (event->type() == QEvent::ShortcutOverride)
+            return false;
+        break;
+    }
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        m_released = m_heldKeys.take(key->key());
+        m_releasedKey = key->key();
+        m_releasedAt = key->timestamp();
+        break;
+    }
+    default:
+        break;
+    }
     if (qobject_cast<const QLineEdit *>(watched)) {
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool ignored = ignoresEnterInField(static_cast<const QWidget *>(watched), key);
+        const bool ignored =
+            ignoresEnterInField(static_cast<const QWidget *>(watched), key, repeat);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             noteInput(key);
         return ignored;
     }
+    if (!qobject_cast<const QAbstractButton *>(watched))
+        return false;
     const auto *button = static_cast<const QWidget *>(watched);
     bool ignored = false;
     switch (event->type()) {
@@ -70,7 +102,7 @@ bool StepInputGuard::eventFilter(QObject *watched, QEvent *event)
         ignored = ignoresPress(button, static_cast<QMouseEvent *>(event));
         break;
     case QEvent::KeyPress:
-        ignored = ignoresKey(button, static_cast<QKeyEvent *>(event));
+        ignored = ignoresKey(button, static_cast<QKeyEvent *>(event), repeat);
         break;
     case QEvent::MouseButtonRelease:
     case QEvent::KeyRelease:
@@ -107,11 +139,27 @@ bool StepInputGuard::ignoresPress(const QWidget *button, const QMouseEvent *pres
     return m_lastPress.ignored;
 }
 
-bool StepInputGuard::ignoresKey(const QWidget *button, const QKeyEvent *key) const
+std::optional<QWidget *> StepInputGuard::heldSince(const QKeyEvent *key, bool notes)
+{
+    const quint64 stamp = key->timestamp();
+    const auto held = m_heldKeys.constFind(key->key());
+    std::optional<QWidget *> since;
+    if (held != m_heldKeys.cend() && (stamp == 0 || stamp - held->lastStamp < LongestRepeatGap))
+        since = held->area.data();
+    else if (stamp != 0 && key->key() == m_releasedKey && stamp == m_releasedAt)
+        since = m_released.area.data();
+    else if (key->isAutoRepeat())
+        since = nullptr; // held since before any area was watched
+    if (notes)
+        m_heldKeys.insert(key->key(), {since.value_or(m_shownArea.data()), stamp});
+    return since;
+}
+
+bool StepInputGuard::ignoresKey(const QWidget *button, const QKeyEvent *key, bool repeat) const
 {
     if (!isActivatingKey(key->key()))
         return false;
-    if (key->isAutoRepeat())
+    if (repeat)
         return true;
     const quint64 stamp = key->timestamp();
     if (madeBeforeShown(button, stamp))
@@ -121,11 +169,12 @@ bool StepInputGuard::ignoresKey(const QWidget *button, const QKeyEvent *key) con
 }
 
 // Enter in a one-line field presses its step's Next: held, or typed ahead, it presses nothing.
-bool StepInputGuard::ignoresEnterInField(const QWidget *field, const QKeyEvent *key) const
+bool StepInputGuard::ignoresEnterInField(const QWidget *field, const QKeyEvent *key,
+                                         bool repeat) const
 {
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
-    return key->isAutoRepeat() || madeBeforeShown(field, key->timestamp());
+    return repeat || madeBeforeShown(field, key->timestamp());
 }
 
 // Input comes in the order it was made, so a press stamped before the input that showed the

@@ -3,11 +3,19 @@
 
 #include "encoding/TextEncoding.h"
 
+#include <QRegularExpression>
+
 namespace tovrell {
 
 namespace {
 
 constexpr char32_t LastCodePoint = 0x10FFFF;
+
+const QRegularExpression &lineBreak()
+{
+    static const QRegularExpression pattern(QStringLiteral("\r\n|[\r\n\u2028\u2029]"));
+    return pattern;
+}
 
 // The code point of the decimal reference "&#N;" at `at`, and its length; nothing when none
 // stands there.
@@ -52,6 +60,26 @@ QString shownAnswer(const QString &text)
         ++i;
     }
     return shown;
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(lineBreak());
+}
+
+QString onOneLine(const QString &text)
+{
+    return QString(text).replace(lineBreak(), QStringLiteral(" "));
+}
+
+QString withCrLfBreaks(const QString &text)
+{
+    return QString(text).replace(lineBreak(), QStringLiteral("\r\n"));
+}
+
+QString answerCharacters(const QByteArray &answer)
+{
+    return shownAnswer(TextEncoding::windows1251().decode(answer));
 }
 
 } // namespace tovrell

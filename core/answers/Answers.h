@@ -17,20 +17,30 @@ struct RobotsChoice
     {
         return index == other.index && follow == other.follow;
     }
+    bool operator!=(const RobotsChoice &other) const { return !(*this == other); }
 };
 
 // The seven answers of the steps, one field each. Texts are Windows-1251 bytes exactly as
-// typed: nothing escaped, trimmed or re-cased.
-template <template <typename> class Field> struct AnswerSet
+// typed: nothing escaped, trimmed or re-cased (or, as the steps show them, `Text` QString).
+template <template <typename> class Field, typename Text = QByteArray> struct AnswerSet
 {
-    Field<QByteArray> title;
-    Field<QByteArray> description; // the memo's text; the head takes its first line
-    Field<QByteArray> keywords;    // likewise
-    Field<RobotsChoice> robots;
-    Field<QByteArray> author;
-    Field<QByteArray> email;
-    Field<QByteArray> refresh; // the delay as typed; empty for none
-    Field<bool> cachingAllowed;
+    Field<Text> title{};
+    Field<Text> description{}; // the memo's text; the head takes its first line
+    Field<Text> keywords{};    // likewise
+    Field<RobotsChoice> robots{};
+    Field<Text> author{};
+    Field<Text> email{};
+    Field<Text> refresh{}; // the delay as typed; empty for none
+    Field<bool> cachingAllowed{};
+
+    bool operator==(const AnswerSet &other) const
+    {
+        return title == other.title && description == other.description &&
+               keywords == other.keywords && robots == other.robots && author == other.author &&
+               email == other.email && refresh == other.refresh &&
+               cachingAllowed == other.cachingAllowed;
+    }
+    bool operator!=(const AnswerSet &other) const { return !(*this == other); }
 };
 
 template <typename T> using Given = T;

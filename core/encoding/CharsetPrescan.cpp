@@ -10,16 +10,7 @@ namespace tovrell {
 
 namespace {
 
-// Attribute names and values longer than this are cut: no declaration needs more, and a page
-// may hold attributes of many megabytes.
-constexpr qsizetype MaxKeptAttributeSize = 64 * 1024;
 constexpr int End = ByteCursor::End;
-
-void appendCut(QByteArray &to, int byte)
-{
-    if (to.size() < MaxKeptAttributeSize)
-        to.append(toAsciiLower(byte));
-}
 
 enum class Got
 {
@@ -60,7 +51,7 @@ Got getAttribute(ByteCursor &in, QByteArray &name, QByteArray &value)
         }
         if (byte == '/' || byte == '>')
             return Got::Attribute;
-        appendCut(name, byte);
+        name.append(toAsciiLower(byte));
     }
     while (isSpace(byte = in.peek()))
         in.advance();
@@ -77,19 +68,19 @@ Got getAttribute(ByteCursor &in, QByteArray &name, QByteArray &value)
                 in.advance();
                 return Got::Attribute;
             }
-            appendCut(value, byte);
+            value.append(toAsciiLower(byte));
         }
     }
     if (byte == '>')
         return Got::Attribute;
-    appendCut(value, byte);
+    value.append(toAsciiLower(byte));
     for (in.advance();; in.advance()) {
         byte = in.peek();
         if (byte == End)
             return Got::PageEnd;
         if (isSpace(byte) || byte == '>')
             return Got::Attribute;
-        appendCut(value, byte);
+        value.append(toAsciiLower(byte));
     }
 }
 
@@ -136,7 +127,7 @@ MetaOutcome readMeta(ByteCursor &in, QByteArray &encoding)
     }
     if (!needPragma || (*needPragma && !gotPragma) || !charset)
         return MetaOutcome::DeclaresNothing;
-    encoding = *charset == "x-user-defined" ? QByteArray("windows-1252") : *charset;
+    encoding = *charset;
     return MetaOutcome::Declares;
 }
 
@@ -166,19 +157,12 @@ bool skipAttributes(ByteCursor &in)
     }
 }
 
-bool isBodyStartTag(ByteCursor &in)
-{
-    if (!in.lookingAt("<body"))
-        return false;
-    const int after = in.peek(5);
-    return after == End || isSpace(after) || after == '/' || after == '>';
-}
-
 } // namespace
 
 std::optional<QByteArray> prescanForEncoding(const ReadAt &read)
 {
-    ByteCursor in(read);
+    const ReadAt start = readerUpTo(read, PrescanSize);
+    ByteCursor in(start);
     for (; in.skipTo("<"); in.advance()) {
         if (in.lookingAt("<!--")) {
             if (!skipComment(in))
@@ -195,8 +179,6 @@ std::optional<QByteArray> prescanForEncoding(const ReadAt &read)
                 break;
             }
         } else if (isAsciiLetter(in.peek(1)) || (in.peek(1) == '/' && isAsciiLetter(in.peek(2)))) {
-            if (isBodyStartTag(in))
-                return std::nullopt;
             for (int byte; (byte = in.peek()) != '>' && !isSpace(byte); in.advance()) {
                 if (byte == End)
                     return std::nullopt;

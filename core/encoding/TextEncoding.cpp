@@ -55,9 +55,7 @@ TextEncoding TextEncoding::utf8()
 
 TextEncoding TextEncoding::named(const QByteArray &name)
 {
-    const QByteArray written =
-        name == "utf-16le" || name == "utf-16be" || name == "replacement" ? "utf-8" : name;
-    return TextEncoding(written, codecFor(written));
+    return TextEncoding(name, codecFor(name));
 }
 
 bool TextEncoding::isUtf8() const

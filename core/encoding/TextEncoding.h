@@ -17,8 +17,7 @@ public:
     static TextEncoding windows1251();
     static TextEncoding utf8();
     // The encoding the name stands for (an Encoding Standard name, as encodingNameForLabel()
-    // gives it). The encodings that are not written as they are read (UTF-16, which an 8-bit
-    // head cannot join, and "replacement") are written as UTF-8, as browsers write them.
+    // gives it). What a page that declares an encoding is read in is declaredCharset()'s to say.
     static TextEncoding named(const QByteArray &name);
 
     // As the head declares it: "windows-1251", "utf-8", "koi8-r" ...

@@ -2,7 +2,6 @@
 #include "head/PageMerge.h"
 
 #include "head/LineBreaks.h"
-#include "markup/HeadLayout.h"
 
 #include <optional>
 
@@ -72,12 +71,10 @@ bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write,
     }
 }
 
-bool writeMerged(const QByteArray &head, const ReadAt &read, const WritePiece &write,
+bool writeMerged(const QByteArray &head, qint64 cut, const ReadAt &read, const WritePiece &write,
                  qint64 pieceSize)
 {
-    const std::optional<qint64> cut = findHeadEnd(read, pieceSize);
-    return cut && write(head.constData(), head.size()) &&
-           writeNormalised(read, *cut, write, pieceSize);
+    return write(head.constData(), head.size()) && writeNormalised(read, cut, write, pieceSize);
 }
 
 } // namespace tovrell

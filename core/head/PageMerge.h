@@ -12,11 +12,10 @@ namespace tovrell {
 bool writeNormalised(const ReadAt &read, qint64 offset, const WritePiece &write,
                      qint64 pieceSize = DefaultPieceSize);
 
-// Writes `head` followed by the page `read` gives from where a browser ends its head on
-// (findHeadEnd: its <body> tag, or the first thing a browser puts into the body; nothing when the
-// page is all head), with its line breaks made CR LF. Never holds more than a few pieces of the
-// page. False with errno set when a read or a write fails.
-bool writeMerged(const QByteArray &head, const ReadAt &read, const WritePiece &write,
+// Writes `head` followed by the page `read` gives from `cut` on (where the reading the user was
+// shown ended its head), with its line breaks made CR LF. Never holds more than a few pieces of
+// the page. False with errno set when a read or a write fails.
+bool writeMerged(const QByteArray &head, qint64 cut, const ReadAt &read, const WritePiece &write,
                  qint64 pieceSize = DefaultPieceSize);
 
 } // namespace tovrell

@@ -2,9 +2,10 @@
 #include "page/ApplyHead.h"
 
 #include "Errors.h"
-#include "encoding/PageCharset.h"
 #include "head/PageMerge.h"
+#include "page/UnreadableEncodingCheck.h"
 #include "posix/PosixFile.h"
+#include "safewrite/Checksum.h"
 #include "safewrite/PageRestore.h"
 #include "safewrite/SafeFileWriter.h"
 
@@ -48,33 +49,61 @@ PageWriteResult resultOf(WriteOutcome outcome, const QString &path, bool newPage
     case WriteOutcome::Kind::Changed:
         result.outcome = Outcome::Changed;
         break;
+    case WriteOutcome::Kind::ChangedMidway:
+        result.outcome = Outcome::ChangedMidway;
+        result.backupPath = outcome.backupPath;
+        break;
     }
     return result;
 }
 
-// The head goes in front of the page's text. A UTF-8 byte order mark is no part of the text:
-// it stays at the very front. A page in UTF-16 or UTF-32 gets nothing: `wide` is set, the write
-// fails and the page keeps its bytes.
-bool mergeHead(const QByteArray &head, const ReadAt &original, const WritePiece &out, bool &wide)
+// The head goes in front of the page's text from `cut` on. A UTF-8 byte order mark is no part of
+// the text: it stays at the very front. A page whose start shows an encoding the wizard cannot
+// read gets nothing: `unreadable` is set, the write fails and the page keeps its bytes.
+bool mergeHead(const QByteArray &head, qint64 cut, const ReadAt &original, const WritePiece &out,
+               std::optional<UnreadableEncoding> &unreadable)
 {
+    unreadable = unreadableEncodingOf(original);
+    if (unreadable)
+        return false;
     char startBytes[4];
     const QByteArrayView start(startBytes, readUpTo(original, 0, startBytes, sizeof startBytes));
-    wide = startsWide(start);
-    if (wide)
-        return false;
     if (!start.startsWith(Utf8ByteOrderMark))
-        return writeMerged(head, original, out);
-    const qint64 markSize = Utf8ByteOrderMark.size();
-    const ReadAt text = [&original, markSize](qint64 offset, char *buffer, qint64 capacity) {
-        return original(offset + markSize, buffer, capacity);
-    };
-    return out(Utf8ByteOrderMark.data(), markSize) && writeMerged(head, text, out);
+        return writeMerged(head, cut, original, out);
+    return out(Utf8ByteOrderMark.data(), Utf8ByteOrderMark.size()) &&
+           writeMerged(head, cut, readerFrom(original, Utf8ByteOrderMark.size()), out);
+}
+
+// True when the page's text still starts with the bytes its head was read from: the bytes Apply
+// replaces are the ones the user was shown. What follows them may have changed: it is kept as it
+// now is.
+bool startsAsRead(const PageDescription &page, const struct stat &status, const ReadAt &original)
+{
+    const ExistingHead &head = page.head;
+    if (!head.readToItsEnd)
+        return false;
+    char startBytes[3];
+    const bool mark = QByteArrayView(startBytes, readUpTo(original, 0, startBytes,
+                                                          sizeof startBytes)) == Utf8ByteOrderMark;
+    const qint64 markSize = mark ? Utf8ByteOrderMark.size() : 0;
+    return mark == page.charset.byteOrderMark && status.st_size >= markSize + head.size &&
+           checksumOf(readerFrom(original, markSize), head.size) == head.checksum;
+}
+
+PageWriteResult unreadablePage(const QString &path, UnreadableEncoding why)
+{
+    PageWriteResult result = PageWriteResult::of(Outcome::UnreadablePage, path);
+    result.unreadable = why;
+    return result;
 }
 
 // A new page holds the head alone, which the preview already shows: no file to read back.
-PageWriteResult writeNewPage(const QString &path, const QByteArray &text)
+PageWriteResult writeNewPage(const QString &path, const QByteArray &text,
+                             std::chrono::milliseconds lockWait = DefaultLockWait)
 {
-    PageWriteResult result = resultOf(SafeFileWriter(path).write(
+    SafeFileWriter writer(path);
+    writer.setLockWait(lockWait);
+    PageWriteResult result = resultOf(writer.write(
                                           [&text](const ReadAt &, const WritePiece &out) {
                                               return out(text.constData(), text.size());
                                           },
@@ -84,30 +113,31 @@ PageWriteResult writeNewPage(const QString &path, const QByteArray &text)
     return result;
 }
 
-PageWriteResult mergeIntoPage(const QString &path, const QByteArray &head,
-                              const std::optional<PageIdentity> &expected)
+PageWriteResult mergeIntoPage(const PageDescription &page, const QByteArray &head)
 {
-    bool wide = false;
-    SafeFileWriter writer(path);
-    if (expected)
-        writer.expectPage(*expected);
+    std::optional<UnreadableEncoding> unreadable;
+    SafeFileWriter writer(page.path);
+    writer.setPrecondition([&page](const struct stat &status, const ReadAt &original) {
+        return startsAsRead(page, status, original);
+    });
+    const qint64 cut = page.head.size;
     WriteOutcome outcome =
-        writer.write([&head, &wide](const ReadAt &original, const WritePiece &out) {
-            return mergeHead(head, original, out, wide);
+        writer.write([&head, cut, &unreadable](const ReadAt &original, const WritePiece &out) {
+            return mergeHead(head, cut, original, out, unreadable);
         });
-    // A wide page is refused, unless putting back its original failed: then the user must be
-    // told where it is.
-    if (wide && outcome.kind == WriteOutcome::Kind::BrokeOff)
-        return PageWriteResult::of(Outcome::WidePage, path);
-    return resultOf(std::move(outcome), path, false);
+    // A page the wizard cannot read is refused, unless putting back its original failed: then
+    // the user must be told where it is.
+    if (unreadable && outcome.kind == WriteOutcome::Kind::BrokeOff)
+        return unreadablePage(page.path, *unreadable);
+    return resultOf(std::move(outcome), page.path, false);
 }
 
 } // namespace
 
-PageWriteResult createEmptyPage(const QString &path)
+PageWriteResult createEmptyPage(const QString &path, std::chrono::milliseconds lockWait)
 {
     errno = 0;
-    PageWriteResult result = writeNewPage(path, QByteArray());
+    PageWriteResult result = writeNewPage(path, QByteArray(), lockWait);
     result.errorNumber = errno;
     return result;
 }
@@ -115,17 +145,15 @@ PageWriteResult createEmptyPage(const QString &path)
 PageWriteResult applyHead(const PageDescription &page, const HeadDraft &draft,
                           const QString &preview)
 {
-    if (page.charset.wide)
-        return PageWriteResult::of(Outcome::WidePage, page.path);
-    return writeHeadInto(page.path, page.kind,
-                         encodePreview(preview, page.charset.encoding, draft.kept), page.identity);
+    if (page.charset.unreadable)
+        return unreadablePage(page.path, *page.charset.unreadable);
+    return writeHeadInto(page, encodePreview(preview, page.charset.encoding, draft.kept));
 }
 
-PageWriteResult writeHeadInto(const QString &path, PageKind kind, const QByteArray &headText,
-                              const std::optional<PageIdentity> &expected)
+PageWriteResult writeHeadInto(const PageDescription &page, const QByteArray &headText)
 {
-    return kind == PageKind::New ? writeNewPage(path, headText)
-                                 : mergeIntoPage(path, headText, expected);
+    return page.kind == PageKind::New ? writeNewPage(page.path, headText)
+                                      : mergeIntoPage(page, headText);
 }
 
 PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write)
@@ -147,6 +175,9 @@ PageWriteResult restoreInterruptedWrite(const InterruptedWrite &write)
         break;
     case RestoreOutcome::Kind::Changed:
         result.outcome = Outcome::ChangedSinceWrite;
+        break;
+    case RestoreOutcome::Kind::Unverifiable:
+        result.outcome = Outcome::Unverifiable;
         break;
     case RestoreOutcome::Kind::BrokeOff:
         break;

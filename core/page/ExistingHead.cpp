@@ -2,8 +2,14 @@
 #include "page/ExistingHead.h"
 
 #include "Version.h"
+#include "encoding/HeadCharsetDeclaration.h"
 #include "markup/ByteCursor.h"
 #include "markup/HeadLayout.h"
+#include "safewrite/Checksum.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace tovrell {
 
@@ -80,6 +86,55 @@ std::optional<bool> cachingAllowedBy(QByteArrayView kind, QByteArrayView content
     if (value.contains("max-age") || value.contains("public") || value.contains("private"))
         return true;
     return std::nullopt;
+}
+
+// The media type a Content-Type value names, as spelled: "text/html; charset=utf-8" gives
+// "text/html".
+QByteArray mediaTypeIn(QByteArrayView content)
+{
+    const qsizetype semicolon = content.indexOf(';');
+    return trimmed(semicolon < 0 ? content : content.first(semicolon)).toByteArray();
+}
+
+// The charset label a Content-Type value names, as spelled ("ISO-8859-1"); nothing when it names
+// none.
+std::optional<QByteArray> charsetLabelIn(QByteArrayView content)
+{
+    const qsizetype at = content.toByteArray().toLower().indexOf("charset");
+    if (at < 0)
+        return std::nullopt;
+    QByteArrayView rest = trimmed(content.sliced(at + 7));
+    if (!rest.startsWith('='))
+        return std::nullopt;
+    rest = trimmed(rest.sliced(1));
+    if (!rest.isEmpty() && (rest.front() == '"' || rest.front() == '\''))
+        rest = rest.sliced(1);
+    qsizetype end = 0;
+    while (end < rest.size() && !isSpace(rest[end]) && rest[end] != ';' && rest[end] != '"' &&
+           rest[end] != '\'')
+        ++end;
+    if (end == 0)
+        return std::nullopt;
+    return rest.first(end).toByteArray();
+}
+
+// The encoding an XML declaration names, as spelled: `<?xml version="1.0" encoding="UTF-8"?>`
+// gives "UTF-8".
+std::optional<QByteArray> xmlEncodingIn(const QByteArray &declaration)
+{
+    const qsizetype at = declaration.indexOf("encoding");
+    if (!declaration.startsWith("<?xml") || at < 0)
+        return std::nullopt;
+    const qsizetype open = declaration.indexOf('=', at);
+    if (open < 0)
+        return std::nullopt;
+    const QByteArrayView rest = trimmed(QByteArrayView(declaration).sliced(open + 1));
+    if (rest.isEmpty() || (rest.front() != '"' && rest.front() != '\''))
+        return std::nullopt;
+    const qsizetype close = rest.sliced(1).indexOf(rest.front());
+    if (close <= 0)
+        return std::nullopt;
+    return rest.sliced(1, close).toByteArray();
 }
 
 // Sorts the parts of one head, whose bytes are `bytes`.
@@ -195,8 +250,11 @@ bool HeadSorter::take(std::optional<QByteArray> &answer, QByteArray value, Wizar
 bool HeadSorter::takeMeta(const HeadItem &item, ExistingHead &head)
 {
     PartialAnswers &answers = head.answers;
-    if (attributeOf(item, "charset"))
+    if (const MarkupAttribute *charset = attributeOf(item, "charset")) {
+        if (!head.charsetLabel)
+            head.charsetLabel = trimmed(charset->value).toByteArray();
         return true;
+    }
     const MarkupAttribute *content = attributeOf(item, "content");
     if (const MarkupAttribute *name = attributeOf(item, "name")) {
         const QByteArrayView kind = trimmed(name->value);
@@ -220,6 +278,8 @@ bool HeadSorter::takeMeta(const HeadItem &item, ExistingHead &head)
         if (equalsIgnoringCase(kind, "generator")) {
             if (content && QByteArrayView(content->value).startsWith(ProgramName))
                 m_wizardWrote = true;
+            else if (content && !head.otherGenerator)
+                head.otherGenerator = trimmed(content->value).toByteArray();
             return true;
         }
         return false;
@@ -242,7 +302,14 @@ bool HeadSorter::takeMeta(const HeadItem &item, ExistingHead &head)
                 head.cacheLinesAllowCaching = cachingAllowedBy(kind, content->value);
             return false; // kept: the page's own line stays and shows
         }
-        return equalsIgnoringCase(kind, "content-type");
+        if (!equalsIgnoringCase(kind, "content-type"))
+            return false;
+        if (content && !head.mediaType) {
+            head.mediaType = mediaTypeIn(content->value);
+            if (!head.charsetLabel)
+                head.charsetLabel = charsetLabelIn(content->value);
+        }
+        return true;
     }
     return false;
 }
@@ -251,8 +318,10 @@ bool HeadSorter::takeReplaced(const HeadItem &item, ExistingHead &head)
 {
     if (item.tagName == "title") {
         // The title's text as it stands between its tags, entities and all.
-        if (head.answers.title)
+        if (head.answers.title) {
+            head.emptyTitleFirst = head.emptyTitleFirst || head.answers.title->isEmpty();
             return false;
+        }
         head.answers.title = bytesOf(item.content);
         carry(WizardLine::Title, item, head);
         return true;
@@ -270,8 +339,10 @@ void HeadSorter::sort(const HeadLayout &layout, ExistingHead &head)
             head.hasContent = true;
         switch (item.kind) {
         case Kind::Whitespace:
-        case Kind::Ignored:
         case Kind::HtmlTag:
+            break;
+        case Kind::Ignored:
+            ++head.droppedParts;
             break;
         case Kind::HeadTag:
             if (!m_headTagSeen && bytesOf(item.span).size() > 1 && bytesOf(item.span)[1] != '/') {
@@ -308,31 +379,85 @@ void HeadSorter::sort(const HeadLayout &layout, ExistingHead &head)
     }
     if (m_wizardWrote && !head.answers.cachingAllowed)
         head.answers.cachingAllowed = true;
+    if (!head.inFrontOfHtml.isEmpty())
+        head.xmlEncodingLabel = xmlEncodingIn(head.inFrontOfHtml.constFirst());
+    const bool xmlDeclaration =
+        !head.inFrontOfHtml.isEmpty() && head.inFrontOfHtml.constFirst().startsWith("<?xml");
+    const bool xhtmlNamespace =
+        std::any_of(layout.items.cbegin(), layout.items.cend(), [](const HeadItem &item) {
+            const MarkupAttribute *xmlns =
+                item.kind == HeadItem::Kind::HtmlTag ? attributeOf(item, "xmlns") : nullptr;
+            return xmlns && trimmed(xmlns->value) == "http://www.w3.org/1999/xhtml";
+        });
+    head.saysXhtml =
+        xmlDeclaration || xhtmlNamespace ||
+        (head.mediaType && equalsIgnoringCase(*head.mediaType, "application/xhtml+xml"));
+}
+
+// The text a head is read from: its first bytes, up to the limit and the look-ahead, read once
+// into `start`, so that its parts are sorted, and its checksum taken, from the very bytes its end
+// was found in; past them, the page itself, or (UpToTheLimit) nothing, noted in `pastStart`.
+ReadAt headSource(const QByteArray &start, qint64 startSize, const ReadAt &page,
+                  HeadReading reading, bool &pastStart)
+{
+    return [&start, startSize, &page, reading, &pastStart](qint64 offset, char *buffer,
+                                                           qint64 capacity) -> qint64 {
+        if (offset < start.size()) {
+            const qint64 size = qMin(capacity, start.size() - offset);
+            std::memcpy(buffer, start.constData() + offset, size_t(size));
+            return size;
+        }
+        if (start.size() < startSize)
+            return 0; // the page ends within them
+        if (reading == HeadReading::ToItsEnd)
+            return page(offset, buffer, capacity);
+        pastStart = true;
+        errno = EFBIG;
+        return -1;
+    };
 }
 
 } // namespace
 
-ExistingHead readExistingHead(const ReadAt &read, qint64 limit)
+ExistingHead readExistingHead(const ReadAt &read, HeadReading reading, qint64 limit)
 {
     ExistingHead head;
-    // Read no further than the limit: a comment or script left open near the start would
-    // otherwise be read to the page's end, and a head that long is replaced whole anyway.
-    const HeadLayout layout = readHeadLayout(readerUpTo(read, limit + 1), limit);
+    const qint64 startSize = limit + HeadLookAhead;
+    QByteArray start;
+    if (!readPrefix(readerUpTo(read, startSize), startSize, start))
+        return head; // a read failed
+    bool pastStart = false;
+    const HeadLayout layout =
+        readHeadLayout(headSource(start, startSize, read, reading, pastStart), limit);
+    // A reading that stopped short cannot tell where a head going on past it ends: a byte beyond
+    // may make the last '<' a tag of the head.
+    if (pastStart) {
+        head.tooLarge = true;
+        return head;
+    }
     switch (layout.outcome) {
     case HeadLayout::Outcome::ReadFailed:
         return head;
-    case HeadLayout::Outcome::TooLarge:
+    case HeadLayout::Outcome::TooLarge: {
         head.tooLarge = true;
         head.size = layout.cut;
+        head.declaredEncoding = encodingDeclaredInHead(layout);
+        // Read again for its checksum: the page's description makes sure it did not change
+        // between the two readings.
+        const std::optional<quint64> checksum = checksumOf(read, layout.cut);
+        head.readToItsEnd = checksum.has_value();
+        head.checksum = checksum.value_or(0);
         return head;
+    }
     case HeadLayout::Outcome::Complete:
         break;
     }
-    QByteArray bytes;
-    if (!readPrefix(read, layout.cut, bytes))
-        return head; // a read failed
+    head.declaredEncoding = encodingDeclaredInHead(layout);
+    start.truncate(layout.cut);
     head.size = layout.cut;
-    HeadSorter(bytes).sort(layout, head);
+    head.readToItsEnd = true;
+    head.checksum = checksumOf(readerOf(start)).value();
+    HeadSorter(start).sort(layout, head);
     return head;
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "page/HeadChanges.h"
 
+#include "Version.h"
 #include "answers/AnswerText.h"
+#include "page/ShownValue.h"
 
 namespace tovrell {
 
@@ -42,6 +44,12 @@ ItemWords wordsOf(Item item)
         return {"Обновление", Gender::Neuter};
     case Item::NoCaching:
         return {"Запрет кэширования", Gender::Masculine};
+    case Item::Generator:
+        return {"Генератор", Gender::Masculine};
+    case Item::Charset:
+        return {"Кодировка", Gender::Masculine};
+    case Item::Ignored:
+        return {"Теги, которые браузер пропускает", Gender::Plural};
     }
     Q_UNREACHABLE();
 }
@@ -56,6 +64,7 @@ const char *verbOf(Kind kind, Gender gender)
     return verbs[int(kind)][int(gender)];
 }
 
+// `before` and `after` as the steps show them: every character reference as its character.
 void compare(QList<HeadChange> &changes, Item item, const std::optional<QString> &before,
              const QString &after)
 {
@@ -64,9 +73,35 @@ void compare(QList<HeadChange> &changes, Item item, const std::optional<QString>
         changes.append({item, Kind::Added});
     else if (had && after.isEmpty())
         changes.append({item, Kind::Removed});
-    // As the page's reader sees them: the wizard's own references as their characters.
-    else if (had && shownAnswer(*before) != shownAnswer(after))
+    else if (had && *before != after)
         changes.append({item, Kind::Changed});
+}
+
+bool carriedItem(const AnswerFlags &carried, Item item)
+{
+    switch (item) {
+    case Item::Title:
+        return carried.title;
+    case Item::Description:
+        return carried.description;
+    case Item::Keywords:
+        return carried.keywords;
+    case Item::Robots:
+        return carried.robots;
+    case Item::Author:
+        return carried.author;
+    case Item::Email:
+        return carried.email;
+    case Item::Refresh:
+        return carried.refresh;
+    case Item::NoCaching:
+        return carried.cachingAllowed;
+    case Item::Generator:
+    case Item::Charset:
+    case Item::Ignored:
+        return false;
+    }
+    Q_UNREACHABLE();
 }
 
 } // namespace
@@ -74,35 +109,65 @@ void compare(QList<HeadChange> &changes, Item item, const std::optional<QString>
 QString HeadChange::text() const
 {
     const ItemWords words = wordsOf(item);
-    return QStringLiteral("%1: %2").arg(QString::fromUtf8(words.name),
-                                        QString::fromUtf8(verbOf(kind, words.gender)));
+    const QString name = QString::fromUtf8(words.name);
+    if (kind == Kind::Changed && (item == Item::Generator || item == Item::Charset))
+        return QStringLiteral("%1: %2 заменится на %3").arg(name, before, after);
+    if (kind == Kind::Added && item == Item::Charset)
+        return QStringLiteral("%1: будет указана %2").arg(name, after);
+    QString change =
+        QStringLiteral("%1: %2").arg(name, QString::fromUtf8(verbOf(kind, words.gender)));
+    if (item == Item::Ignored)
+        change += QStringLiteral(" (%1)").arg(before);
+    return carried ? change + QStringLiteral(" — как на прошлой странице") : change;
 }
 
 QList<HeadChange> headChanges(const ExistingHead &page, const TextEncoding &pageEncoding,
-                              const Answers &answers)
+                              const Answers &answers, const HeadFormat &format,
+                              const AnswerFlags &carried)
 {
     const PartialAnswers &said = page.answers;
-    const auto pageText = [&pageEncoding](const std::optional<QByteArray> &value) {
-        return value ? std::optional<QString>(pageEncoding.decode(*value)) : std::nullopt;
+    const auto pageText = [&pageEncoding](const std::optional<QByteArray> &value, WizardLine line) {
+        return value ? std::optional<QString>(shownPageValue(*value, pageEncoding, line))
+                     : std::nullopt;
     };
     const auto answerText = [](const QByteArray &value) {
-        return TextEncoding::windows1251().decode(firstLines(value, 1).constFirst());
+        return answerCharacters(firstLines(value, 1).constFirst());
     };
     QList<HeadChange> changes;
-    compare(changes, Item::Title, pageText(said.title), answerText(answers.title));
-    compare(changes, Item::Description, pageText(said.description),
+    compare(changes, Item::Title, pageText(said.title, WizardLine::Title),
+            answerText(answers.title));
+    compare(changes, Item::Description, pageText(said.description, WizardLine::Description),
             answerText(answers.description));
-    compare(changes, Item::Keywords, pageText(said.keywords), answerText(answers.keywords));
+    compare(changes, Item::Keywords, pageText(said.keywords, WizardLine::Keywords),
+            answerText(answers.keywords));
     if (!said.robots)
         changes.append({Item::Robots, Kind::Added});
     else if (!(*said.robots == answers.robots))
         changes.append({Item::Robots, Kind::Changed});
-    compare(changes, Item::Author, pageText(said.author), answerText(answers.author));
-    compare(changes, Item::Email, pageText(said.email), answerText(answers.email));
-    compare(changes, Item::Refresh, pageText(said.refresh), answerText(answers.refresh));
+    compare(changes, Item::Author, pageText(said.author, WizardLine::Author),
+            answerText(answers.author));
+    compare(changes, Item::Email, pageText(said.email, WizardLine::ReplyTo),
+            answerText(answers.email));
+    compare(changes, Item::Refresh, pageText(said.refresh, WizardLine::Refresh),
+            answerText(answers.refresh));
     const bool cachingWasForbidden = said.cachingAllowed == false;
     if (cachingWasForbidden != !answers.cachingAllowed)
         changes.append({Item::NoCaching, cachingWasForbidden ? Kind::Removed : Kind::Added});
+    for (HeadChange &change : changes)
+        change.carried = carriedItem(carried, change.item);
+    if (page.otherGenerator)
+        changes.append({Item::Generator, Kind::Changed, false,
+                        pageEncoding.decode(*page.otherGenerator),
+                        QString::fromLatin1(ProductTitle)});
+    const QByteArray label =
+        format.charsetLabel.isEmpty() ? pageEncoding.name() : format.charsetLabel;
+    if (!page.charsetLabel)
+        changes.append({Item::Charset, Kind::Added, false, QString(), QString::fromLatin1(label)});
+    else if (*page.charsetLabel != label)
+        changes.append({Item::Charset, Kind::Changed, false,
+                        QString::fromLatin1(*page.charsetLabel), QString::fromLatin1(label)});
+    if (page.droppedParts > 0)
+        changes.append({Item::Ignored, Kind::Removed, false, QString::number(page.droppedParts)});
     return changes;
 }
 

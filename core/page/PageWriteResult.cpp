@@ -2,7 +2,6 @@
 #include "page/PageWriteResult.h"
 
 #include "Errors.h"
-#include "encoding/PageCharset.h"
 
 #include <QDir>
 #include <cerrno>
@@ -22,8 +21,8 @@ QString PageWriteResult::message() const
     switch (outcome) {
     case Outcome::Written:
         return QString();
-    case Outcome::WidePage:
-        return wideEncodingMessage();
+    case Outcome::UnreadablePage:
+        return unreadableEncodingMessage(unreadable);
     case Outcome::CannotOpen:
         return cannotOpenFileText(path);
     case Outcome::CannotCreate:
@@ -52,6 +51,12 @@ QString PageWriteResult::message() const
                                  "его прочитал. Чтобы не потерять эти изменения, файл не "
                                  "записан.")
             .arg(QDir::toNativeSeparators(path));
+    case Outcome::ChangedMidway:
+        return QString::fromUtf8("Файл %1 был изменён другой программой, пока мастер его "
+                                 "записывал. Чтобы не потерять эти изменения, запись "
+                                 "остановлена, и в файле может остаться лишь часть нового текста. "
+                                 "Его прежнее содержимое сохранено в %2.")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backupPath));
     case Outcome::BackupGone:
         return cannotOpenFileText(backupPath);
     case Outcome::BackupDamaged:
@@ -62,6 +67,11 @@ QString PageWriteResult::message() const
         return QString::fromUtf8("Файл %1 был изменён после прерванной записи и не восстановлен, "
                                  "чтобы не потерять эти изменения. Его прежнее содержимое "
                                  "сохранено в %2.")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backupPath));
+    case Outcome::Unverifiable:
+        return QString::fromUtf8("Запись файла %1 прервала прежняя версия программы, и проверить, "
+                                 "не изменён ли файл после этого, нельзя. Файл не восстановлен; "
+                                 "его прежнее содержимое сохранено в %2.")
             .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backupPath));
     }
     Q_UNREACHABLE();

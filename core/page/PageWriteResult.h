@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "encoding/PageCharset.h"
 #include "posix/UniqueFd.h"
 
 #include <QString>
@@ -15,7 +16,8 @@ struct PageWriteResult
     enum class Outcome
     {
         Written,           // `written` reads the page as it now is (an existing page's merge)
-        WidePage,          // a page in UTF-16 or UTF-32: refused, never touched
+        UnreadablePage,    // a page in an encoding the wizard cannot read (`unreadable`):
+                           // refused, never touched
         CannotOpen,        // an existing page that is gone or is no regular file: nothing written
         CannotCreate,      // a new page that cannot be created: nothing written
         StreamBrokeOff,    // a new page's write broke off (a full disk)
@@ -24,17 +26,23 @@ struct PageWriteResult
         Busy,              // another copy of the program went on writing the page
         NoBackup,          // the page's backup could not be made in the folder `backupPath`
         Changed,           // Apply: the page changed since it was read; nothing written
+        ChangedMidway,     // Apply: another program changed the page while it was written in
+                           // place; the write stopped, its original is whole in `backupPath`
         BackupGone,        // putting back: the backup `backupPath` is no longer there
         BackupDamaged,     // putting back: the backup is not what was written; kept, unused
         ChangedSinceWrite, // putting back: the page changed after the write was cut off; the
                            // backup is kept
+        Unverifiable,      // putting back: the write was cut off in an earlier version of the
+                           // program, which recorded too little to tell whether the page changed
+                           // since; the backup is kept
     };
 
     Outcome outcome = Outcome::WriteFailed;
     QString path;        // the page as the user named it
     UniqueFd written;    // Written, an existing page: read-only, on the page as it now is
-    QString backupPath;  // OriginalKept, NoBackup, BackupGone, BackupDamaged, ChangedSinceWrite
+    QString backupPath;  // OriginalKept, NoBackup, ChangedMidway and the outcomes of putting back
     int errorNumber = 0; // NoBackup, CannotCreate: why (errno)
+    UnreadableEncoding unreadable = UnreadableEncoding::Wide; // UnreadablePage: why
 
     bool succeeded() const { return outcome == Outcome::Written; }
     // The text that tells the user what went wrong.

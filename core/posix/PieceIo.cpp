@@ -38,6 +38,13 @@ ReadAt readerUpTo(const ReadAt &read, qint64 end)
     };
 }
 
+ReadAt readerFrom(const ReadAt &read, qint64 start)
+{
+    return [&read, start](qint64 offset, char *buffer, qint64 capacity) {
+        return read(start + offset, buffer, capacity);
+    };
+}
+
 qint64 readUpTo(const ReadAt &read, qint64 offset, char *buffer, qint64 size)
 {
     qint64 got = 0;

@@ -46,6 +46,10 @@ ReadAt readerOf(QByteArrayView bytes);
 // it.
 ReadAt readerUpTo(const ReadAt &read, qint64 end);
 
+// The text `read` gives from `start` on, read as a text of its own (a page's text after its byte
+// order mark). `read` must outlive it.
+ReadAt readerFrom(const ReadAt &read, qint64 start);
+
 // Reads up to `size` bytes from `offset` on into `buffer`, fewer only at the end or where a
 // read fails; returns how many.
 qint64 readUpTo(const ReadAt &read, qint64 offset, char *buffer, qint64 size);

@@ -5,6 +5,7 @@
 #include "posix/PosixFile.h"
 #include "safewrite/Checksum.h"
 #include "safewrite/PageIdentity.h"
+#include "safewrite/RecordedPiece.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -40,7 +41,6 @@ bool BackupFile::createTicket(const QByteArray &fileName)
         return errno == EEXIST; // a stem in use: another is tried
     m_stem = stem;
     m_copyName = stem + PartEnding;
-    m_lease.emplace(m_ticket.get());
     return true;
 }
 
@@ -104,6 +104,13 @@ bool BackupFile::fill(int sourceFd)
            ::fsync(m_ticket.get()) == 0;
 }
 
+bool BackupFile::recordPiece(qint64 offset, const char *data, qint64 length)
+{
+    const QByteArray lines =
+        RecordedPiece::linesFor(offset, data, length, m_ticketContent.backupSize);
+    return posix::writeFully(m_ticket.get(), lines.constData(), lines.size());
+}
+
 QString BackupFile::path() const
 {
     return m_folder.pathOf(m_copyName);
@@ -119,7 +126,6 @@ void BackupFile::remove()
     m_folder.sync();
     m_copy.close();
     m_folder.remove(m_copyName);
-    m_lease.reset();
     m_ticket.close();
     m_stem.clear();
 }

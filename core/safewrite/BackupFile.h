@@ -4,11 +4,9 @@
 #include "posix/UniqueFd.h"
 #include "safewrite/BackupFolder.h"
 #include "safewrite/BackupTicket.h"
-#include "safewrite/TicketLease.h"
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
 #include <sys/stat.h>
 
 namespace tovrell {
@@ -20,7 +18,7 @@ namespace tovrell {
 // before the copy is begun and goes before the copy does, and the writer holds a lock on it all
 // the while: a ticket that nobody holds, beside a copy, belongs to a write that was cut off, and
 // names the page that copy can make whole again (InterruptedWrites). While the page is written,
-// the ticket's lease (TicketLease) is kept ahead of the writes.
+// each piece is recorded in the ticket before it goes in (RecordedPiece).
 class BackupFile
 {
 public:
@@ -40,8 +38,9 @@ public:
     // records its size and checksum in the ticket: only then may the page be touched.
     bool fill(int sourceFd);
 
-    // Kept ahead of the writes to the page (once the ticket is made).
-    TicketLease &lease() { return *m_lease; }
+    // Records in the ticket the `length` bytes at `data` that are to go into the page at
+    // `offset`. Not synced. False with errno set when the ticket refuses them.
+    bool recordPiece(qint64 offset, const char *data, qint64 length);
 
     int fd() const { return m_copy.get(); }
     qint64 size() const { return m_ticketContent.backupSize; }
@@ -58,7 +57,6 @@ private:
     BackupFolder m_folder;
     BackupTicket m_ticketContent;
     UniqueFd m_ticket; // locked while this writer lives
-    std::optional<TicketLease> m_lease;
     UniqueFd m_copy;
     QByteArray m_stem; // "page.htm.k3x9a"
     QByteArray m_copyName;

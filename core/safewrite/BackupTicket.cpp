@@ -7,7 +7,9 @@ namespace tovrell {
 
 namespace {
 
-const QByteArray FirstLine = "tovrell backup ticket " + QByteArray::number(BackupTicket::Version);
+const QByteArray FirstLineStart = "tovrell backup ticket ";
+const QByteArray FirstVersionLine = FirstLineStart + '1';
+const QByteArray FirstLine = FirstLineStart + QByteArray::number(BackupTicket::Version);
 
 bool readNumbers(const QList<QByteArray> &fields, qsizetype count, QList<qint64> &numbers)
 {
@@ -21,6 +23,19 @@ bool readNumbers(const QList<QByteArray> &fields, qsizetype count, QList<qint64>
             return false;
     }
     return true;
+}
+
+bool readBackupLine(const QByteArray &line, BackupTicket &ticket)
+{
+    const QList<QByteArray> backup = line.split(' ');
+    bool sizeOk = false;
+    bool checksumOk = false;
+    if (backup.size() != 3 || backup.first() != "backup")
+        return false;
+    ticket.backupSize = backup[1].toLongLong(&sizeOk);
+    ticket.backupChecksum = backup[2].toULongLong(&checksumOk, 16);
+    ticket.hasBackup = sizeOk && checksumOk;
+    return ticket.hasBackup;
 }
 
 } // namespace
@@ -44,9 +59,10 @@ std::optional<BackupTicket> BackupTicket::parse(const QByteArray &bytes)
     // The last line counts only when it ends.
     QList<QByteArray> lines = bytes.split('\n');
     lines.removeLast();
-    if (lines.size() < 4 || lines[0] != FirstLine)
+    if (lines.size() < 4 || (lines[0] != FirstLine && lines[0] != FirstVersionLine))
         return std::nullopt;
     BackupTicket ticket;
+    ticket.recordsPieces = lines[0] == FirstLine;
     QList<qint64> numbers;
     const QList<QByteArray> made = lines[1].split(' ');
     const QList<QByteArray> page = lines[2].split(' ');
@@ -65,17 +81,11 @@ std::optional<BackupTicket> BackupTicket::parse(const QByteArray &bytes)
     ticket.pagePath = QByteArray::fromHex(path[1]);
     if (lines.size() == 4)
         return ticket;
-    const QList<QByteArray> backup = lines[4].split(' ');
-    bool ok = false;
-    if (lines.size() != 5 || backup.size() != 3 || backup.first() != "backup")
+    // A ticket of version 1 ends with its "backup" line; what follows it here are the pieces.
+    if ((!ticket.recordsPieces && lines.size() != 5) || !readBackupLine(lines[4], ticket))
         return std::nullopt;
-    ticket.backupSize = backup[1].toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    ticket.backupChecksum = backup[2].toULongLong(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    ticket.hasBackup = true;
+    for (qsizetype line = 0; line < 5; ++line)
+        ticket.piecesFrom += lines[line].size() + 1;
     return ticket;
 }
 

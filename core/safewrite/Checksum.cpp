@@ -33,6 +33,11 @@ quint64 Checksum::value() const
     return XXH3_64bits_digest(m_state.get());
 }
 
+quint64 checksumOf(const char *data, qint64 size)
+{
+    return XXH3_64bits(data, size_t(size));
+}
+
 std::optional<quint64> checksumOf(const ReadAt &read, qint64 size)
 {
     Checksum checksum;

@@ -29,6 +29,9 @@ private:
     std::unique_ptr<XXH3_state_s, void (*)(XXH3_state_s *)> m_state;
 };
 
+// The checksum of the `size` bytes at `data`, taken at once.
+quint64 checksumOf(const char *data, qint64 size);
+
 // The checksum of the first `size` bytes `read` gives (all of them for -1, fewer where the text
 // is shorter); nothing when a read fails.
 std::optional<quint64> checksumOf(const ReadAt &read, qint64 size = -1);

@@ -1,16 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "safewrite/InPlaceWrite.h"
 
-#include "posix/PosixFile.h"
 #include "safewrite/BackupFile.h"
-#include "safewrite/FileSink.h"
+#include "safewrite/PageOverwrite.h"
 #include "safewrite/PutBack.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace tovrell {
+
+namespace {
+
+// Another program changed the page: what of it this writer wrote stays, beside that change,
+// and so does the backup when the page was touched.
+WriteOutcome stoppedForChange(BackupFile &backup, bool touchedPage)
+{
+    if (!touchedPage) {
+        backup.remove();
+        return WriteOutcome::of(WriteOutcome::Kind::Changed);
+    }
+    WriteOutcome outcome = WriteOutcome::of(WriteOutcome::Kind::ChangedMidway);
+    outcome.backupPath = backup.path();
+    return outcome;
+}
+
+} // namespace
 
 InPlaceWrite::InPlaceWrite(const ResolvedTarget &target, DiskWrites &disk,
                            const QString &backupFolder)
@@ -18,7 +33,7 @@ InPlaceWrite::InPlaceWrite(const ResolvedTarget &target, DiskWrites &disk,
 {
 }
 
-WriteOutcome InPlaceWrite::write(const NewContent &content)
+WriteOutcome InPlaceWrite::write(const NewContent &content, PageWatch &watch)
 {
     UniqueFd page = m_target.openForWriting();
     if (!page.isOpen())
@@ -33,15 +48,14 @@ WriteOutcome InPlaceWrite::write(const NewContent &content)
         backup.remove();
         return outcome;
     }
+    // Copying a large page takes a while: only the page the backup holds is written over.
+    if (!watch.isUntouched())
+        return stoppedForChange(backup, false);
 
-    // Every write to the page happens within the ticket's lease, so that after a crash the
-    // page can be told from one changed since.
-    FileSink sink(page.get(), m_disk);
-    const WritePiece leased = [&backup, &sink](const char *data, qint64 size) {
-        return backup.lease().renew() && sink.write(data, size);
-    };
-    const bool written = content(readerAt(backup.fd()), leased) && backup.lease().renew() &&
-                         ::ftruncate(page.get(), off_t(sink.written())) == 0 && sink.sync();
+    PageOverwrite overwrite(page.get(), m_disk, backup, watch);
+    const bool written = content(readerAt(backup.fd()), overwrite.piece()) && overwrite.finish();
+    if (overwrite.sawChange())
+        return stoppedForChange(backup, overwrite.touchedPage());
     if (written && m_disk.close(page)) {
         backup.remove();
         WriteOutcome outcome = WriteOutcome::of(WriteOutcome::Kind::Written);
@@ -51,8 +65,7 @@ WriteOutcome InPlaceWrite::write(const NewContent &content)
 
     if (!page.isOpen()) // a failed close took the handle
         page = m_target.openForWriting();
-    if (page.isOpen() &&
-        putBack(page.get(), readerAt(backup.fd()), backup.size(), backup.lease(), m_disk) &&
+    if (page.isOpen() && putBack(page.get(), readerAt(backup.fd()), backup.size(), m_disk) &&
         m_disk.close(page)) {
         backup.remove();
         return WriteOutcome::of(WriteOutcome::Kind::BrokeOff);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "safewrite/DiskWrites.h"
+#include "safewrite/PageWatch.h"
 #include "safewrite/ResolvedTarget.h"
 #include "safewrite/WriteOutcome.h"
 
@@ -11,9 +12,15 @@ namespace tovrell {
 // stays: every hard link, the owner, the access list. For when a new file cannot take the
 // page's place. First the original is copied, streamed and synced, into a backup file in
 // the user's own folder; the new content is then made from that backup and written over the
-// page from its start, cut to length and synced. The backup is deleted once the page is
+// page (PageOverwrite), cut to length and synced. The backup is deleted once the page is
 // whole; if the write fails, the original is put back from it, and if even that fails the
 // backup stays, for the user to recover the page from.
+// Another program may write the page meanwhile, taking no notice of its lock. A change made
+// while the backup is taken leaves the page untouched (Changed). A change seen once the page is
+// being written stops the write where it is (ChangedMidway): putting the original back, or
+// writing on, would undo that program's change, and the page, part new, part the other
+// program's, is left to the user with the original whole in the backup, which stays to be
+// offered at the next start and is never put back over that change.
 class InPlaceWrite
 {
 public:
@@ -21,7 +28,7 @@ public:
     // user's alone is not used: the write ends NoBackup with EPERM, nothing written.
     InPlaceWrite(const ResolvedTarget &target, DiskWrites &disk, const QString &backupFolder);
 
-    WriteOutcome write(const NewContent &content);
+    WriteOutcome write(const NewContent &content, PageWatch &watch);
 
 private:
     const ResolvedTarget &m_target;

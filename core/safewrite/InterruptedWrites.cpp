@@ -18,9 +18,6 @@ namespace tovrell {
 
 namespace {
 
-// A ticket is a few lines: anything longer is no ticket of this program's.
-const qint64 LongestTicket = 64 * 1024;
-
 bool endsWith(const QByteArray &name, const char *ending, QByteArray &stem)
 {
     if (!name.endsWith(ending))
@@ -45,7 +42,7 @@ UniqueFd openLocked(const BackupFolder &folder, const QByteArray &name)
 std::optional<BackupTicket> readTicket(int fd)
 {
     QByteArray bytes;
-    if (!readPrefix(readerAt(fd), LongestTicket + 1, bytes) || bytes.size() > LongestTicket)
+    if (!readPrefix(readerAt(fd), BackupTicket::LongestHeader, bytes))
         return std::nullopt;
     return BackupTicket::parse(bytes);
 }
@@ -83,8 +80,9 @@ void takeTicket(const BackupFolder &folder, const QByteArray &name, const QByteA
     write.page = QFile::decodeName(ticket->pagePath);
     write.backup = folder.pathOf(copyName);
     write.madeNs = ticket->madeNs;
-    write.state = matchesTicket(copy.get(), *ticket) ? InterruptedWrite::Backup::Whole
-                                                     : InterruptedWrite::Backup::Damaged;
+    write.state = !matchesTicket(copy.get(), *ticket) ? InterruptedWrite::Backup::Damaged
+                  : ticket->recordsPieces             ? InterruptedWrite::Backup::Whole
+                                                      : InterruptedWrite::Backup::Unverifiable;
     found.append(write);
 }
 
@@ -153,9 +151,10 @@ std::optional<HeldBackup> HeldBackup::hold(const InterruptedWrite &write)
     return held;
 }
 
-bool HeldBackup::ticketStatus(struct stat &status) const
+PieceReader HeldBackup::pieces() const
 {
-    return ::fstat(m_ticket.get(), &status) == 0;
+    return PieceReader(readerAt(m_ticket.get()), m_ticketContent.piecesFrom,
+                       m_ticketContent.backupSize);
 }
 
 bool HeldBackup::isWhole() const

@@ -5,6 +5,7 @@
 #include "posix/UniqueFd.h"
 #include "safewrite/BackupFolder.h"
 #include "safewrite/BackupTicket.h"
+#include "safewrite/LeftByWrite.h"
 
 #include <QList>
 #include <QString>
@@ -19,8 +20,11 @@ struct InterruptedWrite
 {
     enum class Backup
     {
-        Whole,   // the backup has the size and checksum its ticket recorded
-        Damaged, // it has not (cut short, changed, gone): it is never restored, only kept
+        Whole,        // the backup has the size and checksum its ticket recorded
+        Damaged,      // it has not (cut short, changed, gone): it is never restored, only kept
+        Unverifiable, // whole, but its ticket, of an earlier version, records nothing
+                      // of what the write put into the page, so the page cannot be checked:
+                      // never restored, only kept
     };
 
     QString page;   // the page's real path
@@ -49,13 +53,12 @@ public:
     static std::optional<HeldBackup> hold(const InterruptedWrite &write);
 
     const BackupTicket &ticket() const { return m_ticketContent; }
-    // The ticket's status as it is now: its modification time is the writer's lease.
-    bool ticketStatus(struct stat &status) const;
-    int ticketFd() const { return m_ticket.get(); }
     // Whether the backup has the size and checksum the ticket recorded.
     bool isWhole() const;
-    // The backup's bytes.
-    ReadAt copy() const { return readerAt(m_copy.get()); }
+    // The backup's bytes: the page as the write found it.
+    FileBytes copy() const { return {readerAt(m_copy.get()), m_ticketContent.backupSize}; }
+    // The pieces the write recorded in the ticket.
+    PieceReader pieces() const;
     // Deletes the ticket, then the copy: once the page is whole again.
     void discard();
 

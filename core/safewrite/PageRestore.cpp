@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "safewrite/PageRestore.h"
 
-#include "safewrite/PageIdentity.h"
 #include "safewrite/PageLock.h"
+#include "safewrite/PageWatch.h"
 #include "safewrite/PutBack.h"
 #include "safewrite/ResolvedTarget.h"
-#include "safewrite/TicketLease.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,28 +28,12 @@ RestoreOutcome outcomeOf(Kind kind, int error = 0)
     return outcome;
 }
 
-bool isUntouched(const struct stat &page, const BackupTicket &ticket)
+// True when `file` (the page, or the page as a later write backed it up) is as the write
+// `backup` left it, or as putting back `target` after it left it.
+bool isLeftBy(const HeldBackup &backup, const FileBytes &file, const FileBytes &target)
 {
-    return page.st_size == ticket.pageSize && modifiedNsOf(page) == ticket.pageModifiedNs;
-}
-
-// True when the page (`page`, or the page a later write backed up) is as the write `backup` left
-// it: untouched since it was backed up, or last written within the writer's lease.
-bool isLeftBy(const HeldBackup &backup, const struct stat &page)
-{
-    struct stat ticketStatus;
-    return backup.ticketStatus(ticketStatus) &&
-           (isUntouched(page, backup.ticket()) || TicketLease::covers(ticketStatus, page));
-}
-
-// The page as recorded by a later write's ticket.
-struct stat recordedPage(const BackupTicket &ticket)
-{
-    struct stat page = {};
-    page.st_size = off_t(ticket.pageSize);
-    page.st_mtim.tv_sec = time_t(ticket.pageModifiedNs / 1000000000);
-    page.st_mtim.tv_nsec = long(ticket.pageModifiedNs % 1000000000);
-    return page;
+    PieceReader pieces = backup.pieces();
+    return isLeftByWrite(file, backup.copy(), target, pieces);
 }
 
 bool isSamePage(const BackupTicket &a, const BackupTicket &b)
@@ -78,7 +61,8 @@ bool holdTheOthers(const InterruptedWrite &write, const HeldBackup &backup,
 }
 
 // The page is as the chain of interrupted writes left it: each later write backed up the page as
-// the one before left it, and the page is as the last one left it.
+// the one before left it, and the page is as the last one left it. Each may have been followed
+// by a restore of the first's backup that was cut off in its turn.
 bool isLeftByTheWrites(const ResolvedTarget &page, const HeldBackup &first,
                        const std::vector<HeldBackup> &later)
 {
@@ -86,13 +70,14 @@ bool isLeftByTheWrites(const ResolvedTarget &page, const HeldBackup &first,
     if (page.path != ticket.pagePath || page.status.st_dev != ticket.device ||
         page.status.st_ino != ticket.inode)
         return false;
+    const FileBytes target = first.copy();
     const HeldBackup *previous = &first;
     for (const HeldBackup &next : later) {
-        if (!isLeftBy(*previous, recordedPage(next.ticket())))
+        if (!next.isWhole() || !isLeftBy(*previous, next.copy(), target))
             return false;
         previous = &next;
     }
-    return isLeftBy(*previous, page.status);
+    return isLeftBy(*previous, {readerAt(page.reader.get()), page.status.st_size}, target);
 }
 
 } // namespace
@@ -114,21 +99,26 @@ RestoreOutcome restoreInterruptedPage(const InterruptedWrite &write, DiskWrites 
     };
     if (std::any_of(others.begin(), others.end(), isOlder))
         return outcomeOf(Kind::Changed);
+    const auto recordsNothing = [](const HeldBackup &held) { return !held.ticket().recordsPieces; };
+    if (recordsNothing(*backup) || std::any_of(others.begin(), others.end(), recordsNothing))
+        return outcomeOf(Kind::Unverifiable);
 
-    const ResolvedTarget page =
-        ResolvedTarget::resolve(QFile::decodeName(backup->ticket().pagePath));
+    ResolvedTarget page = ResolvedTarget::resolve(QFile::decodeName(backup->ticket().pagePath));
     if (page.state != ResolvedTarget::State::Regular)
         return outcomeOf(Kind::Changed);
     PageLock lock;
     if (!lock.lock(page.reader.get(), QDeadlineTimer(LockWaitMs)))
         return outcomeOf(Kind::Busy);
-    if (!page.stillNamesTheFile() || !isLeftByTheWrites(page, *backup, others))
+    // The page as another copy's write, waited for, left it; and still so once it is read
+    // through, which takes a while for a large page.
+    const PageWatch watch(page, {});
+    if (::fstat(page.reader.get(), &page.status) != 0 || !page.stillNamesTheFile() ||
+        !isLeftByTheWrites(page, *backup, others) || !watch.isUntouched())
         return outcomeOf(Kind::Changed);
 
     UniqueFd pageFd = page.openForWriting();
-    TicketLease lease(backup->ticketFd());
     if (!pageFd.isOpen() ||
-        !putBack(pageFd.get(), backup->copy(), backup->ticket().backupSize, lease, disk) ||
+        !putBack(pageFd.get(), backup->copy().read, backup->ticket().backupSize, disk) ||
         !disk.close(pageFd))
         return outcomeOf(Kind::BrokeOff, errno);
     // The later writes are settled with it; this one goes last, so that a crash in between

@@ -11,15 +11,18 @@ struct RestoreOutcome
 {
     enum class Kind
     {
-        Restored,   // the page holds the backup's bytes again; the backup is deleted, and so
-                    // are later backups of the same page
-        Busy,       // another copy of the program holds the backup or the page; nothing done
-        BackupGone, // the backup (or its ticket) is no longer there; the page is left as it is
-        Damaged,    // the backup is not what its ticket recorded: never restored, kept
-        Changed,    // the page is not the one the write left (another file, gone, or changed
-                    // since): not written over; the backup is kept
-        BrokeOff,   // putting it back failed, for `error` (errno); the backup is kept and the
-                    // write is offered again
+        Restored,     // the page holds the backup's bytes again; the backup is deleted, and so
+                      // are later backups of the same page
+        Busy,         // another copy of the program holds the backup or the page; nothing done
+        BackupGone,   // the backup (or its ticket) is no longer there; the page is left as it is
+        Damaged,      // the backup is not what its ticket recorded: never restored, kept
+        Changed,      // the page is not the one the write left (another file, gone, or changed
+                      // since): not written over; the backup is kept
+        Unverifiable, // the backup's ticket (or a later one's), of the program's first
+                      // version, records too little to check the page: not written over; the
+                      // backup is kept
+        BrokeOff,     // putting it back failed, for `error` (errno); the backup is kept and the
+                      // write is offered again
     };
 
     Kind kind = Kind::BrokeOff;
@@ -30,8 +33,9 @@ struct RestoreOutcome
 // link, the owner and the attributes stay. It takes no backup of its own: the backup is the safe
 // copy, and it and its ticket stay until the page is whole, so a restore that is cut off in its
 // turn is offered again. The page must be the very file the ticket names (same real path, device
-// and inode) and unchanged since the write was cut off: either as it was backed up, or last
-// written within the ticket's lease. Of several interrupted writes of one page only the oldest is
+// and inode) and hold nothing but what the write can have left: read part by part, each as the
+// backup has it or as the ticket records the write's new bytes (isLeftByWrite), whatever its size
+// and modification time say. Of several interrupted writes of one page only the oldest is
 // put back, and the later ones are settled with it: each backed up the page as the one before
 // left it, so the oldest holds the original. A later one is never put back while an older one is
 // there (Changed).

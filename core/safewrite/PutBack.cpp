@@ -5,14 +5,14 @@
 
 namespace tovrell {
 
-bool putBack(int pageFd, const ReadAt &backup, qint64 size, TicketLease &lease, DiskWrites &disk)
+bool putBack(int pageFd, const ReadAt &backup, qint64 size, DiskWrites &disk)
 {
     return ::lseek(pageFd, 0, SEEK_SET) == 0 &&
            copyPieces(readerUpTo(backup, size), 0,
-                      [pageFd, &lease, &disk](const char *data, qint64 length) {
-                          return lease.renew() && disk.write(pageFd, data, length);
+                      [pageFd, &disk](const char *data, qint64 length) {
+                          return disk.write(pageFd, data, length);
                       }) &&
-           lease.renew() && ::ftruncate(pageFd, off_t(size)) == 0 && disk.sync(pageFd);
+           ::ftruncate(pageFd, off_t(size)) == 0 && disk.sync(pageFd);
 }
 
 } // namespace tovrell

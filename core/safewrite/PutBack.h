@@ -3,14 +3,14 @@
 
 #include "posix/PieceIo.h"
 #include "safewrite/DiskWrites.h"
-#include "safewrite/TicketLease.h"
 
 namespace tovrell {
 
-// Writes a backup's `size` bytes over the page open as `pageFd`, from its start, cuts the page to
-// that length and syncs it; every write within the backup ticket's `lease`. It takes no backup
-// of its own: the backup it reads is the safe copy, and stays until the page is whole. False
-// with errno set when any of it fails.
-bool putBack(int pageFd, const ReadAt &backup, qint64 size, TicketLease &lease, DiskWrites &disk);
+// Writes a backup's `size` bytes over the page open as `pageFd`, from its start, a piece at a
+// time, then cuts the page to that length and syncs it. It takes no backup of its own: the
+// backup it reads is the safe copy, and stays until the page is whole. Cut off anywhere, it
+// leaves each page of the file whole, as the backup has it or as it was, which the check of an
+// interrupted write takes (isLeftByWrite). False with errno set when any of it fails.
+bool putBack(int pageFd, const ReadAt &backup, qint64 size, DiskWrites &disk);
 
 } // namespace tovrell

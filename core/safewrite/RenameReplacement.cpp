@@ -100,7 +100,7 @@ WriteOutcome RenameReplacement::brokeOff()
     return WriteOutcome::of(WriteOutcome::Kind::BrokeOff);
 }
 
-WriteOutcome RenameReplacement::commit(const NewContent &content)
+WriteOutcome RenameReplacement::commit(const NewContent &content, const PageWatch &watch)
 {
     FileSink sink(m_temporary.get(), m_disk);
     const ReadAt original = m_target.reader.isOpen()
@@ -124,7 +124,12 @@ WriteOutcome RenameReplacement::commit(const NewContent &content)
     if (!m_disk.close(m_temporary))
         return brokeOff();
 
-    // The page must still be the file that was read; a new page's name must still be free.
+    // The page must still be the file that was read, as it was read; a new page's name must
+    // still be free.
+    if (m_target.state == ResolvedTarget::State::Regular && !watch.isUntouched()) {
+        removeTemporary();
+        return WriteOutcome::of(WriteOutcome::Kind::Changed);
+    }
     const int folder = m_target.folder.get();
     const bool replaced =
         m_target.state == ResolvedTarget::State::Regular

@@ -3,6 +3,7 @@
 
 #include "posix/UniqueFd.h"
 #include "safewrite/DiskWrites.h"
+#include "safewrite/PageWatch.h"
 #include "safewrite/ResolvedTarget.h"
 #include "safewrite/TemporaryTicket.h"
 #include "safewrite/WriteOutcome.h"
@@ -14,7 +15,9 @@ namespace tovrell {
 // Replaces a file by a new one written beside it: a temporary file in the same folder takes
 // the whole new content and is synced and closed, every result checked, and only then is it
 // renamed over the file, which is never cut short. The rename happens only while the name
-// still belongs to the file that was read; the folder is synced after it. The temporary file has
+// still belongs to the file that was read and that file is unchanged (PageWatch): a change made
+// meanwhile by another program is kept, and the temporary file dropped. The folder is synced
+// after the rename. The temporary file has
 // no name until it is whole where the file system allows it; every name it takes is recorded in
 // a ticket in the backup folder before it is taken (TemporaryTicket).
 class RenameReplacement
@@ -29,7 +32,8 @@ public:
     // cannot all be carried over; nothing is left behind then.
     bool prepare();
 
-    WriteOutcome commit(const NewContent &content);
+    // `watch`: the page's, checked last before the rename.
+    WriteOutcome commit(const NewContent &content, const PageWatch &watch);
 
 private:
     bool createTemporary(mode_t mode);

@@ -23,11 +23,11 @@ struct ResolvedTarget
     };
 
     State state = State::Unusable;
-    UniqueFd folder;    // the real folder (Regular and Missing)
-    QByteArray name;    // the file's name in that folder, no link (Regular and Missing)
-    QByteArray path;    // the real folder's path and the name (Regular and Missing)
-    UniqueFd reader;    // read-only, on the very file that was checked (Regular)
-    struct stat status; // of `reader` (Regular)
+    UniqueFd folder;         // the real folder (Regular and Missing)
+    QByteArray name;         // the file's name in that folder, no link (Regular and Missing)
+    QByteArray path;         // the real folder's path and the name (Regular and Missing)
+    UniqueFd reader;         // read-only, on the very file that was checked (Regular)
+    struct stat status = {}; // of `reader` (Regular)
 
     // Resolves and opens without ever blocking (a pipe is opened non-blocking and refused).
     static ResolvedTarget resolve(const QString &path);

@@ -43,17 +43,21 @@ WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissin
             break;
         lock.unlock();
     }
+    // The page as this copy found it, once another copy's write is over.
+    if (target.state == ResolvedTarget::State::Regular &&
+        ::fstat(target.reader.get(), &target.status) != 0)
+        return WriteOutcome::of(WriteOutcome::Kind::CannotOpen);
     if (target.state == ResolvedTarget::State::Unusable ||
         (target.state == ResolvedTarget::State::Missing && ifMissing == IfMissing::Fail))
         return WriteOutcome::of(WriteOutcome::Kind::CannotOpen);
     // Checked under the lock, so no other copy of the program can change the page after it.
-    if (m_precondition && (target.state == ResolvedTarget::State::Missing ||
-                           !m_precondition(target.status, readerAt(target.reader.get()))))
+    PageWatch watch(target, m_precondition);
+    if (m_precondition && (target.state == ResolvedTarget::State::Missing || !watch.holds()))
         return WriteOutcome::of(WriteOutcome::Kind::Changed);
     const QString backupFolder = m_backupFolder.isEmpty() ? defaultBackupFolder() : m_backupFolder;
     if (target.state == ResolvedTarget::State::Missing) {
         RenameReplacement replacement(target, m_disk, backupFolder);
-        return replacement.prepare() ? replacement.commit(content)
+        return replacement.prepare() ? replacement.commit(content, watch)
                                      : WriteOutcome::of(WriteOutcome::Kind::Refused);
     }
 
@@ -63,9 +67,9 @@ WriteOutcome SafeFileWriter::write(const NewContent &content, IfMissing ifMissin
     if (target.status.st_nlink == 1) {
         RenameReplacement replacement(target, m_disk, backupFolder);
         if (replacement.prepare())
-            return replacement.commit(content);
+            return replacement.commit(content, watch);
     }
-    return InPlaceWrite(target, m_disk, backupFolder).write(content);
+    return InPlaceWrite(target, m_disk, backupFolder).write(content, watch);
 }
 
 } // namespace tovrell

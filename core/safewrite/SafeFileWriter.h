@@ -4,6 +4,7 @@
 #include "posix/PieceIo.h"
 #include "safewrite/DiskWrites.h"
 #include "safewrite/PageIdentity.h"
+#include "safewrite/PageWatch.h"
 #include "safewrite/WriteOutcome.h"
 
 #include <QString>
@@ -13,6 +14,9 @@
 
 namespace tovrell {
 
+// How long a write waits for another copy of the program to finish writing the same page.
+inline constexpr std::chrono::milliseconds DefaultLockWait = std::chrono::seconds(30);
+
 // Writes a user's file so that no failure (full disk, failed sync, crash) leaves it cut
 // short, and writes exactly the file the path names as the system resolves it.
 // Only a regular file is read or replaced. A read-only file is refused, even for root.
@@ -21,7 +25,8 @@ namespace tovrell {
 // has more than one hard link, or an owner, a list or an attribute the new file cannot be
 // given) or the folder refuses a new file, the page is written in place, with a backup.
 // One copy of the program writes a page at a time: another copy's write is waited for, and the
-// page is then read as it left it.
+// page is then read as it left it. Other programs take no notice of that lock: a change one of
+// them makes while the page is written is not written over (PageWatch).
 class SafeFileWriter
 {
 public:
@@ -37,14 +42,16 @@ public:
                             DiskWrites &disk = DiskWrites::system());
 
     // Says whether the page found under the lock (its status, its bytes) is still the one the
-    // caller read; checked before anything is written.
-    using Precondition = std::function<bool(const struct stat &status, const ReadAt &original)>;
+    // caller read; checked before anything is written, and again as the last step before the new
+    // page takes the old one's place. It reads the same bytes each time.
+    using Precondition = PageWatch::Precondition;
 
     // How long to wait for another copy's write of the page before giving up (Busy).
     void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
-    // The write goes ahead only over a page for which `precondition` holds, else it is Changed;
-    // a page that has gone meanwhile is Changed too (or CannotOpen, with IfMissing::Fail).
+    // The write goes ahead only over a page for which `precondition` holds, else it is Changed
+    // (or ChangedMidway, when it stopped writing in place); a page that has gone meanwhile is
+    // Changed too (or CannotOpen, with IfMissing::Fail).
     void setPrecondition(Precondition precondition) { m_precondition = std::move(precondition); }
     // The write goes ahead only over the page as it was when `identity` was taken.
     void expectPage(const PageIdentity &identity);
@@ -58,7 +65,7 @@ private:
     QString m_path;
     QString m_backupFolder;
     DiskWrites &m_disk;
-    std::chrono::milliseconds m_lockWait = std::chrono::seconds(30);
+    std::chrono::milliseconds m_lockWait = DefaultLockWait;
     Precondition m_precondition;
 };
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a page's head: never a crash, every kept part is the page's own bytes, each place's
-// parts stand in the page's order, and the outcome does not depend on the pieces the page is read
-// in.
+// parts stand in the page's order, the outcome does not depend on the pieces the page is read
+// in, and a size limit inside the page changes what is kept, never where the head ends.
 #include "FuzzInput.h"
 #include "MemoryReader.h"
 #include "page/ExistingHead.h"
@@ -38,11 +38,12 @@ bool inPageOrder(const QByteArray &page, const QList<QByteArray> &parts)
 
 bool sameSorting(const tovrell::ExistingHead &a, const tovrell::ExistingHead &b)
 {
-    return a.tooLarge == b.tooLarge && a.size == b.size && a.inFrontOfHtml == b.inFrontOfHtml &&
-           a.htmlAttributes == b.htmlAttributes && a.inFrontOfHead == b.inFrontOfHead &&
-           a.headAttributes == b.headAttributes && a.bases == b.bases && a.kept == b.kept &&
-           a.afterHead == b.afterHead && a.openAtEnd == b.openAtEnd &&
-           a.answers.title == b.answers.title;
+    return a.tooLarge == b.tooLarge && a.size == b.size && a.readToItsEnd == b.readToItsEnd &&
+           a.checksum == b.checksum && a.emptyTitleFirst == b.emptyTitleFirst &&
+           a.inFrontOfHtml == b.inFrontOfHtml && a.htmlAttributes == b.htmlAttributes &&
+           a.inFrontOfHead == b.inFrontOfHead && a.headAttributes == b.headAttributes &&
+           a.bases == b.bases && a.kept == b.kept && a.afterHead == b.afterHead &&
+           a.openAtEnd == b.openAtEnd && a.answers.title == b.answers.title;
 }
 
 } // namespace
@@ -58,5 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const QList<QByteArray> *parts : {&head.inFrontOfHtml, &head.inFrontOfHead, &head.bases,
                                            &head.kept, &head.afterHead, &head.openAtEnd})
         FUZZ_CHECK(inPageOrder(front, *parts));
+
+    const qint64 limit = input.pieceSize;
+    const tovrell::ExistingHead limited = tovrell::readExistingHead(
+        tovrell::readerOf(input.page), tovrell::HeadReading::ToItsEnd, limit);
+    FUZZ_CHECK(limited.readToItsEnd && limited.size == whole.size &&
+               limited.checksum == whole.checksum);
+    FUZZ_CHECK(limited.tooLarge == (whole.tooLarge || whole.size > limit));
     return 0;
 }

@@ -3,13 +3,15 @@
 #include "FuzzInput.h"
 #include "MergeCases.h"
 #include "head/PageMerge.h"
+#include "page/ExistingHead.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const FuzzInput input(data, size);
     QByteArray merged;
+    const tovrell::ReadAt read = readerInPieces(input.page, input.pieceSize);
     const bool written = tovrell::writeMerged(
-        mergecases::Head, readerInPieces(input.page, input.pieceSize),
+        mergecases::Head, tovrell::readExistingHead(read).size, read,
         [&merged](const char *bytes, qint64 length) {
             merged.append(bytes, length);
             return true;

@@ -84,7 +84,7 @@ void TestChoosingThePage::browse()
     m_dialogs->nextOpenNames << (chosen.isEmpty() ? QString() : workPath(chosen));
     click(ControlName::SpeedButton1);
 
-    QCOMPARE(m_dialogs->openFilters, QStringList{QStringLiteral("все файлы (*)")});
+    QCOMPARE(m_dialogs->openFilters, QStringList{QStringLiteral("все-файлы (*)")});
     // The dialog starts in the folder of the path in the field.
     QCOMPARE(m_dialogs->openFolders, QStringList{QFileInfo(workPath("new.htm")).absolutePath()});
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
@@ -170,7 +170,7 @@ void TestChoosingThePage::createNewFailureShowsErrorBox()
 }
 
 // Create new empties a page only once another copy of the program has finished writing it: the
-// page's lock is waited for, with the window answering meanwhile.
+// page's lock is waited for, with the window answering and the working step on screen meanwhile.
 void TestChoosingThePage::createNewWaitsForThePageLock()
 {
     const QString page = workPath("page.htm");
@@ -191,7 +191,8 @@ void TestChoosingThePage::createNewWaitsForThePageLock()
     ::close(otherCopy);
 
     QCOMPARE(whileLocked, FixturePage);
-    QCOMPARE(stepWhileLocked, 1);
+    QCOMPARE(stepWhileLocked, 10);
+    QCOMPARE(visibleStep(), 1);
     QCOMPARE(readFile(page), QByteArray());
     QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(), page);
     QCOMPARE(m_form->targetKind(), tovrell::PageKind::New);
@@ -223,20 +224,21 @@ void TestChoosingThePage::pagesGivenAreTakenOneAfterAnother()
     QVERIFY(m_dialogs->errors.isEmpty() && m_dialogs->messages.isEmpty());
 }
 
-// A page given that is missing, or a folder, gets step 1's message as a typed one does.
+// A page given that is missing, or a folder, gets step 1's message, naming it, and is passed
+// over: with none left, step 1 is empty.
 void TestChoosingThePage::missingPageGivenIsRefusedAsIfTyped()
 {
     QVERIFY(QDir(m_workDir->path()).mkdir("folder"));
-    m_form->openPages({workPath("missing.htm")});
-    QVERIFY(!control<QLabel>(ControlName::Label26)->isVisible()); // one page: nothing to count
-    click(ControlName::BitBtn2);
-    QCOMPARE(m_dialogs->messages, QStringList{NoFileMessage});
-    QCOMPARE(visibleStep(), 1);
-
-    m_form->openPages({workPath("folder")});
-    click(ControlName::BitBtn2);
-    QCOMPARE(m_dialogs->messages, (QStringList{NoFileMessage, NoFileMessage}));
-    QCOMPARE(visibleStep(), 1);
+    for (const QString &page : {workPath("missing.htm"), workPath("folder")}) {
+        m_dialogs->clear();
+        m_form->openPages({page});
+        QVERIFY(!control<QLabel>(ControlName::Label26)->isVisible()); // one page: no count
+        click(ControlName::BitBtn2);
+        QCOMPARE(m_dialogs->messages,
+                 QStringList{NoFileMessage + QStringLiteral("\n\nФайл %1 пропущен.").arg(page)});
+        QCOMPARE(visibleStep(), 1);
+        QCOMPARE(control<QLineEdit>(ControlName::LabeledEdit1)->text(), QString());
+    }
 }
 
 void TestChoosingThePage::aboutButtonShowsAboutWindowModally()

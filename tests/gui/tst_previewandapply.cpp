@@ -18,6 +18,11 @@ QByteArray standardHeadIn(const QByteArray &encoding)
 
 const QByteArray WideMessage = "Файл записан в кодировке UTF-16 или UTF-32. Мастер работает "
                                "только с 8-битными файлами.";
+const QByteArray Iso2022JpMessage = "Файл записан в кодировке ISO-2022-JP. Мастер работает только "
+                                    "с кодировками, совместимыми с ASCII.";
+
+// "あなた" in ISO-2022-JP: read as ASCII, its first letter is a '$' and a '"'.
+const QByteArray JapaneseIso2022Jp = "\x1B$B$\"$J$?\x1B(B";
 
 } // namespace
 
@@ -55,9 +60,11 @@ private slots:
     void pageEncodingDecidesHeadBytes_data();
     void pageEncodingDecidesHeadBytes();
     void utf8PageReadsBackAsTyped();
-    void widePageRefusedByNext_data();
-    void widePageRefusedByNext();
-    void pageBecomingWideRefusedByApply();
+    void unreadablePageRefusedByNext_data();
+    void unreadablePageRefusedByNext();
+    void unreadablePageRefusedByDone_data();
+    void unreadablePageRefusedByDone();
+    void pageBecomingWideRefusedByDoneAfterApply();
     void interruptedWriteOfferedBeforeApply_data();
     void interruptedWriteOfferedBeforeApply();
     void interruptedWritesOfferedAtStart();
@@ -601,10 +608,10 @@ void TestPreviewAndApply::pageEncodingDecidesHeadBytes_data()
         << mark + "<p>" + helloUtf8 << mark + utf8Head + "<p>" + helloUtf8;
     QTest::newRow("meta charset") << QByteArray("<meta charset=\"utf-8\"><BODY>hi\n</BODY>")
                                   << utf8Head + "<BODY>hi\r\n</BODY>";
-    QTest::newRow("content-type utf8")
+    QTest::newRow("content-type utf8: the page's spelling of the label stays")
         << QByteArray("<META HTTP-EQUIV=\"content-type\" CONTENT=\"text/html; charset=UTF8\">"
                       "<body>")
-        << utf8Head + "<body>";
+        << QByteArray(utf8Head).replace("charset=utf-8", "charset=UTF8") + "<body>";
     QTest::newRow("declared windows-1251 over UTF-8 bytes")
         << "<meta charset=windows-1251><body>" + helloUtf8 << StandardHead + "<body>" + helloUtf8;
     QTest::newRow("undeclared UTF-8")
@@ -615,10 +622,12 @@ void TestPreviewAndApply::pageEncodingDecidesHeadBytes_data()
     const QByteArray helloKoi8 = "\xF0\xD2\xC9";
     QTest::newRow("KOI8-R page keeps KOI8-R") << "<meta charset=koi8-r><body>" + helloKoi8
                                               << standardHeadIn("koi8-r") + "<body>" + helloKoi8;
-    QTest::newRow("ISO-8859-1 page is written as windows-1252")
+    QTest::newRow("ISO-8859-1 page is written as windows-1252, declared as it spells it")
         << QByteArray("<meta http-equiv=Content-Type content='text/html; charset=ISO-8859-1'>"
                       "<body>Caf\xE9")
-        << standardHeadIn("windows-1252") + "<body>Caf\xE9";
+        << QByteArray(standardHeadIn("windows-1252"))
+                   .replace("charset=windows-1252", "charset=ISO-8859-1") +
+               "<body>Caf\xE9";
     QTest::newRow("Windows-1251 Cyrillic")
         << "<html><body>" + hello1251 << StandardHead + "<body>" + hello1251;
     QTest::newRow("ASCII only") << QByteArray("<html><body>hi</body>")
@@ -644,8 +653,8 @@ void TestPreviewAndApply::pageEncodingDecidesHeadBytes()
     QVERIFY(m_dialogs->messages.isEmpty() && m_dialogs->errors.isEmpty());
 }
 
-// The answer files stay Windows-1251; the page gets the answers back as typed, in UTF-8, and
-// a character Windows-1251 lacks stays the reference the answer file holds.
+// The answer files stay Windows-1251, keeping a character it lacks as its reference; the page
+// gets the answers back as typed, in UTF-8, that character included.
 void TestPreviewAndApply::utf8PageReadsBackAsTyped()
 {
     writeFile(workPath("page.htm"), "<meta charset=utf-8><body>\xD0\x9F</body>");
@@ -660,24 +669,38 @@ void TestPreviewAndApply::utf8PageReadsBackAsTyped()
     click(ControlName::BitBtn19);
 
     const QString page = QString::fromUtf8(readFile(workPath("page.htm")));
-    QVERIFY2(page.contains(QStringLiteral("<TITLE>Ёлка &#10003; Сайт</TITLE>")), qPrintable(page));
+    QVERIFY2(page.contains(QStringLiteral("<TITLE>Ёлка ✓ Сайт</TITLE>")), qPrintable(page));
     QVERIFY(page.contains(QStringLiteral("<META NAME=\"Author\" CONTENT=\"Иван\">")));
     QVERIFY(page.contains(QStringLiteral("<META NAME=\"Description\" CONTENT=\"Описание\">")));
     QVERIFY(page.endsWith(QStringLiteral("<body>П</body>")));
 }
 
-void TestPreviewAndApply::widePageRefusedByNext_data()
+void TestPreviewAndApply::unreadablePageRefusedByNext_data()
 {
     QTest::addColumn<QByteArray>("page");
-    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE<\0b\0", 6);
-    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0<\0b", 6);
-    QTest::newRow("UTF-32 LE") << QByteArray("\xFF\xFE\0\0<\0\0\0", 8);
-    QTest::newRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0<", 8);
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE<\0b\0", 6) << WideMessage;
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0<\0b", 6) << WideMessage;
+    QTest::newRow("UTF-32 LE") << QByteArray("\xFF\xFE\0\0<\0\0\0", 8) << WideMessage;
+    QTest::newRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0<", 8) << WideMessage;
+    QTest::newRow("UTF-16 LE without a mark")
+        << QByteArray("<\0h\0e\0a\0d\0>\0<\0t\0i\0t\0l\0e\0>\0", 26) << WideMessage;
+    QTest::newRow("UTF-16 BE without a mark")
+        << QByteArray("\0<\0h\0e\0a\0d\0>\0<\0t\0i\0t\0l\0e\0>", 26) << WideMessage;
+    QTest::newRow("ISO-2022-JP, undeclared")
+        << "<head><meta name=description content=\"" + JapaneseIso2022Jp + "\"></head>\n<body>"
+        << Iso2022JpMessage;
+    QTest::newRow("ISO-2022-JP, declared")
+        << "<head><meta charset=iso-2022-jp><title>" + JapaneseIso2022Jp + "</title></head>"
+        << Iso2022JpMessage;
 }
 
-void TestPreviewAndApply::widePageRefusedByNext()
+// Step 1 refuses a page whose encoding the wizard cannot read, untouched, and stays.
+void TestPreviewAndApply::unreadablePageRefusedByNext()
 {
     QFETCH(QByteArray, page);
+    QFETCH(QByteArray, message);
     writeFile(workPath("page.htm"), page);
     chooseTarget(workPath("page.htm"));
     click(ControlName::BitBtn2);
@@ -685,14 +708,51 @@ void TestPreviewAndApply::widePageRefusedByNext()
     QCOMPARE(visibleStep(), 1);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Step 1"));
     QCOMPARE(m_dialogs->beeps, 1);
-    QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(WideMessage)});
+    QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(message)});
     QVERIFY(m_dialogs->errors.isEmpty());
     QCOMPARE(readFile(workPath("page.htm")), page);
 }
 
-// A page that became UTF-16 after Done is a page changed behind the wizard's back: read again,
-// it is refused untouched.
-void TestPreviewAndApply::pageBecomingWideRefusedByApply()
+void TestPreviewAndApply::unreadablePageRefusedByDone_data()
+{
+    QTest::addColumn<QByteArray>("atStep1");
+    QTest::addColumn<QByteArray>("atDone");
+    QTest::addColumn<QByteArray>("message");
+
+    // Step 1 reads the head alone; Done reads an undeclared page to its end.
+    const QByteArray japaneseBody = "<head><title>Old</title></head>\n<body>" + JapaneseIso2022Jp;
+    QTest::newRow("ISO-2022-JP in the body") << japaneseBody << japaneseBody << Iso2022JpMessage;
+    QTest::newRow("UTF-16 LE without a mark since step 1")
+        << FixturePage << QByteArray("<\0h\0e\0a\0d\0>\0<\0/\0h\0e\0a\0d\0>\0", 26) << WideMessage;
+}
+
+// Done refuses a page whose encoding the wizard cannot read, untouched: the window goes back to
+// the report step, with nothing in the preview.
+void TestPreviewAndApply::unreadablePageRefusedByDone()
+{
+    QFETCH(QByteArray, atStep1);
+    QFETCH(QByteArray, atDone);
+    QFETCH(QByteArray, message);
+    writeFile(workPath("page.htm"), atStep1);
+    chooseTarget(workPath("page.htm"));
+    goToStep(9);
+    QVERIFY(m_dialogs->messages.isEmpty());
+    writeFile(workPath("page.htm"), atDone);
+
+    click(ControlName::BitBtn17);
+
+    QCOMPARE(visibleStep(), 9);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tovrell 1.0 - Report"));
+    QCOMPARE(m_dialogs->beeps, 1);
+    QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(message)});
+    QVERIFY(m_dialogs->errors.isEmpty());
+    QVERIFY(control<QPlainTextEdit>(ControlName::Memo4)->toPlainText().isEmpty());
+    QCOMPARE(readFile(workPath("page.htm")), atDone);
+}
+
+// A page that became UTF-16 after Done is a page changed behind the wizard's back: Apply writes
+// nothing, and Done, reading it again, refuses it untouched.
+void TestPreviewAndApply::pageBecomingWideRefusedByDoneAfterApply()
 {
     openFixturePageAt(11);
     const QByteArray wide("\xFF\xFE<\0b\0o\0d\0y\0>\0", 14);
@@ -701,15 +761,12 @@ void TestPreviewAndApply::pageBecomingWideRefusedByApply()
     m_dialogs->nextAnswers = {true};
 
     click(ControlName::BitBtn19);
-    QCOMPARE(m_dialogs->questions.size(), 1);
-    QCOMPARE(visibleStep(), 11);
-    click(ControlName::BitBtn19);
 
+    QCOMPARE(m_dialogs->questions.size(), 1);
     QCOMPARE(readFile(workPath("page.htm")), wide);
+    QCOMPARE(visibleStep(), 9);
     QCOMPARE(m_dialogs->beeps, 1);
     QCOMPARE(m_dialogs->messages, QStringList{QString::fromUtf8(WideMessage)});
-    QVERIFY(control<QPushButton>(ControlName::BitBtn19)->isVisible());
-    QVERIFY(control<QPushButton>(ControlName::BitBtn20)->isVisible());
 }
 
 void TestPreviewAndApply::interruptedWriteOfferedBeforeApply_data()
@@ -719,9 +776,10 @@ void TestPreviewAndApply::interruptedWriteOfferedBeforeApply_data()
     QTest::newRow("left as it is") << false;
 }
 
-// Apply on a page whose last write was cut off first offers to put the page back. The page is
-// then no longer the one Done read, so it is read again; the head then goes into the page as the
-// user chose to keep it.
+// Apply on a page whose last write was cut off first offers to put the page back. Put back, it
+// is byte for byte the page Done read, and the head goes into it at once. Left as the cut-off
+// write left it, it is no longer the page Done read: it is read again, and the head then goes
+// into the page as the user chose to keep it.
 void TestPreviewAndApply::interruptedWriteOfferedBeforeApply()
 {
     QFETCH(bool, restore);
@@ -736,20 +794,26 @@ void TestPreviewAndApply::interruptedWriteOfferedBeforeApply()
 
     click(ControlName::BitBtn19);
 
-    QCOMPARE(m_dialogs->questions.size(), 2);
     QVERIFY2(m_dialogs->questions.first().contains(QFileInfo(page).canonicalFilePath()),
              qPrintable(m_dialogs->questions.first()));
-    QVERIFY(m_dialogs->questions.last().contains(QStringLiteral("Прочитать файл заново?")));
-    QCOMPARE(readFile(page), restore ? FixturePage : mixed);
-    QCOMPARE(visibleStep(), 11);
-    m_dialogs->nextAnswers = {false}; // a page left as it is: offered again, and left
-    click(ControlName::BitBtn19);
+    if (restore) {
+        QCOMPARE(m_dialogs->questions.size(), 1);
+    } else {
+        QCOMPARE(m_dialogs->questions.size(), 2);
+        QVERIFY(m_dialogs->questions.last().contains(QStringLiteral("Прочитать файл заново?")));
+        QCOMPARE(readFile(page), mixed);
+        QCOMPARE(visibleStep(), 11);
+        m_dialogs->nextAnswers = {false}; // a page left as it is: offered again, and left
+        click(ControlName::BitBtn19);
+    }
 
-    // The mixed page starts with body content: a browser finds no head in it to replace.
+    // The mixed page starts with body content: a browser finds no head in it to replace. Read
+    // again, it no longer says the title step 1 read, and the wizard says it changed.
     QByteArray mixedKept = mixed;
     mixedKept.replace("\r\n", "\n").replace("\n", "\r\n");
     QCOMPARE(readFile(page), StandardHead + (restore ? FixtureKept : mixedKept));
-    QVERIFY(m_dialogs->errors.isEmpty() && m_dialogs->messages.isEmpty());
+    QVERIFY(m_dialogs->errors.isEmpty());
+    QCOMPARE(m_dialogs->messages.size(), restore ? 0 : 1);
     const QStringList backups =
         QDir(tovrell::SafeFileWriter::defaultBackupFolder()).entryList(QDir::Files);
     QCOMPARE(backups.size(), restore ? 0 : 2); // kept, with its ticket, until put back

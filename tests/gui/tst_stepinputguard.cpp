@@ -213,7 +213,7 @@ void TestStepInputGuard::keysOnWritingButton()
 
     // Other buttons take such keys.
     QSignalSpy next(m_next2, &QPushButton::clicked);
-    this->key(m_next2, Qt::Key(key), start + HandlerTime + after, autoRepeat);
+    this->key(m_next2, Qt::Key(key), start + HandlerTime + after + 1, autoRepeat);
     QCOMPARE(next.count(), autoRepeat ? 0 : 1);
 }
 

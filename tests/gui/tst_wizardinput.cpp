@@ -16,6 +16,8 @@ private slots:
     void clicksAtAPersonsPaceEachAct();
     void enterAtAPersonsPaceEachActs();
     void heldEnterActsOnce();
+    void keyHeldAsTheWindowSystemRepeatsIt_data();
+    void keyHeldAsTheWindowSystemRepeatsIt();
     void quickEnterOnApplyWritesNothing();
 };
 
@@ -113,6 +115,51 @@ void TestWizardInput::heldEnterActsOnce()
         pressReturnAt(start + 500 + repeat * 33, true);
 
     QCOMPARE(visibleStep(), 4);
+}
+
+void TestWizardInput::keyHeldAsTheWindowSystemRepeatsIt_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("Enter in step 1's path field") << 1 << "LabeledEdit1" << int(Qt::Key_Return);
+    QTest::newRow("Enter in step 6's e-mail field") << 6 << "LabeledEdit4" << int(Qt::Key_Return);
+    QTest::newRow("Enter on step 2's Next, the memo after it")
+        << 2 << "BitBtn3" << int(Qt::Key_Return);
+    QTest::newRow("Space on step 6's Next") << 6 << "BitBtn11" << int(Qt::Key_Space);
+}
+
+// A key held 1.5 s as an X server repeats it after 660 ms, every 40 ms: each repeat a release and
+// a new press at the same time stamp, which the toolkit may leave unmarked. It moves one step, and
+// types nothing into the step it moved to.
+void TestWizardInput::keyHeldAsTheWindowSystemRepeatsIt()
+{
+    QFETCH(int, step);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+
+    openFixturePageAt(step);
+    control<QWidget>(focus)->setFocus();
+    const QString description = control<QPlainTextEdit>(ControlName::Memo1)->toPlainText();
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    const auto send = [&](QEvent::Type type, int stamp) {
+        m_clock.waitUntil(stamp);
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        event.setTimestamp(ulong(stamp));
+        QApplication::sendEvent(m_form->focusWidget(), &event);
+        waitForPageWork();
+    };
+    const int start = m_clock.now() + 10;
+    send(QEvent::KeyPress, start);
+    for (int at = start + 660; at < start + 1500; at += 40) {
+        send(QEvent::KeyRelease, at);
+        send(QEvent::KeyPress, at);
+    }
+    send(QEvent::KeyRelease, start + 1500);
+
+    QCOMPARE(visibleStep(), step + 1);
+    QCOMPARE(control<QPlainTextEdit>(ControlName::Memo1)->toPlainText(), description);
 }
 
 // Enter, Enter on Done: the second Enter, on Apply, writes no page nobody has read. An Enter

@@ -52,7 +52,7 @@ void TestWizardWindow::windowGrows_data()
                             << "BitBtn9" << false;
     QTest::newRow("step 6") << 6 << "LabeledEdit4"
                             << "BitBtn11" << false;
-    QTest::newRow("step 9") << 9 << "Label25"
+    QTest::newRow("step 9") << 9 << "ChangesArea"
                             << "BitBtn17" << true;
     QTest::newRow("step 11") << 11 << "Memo4"
                              << "BitBtn19" << true;

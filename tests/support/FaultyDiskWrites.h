@@ -19,6 +19,10 @@ public:
     // Called where the write breaks off, before the failure is handled: a test's child process
     // ends there to leave the files as a crash would.
     std::function<void()> atBreakOff;
+    // The write breaks off at the edge of a 4096-byte page of the file before that byte, as the
+    // system's own write stops when its process is killed: it copies a file's bytes a memory page
+    // at a time, and checks for a fatal signal only between pages.
+    bool breaksAtPageEdge = false;
     // Once the write broke off, every later write fails too, so the original cannot be put back.
     bool restoreFails = false;
     bool syncFails = false;  // the first sync reports EIO
@@ -35,6 +39,10 @@ public:
         qint64 handed = size;
         if (breakOffAfter >= 0 && !m_brokenOff)
             handed = qBound<qint64>(0, breakOffAfter - m_written, size);
+        if (handed < size && breaksAtPageEdge) {
+            const qint64 at = ::lseek(fd, 0, SEEK_CUR);
+            handed = qMax<qint64>(0, (at + handed) / 4096 * 4096 - at);
+        }
         if (!tovrell::posix::writeFully(fd, data, handed))
             return false;
         m_written += handed;

@@ -17,12 +17,15 @@ bool killWriteHalfway(const QString &path)
     if (child < 0)
         return false;
     if (child == 0) {
+        // Killed between its two pieces: the system writes a piece it was handed whole, or up to
+        // the edge of a page of the file.
+        const QByteArray first = "<p>half a new page ", second = "that never ended</p>";
         FaultyDiskWrites faults;
-        faults.breakOffAfter = 20;
+        faults.breakOffAfter = first.size();
         faults.atBreakOff = [] { ::_exit(9); };
         tovrell::SafeFileWriter killed(path, QString(), faults);
-        killed.write([](const tovrell::ReadAt &, const tovrell::WritePiece &out) {
-            return out("<p>half a new page that never ended</p>", 40);
+        killed.write([&first, &second](const tovrell::ReadAt &, const tovrell::WritePiece &out) {
+            return out(first.constData(), first.size()) && out(second.constData(), second.size());
         });
         ::_exit(1);
     }

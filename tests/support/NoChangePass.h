@@ -13,7 +13,8 @@
 namespace nochange {
 
 // What the steps give back when the user types nothing: the page's own texts (shown in the
-// page's encoding, a one-line field's breaks as spaces, kept by the steps in Windows-1251), an
+// page's encoding with their character references read, a one-line field's breaks as spaces,
+// kept by the steps in Windows-1251), an
 // empty text where the page says nothing, index and follow unless the page chooses, caching
 // allowed unless it forbids it.
 tovrell::Answers answersOnTheSteps(const tovrell::PageDescription &page);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How a page's encoding is decided: its byte order mark, the charset it declares as a browser
-// finds it, or its bytes.
+// finds it (in its first 1024 bytes, else in its head), or its bytes; and the pages refused for
+// an encoding the wizard cannot read.
 #include "MemoryReader.h"
 #include "encoding/CharsetPrescan.h"
 #include "encoding/PageCharset.h"
@@ -9,10 +10,46 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace tovrell;
 
 namespace {
+
+// "Привет" in UTF-8, in Windows-1251 and in KOI8-R.
+const QByteArray HelloUtf8 = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+const QByteArray Hello1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+const QByteArray HelloKoi8 = "\xF0\xD2\xC9\xD7\xC5\xD4";
+// "あなた" in ISO-2022-JP: JIS X 0208 between ESC $ B and ESC ( B. Read as ASCII, its first
+// letter is a '$' and a '"'.
+const QByteArray JapaneseIso2022Jp = "\x1B$B$\"$J$?\x1B(B";
+
+const QByteArray Wide = "refused: UTF-16 or UTF-32";
+const QByteArray Iso2022Jp = "refused: ISO-2022-JP";
+const QByteArray Replacement = "refused: replacement";
+
+// The encoding's name, "+mark" after it for a byte order mark, or why it is refused.
+QByteArray outcomeOf(const PageCharset &charset)
+{
+    if (!charset.unreadable)
+        return charset.encoding.name() + (charset.byteOrderMark ? "+mark" : "");
+    switch (*charset.unreadable) {
+    case UnreadableEncoding::Wide:
+        return Wide;
+    case UnreadableEncoding::Iso2022Jp:
+        return Iso2022Jp;
+    case UnreadableEncoding::Replacement:
+        return Replacement;
+    }
+    Q_UNREACHABLE();
+}
+
+// The page's bytes in pieces, and its head's declaration, as describePage reads them.
+QByteArray outcomeOf(const QByteArray &page, qint64 pieceSize)
+{
+    const ReadAt read = readerInPieces(page, pieceSize);
+    return outcomeOf(detectCharset(read, {readExistingHead(read).declaredEncoding}));
+}
 
 // A page on disk as the wizard reads it before Done shows its head.
 PageCharset charsetOf(const QString &path)
@@ -20,24 +57,10 @@ PageCharset charsetOf(const QString &path)
     return describePage(path, PageKind::Existing, PageExtent::Whole).charset;
 }
 
-} // namespace
-
-namespace {
-
-// "Привет" in UTF-8 and in Windows-1251.
-const QByteArray HelloUtf8 = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
-const QByteArray Hello1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
-
-const QByteArray Refused = "refused";
-
-// The encoding's name, "+mark" after it for a byte order mark, or "refused".
-QByteArray outcomeOf(const QByteArray &page, qint64 pieceSize)
-{
-    const PageCharset charset = detectCharset(readerInPieces(page, pieceSize));
-    if (charset.wide)
-        return Refused;
-    return charset.encoding.name() + (charset.byteOrderMark ? "+mark" : "");
-}
+// Bytes that take a page past its first 1024 bytes where they stand: an attribute of a link in
+// the head, or text in a script, a style or the body.
+const QByteArray LongLink = "<link rel=stylesheet href=\"" + QByteArray(1100, 'a') + "\">";
+const QByteArray LongText(1100, 'x');
 
 } // namespace
 
@@ -49,6 +72,8 @@ private slots:
     void detect_data();
     void detect();
     void detectFromFile();
+    void describedPage_data();
+    void describedPage();
     void metaContent_data();
     void metaContent();
 };
@@ -64,17 +89,35 @@ void TestPageEncoding::detect_data()
         << "\xEF\xBB\xBF<html>" + Hello1251 << QByteArray("utf-8+mark");
     QTest::newRow("mark beats a declaration")
         << "\xEF\xBB\xBF<meta charset=windows-1251>" + body << QByteArray("utf-8+mark");
-    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE<\0h\0", 6) << Refused;
-    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0<\0h", 6) << Refused;
-    QTest::newRow("UTF-32 LE") << QByteArray("\xFF\xFE\0\0<\0\0\0", 8) << Refused;
-    QTest::newRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0<", 8) << Refused;
-    QTest::newRow("UTF-16 LE mark alone") << QByteArray("\xFF\xFE") << Refused;
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE<\0h\0", 6) << Wide;
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0<\0h", 6) << Wide;
+    QTest::newRow("UTF-32 LE") << QByteArray("\xFF\xFE\0\0<\0\0\0", 8) << Wide;
+    QTest::newRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0<", 8) << Wide;
+    QTest::newRow("UTF-16 LE mark alone") << QByteArray("\xFF\xFE") << Wide;
     QTest::newRow("UTF-16 LE XML declaration, no mark")
-        << QByteArray("<\0?\0x\0m\0l\0", 10) << Refused;
+        << QByteArray("<\0?\0x\0m\0l\0", 10) << Wide;
     QTest::newRow("UTF-16 BE XML declaration, no mark")
-        << QByteArray("\0<\0?\0x\0m\0l", 10) << Refused;
+        << QByteArray("\0<\0?\0x\0m\0l", 10) << Wide;
     QTest::newRow("two zero bytes are no mark")
         << QByteArray("\0\0ab", 4) << QByteArray("windows-1251");
+    QTest::newRow("UTF-16 LE, no mark") << QByteArray("<\0h\0t\0m\0l\0>\0", 12) << Wide;
+    QTest::newRow("UTF-16 BE, no mark") << QByteArray("\0<\0h\0t\0m\0l\0>", 12) << Wide;
+    QTest::newRow("UTF-16 LE, no mark, a line break and Cyrillic")
+        << QByteArray("\n\0<\0\x1F\x04\x40\x04", 8) << Wide;
+    QTest::newRow("UTF-16 BE, no mark, two characters alone") << QByteArray("\0<\0p", 4) << Wide;
+    QTest::newRow("one character in UTF-16 is not enough")
+        << QByteArray("<\0", 2) << QByteArray("windows-1251");
+    QTest::newRow("a NUL after one character of 8-bit text")
+        << QByteArray("<\0html>", 7) << QByteArray("windows-1251");
+    QTest::newRow("a NUL before 8-bit text")
+        << QByteArray("\0<html>", 7) << QByteArray("windows-1251");
+    QTest::newRow("UTF-16 LE, no mark, Russian text a quarter ASCII")
+        << QByteArray("<\0p\0>\0", 6) + QByteArray("\x1F\x04").repeated(9) << Wide;
+    QTest::newRow("8-bit text with a few NULs, each on the same side")
+        << QByteArray("\0\n\0\n<body>\n<p>b</p>\n</body>\n</html>\n", 36)
+        << QByteArray("windows-1251");
+    QTest::newRow("NULs beside Cyrillic letters are no UTF-16 of ASCII")
+        << QByteArray("\xCF\0\xF0\0", 4) << QByteArray("windows-1251");
 
     // Declarations, as the standard's prescan reads them.
     QTest::newRow("the shortest page that once crashed")
@@ -112,8 +155,6 @@ void TestPageEncoding::detect_data()
         << "<meta charset=utf-16>" + body << QByteArray("utf-8");
     QTest::newRow("x-user-defined means windows-1252")
         << QByteArray("<meta charset=x-user-defined>") << QByteArray("windows-1252");
-    QTest::newRow("replacement is written as UTF-8")
-        << QByteArray("<meta charset=iso-2022-kr>") << QByteArray("utf-8");
     QTest::newRow("an unknown label is no declaration")
         << "<meta charset=klingon>" + body << QByteArray("utf-8");
     QTest::newRow("an unknown label, then a known one")
@@ -135,12 +176,14 @@ void TestPageEncoding::detect_data()
         << "<a title='<meta charset=koi8-r>'><meta charset=utf-8>" + body << QByteArray("utf-8");
     QTest::newRow("declaration in a processing instruction")
         << "<?xml <meta charset=koi8-r>?>" + body << QByteArray("utf-8");
-    QTest::newRow("declaration in a script is read, as browsers read it")
+    QTest::newRow("declaration in a script within the first 1024 bytes, as the prescan reads it")
         << QByteArray("<script>s='<meta charset=koi8-r>'</script><body>") << QByteArray("koi8-r");
     QTest::newRow("<body in a comment ends nothing")
         << QByteArray("<!-- <body> --><meta charset=koi8-r>") << QByteArray("koi8-r");
-    QTest::newRow("declaration behind <body does not count")
-        << "<body><meta charset=windows-1251>" + HelloUtf8 << QByteArray("utf-8");
+    QTest::newRow("declaration behind <body within the first 1024 bytes")
+        << "<body><meta charset=windows-1251>" + HelloUtf8 << QByteArray("windows-1251");
+    QTest::newRow("KOI8-R page declaring its encoding in its body")
+        << "<title>" + HelloKoi8 + "</title><body><meta charset=koi8-r>" << QByteArray("koi8-r");
     QTest::newRow("<bodyguard is not <body")
         << QByteArray("<bodyguard><meta charset=koi8-r>") << QByteArray("koi8-r");
     QTest::newRow("description mentioning charset is no declaration")
@@ -150,6 +193,101 @@ void TestPageEncoding::detect_data()
         << QByteArray("<metadata charset=utf-8><body>") << QByteArray("windows-1251");
     QTest::newRow("tag cut off at the end")
         << QByteArray("<meta charset=\"utf-8") << QByteArray("windows-1251");
+
+    // Only the page's first 1024 bytes are prescanned.
+    QTest::newRow("declaration in a script past the first 1024 bytes")
+        << "<script>" + LongText + "s='<meta charset=koi8-r>'</script><title>" + HelloUtf8 +
+               "</title>"
+        << QByteArray("utf-8");
+    QTest::newRow("declaration in a style past the first 1024 bytes")
+        << "<style>" + LongText + "/* <meta charset=koi8-r> */</style>" + body
+        << QByteArray("utf-8");
+    QTest::newRow("declaration in a head noscript past the first 1024 bytes")
+        << "<head><noscript>" + LongText + "<meta charset=koi8-r></noscript></head>" + body
+        << QByteArray("utf-8");
+    QTest::newRow("declaration in a comment past the first 1024 bytes")
+        << "<!--" + LongText + "<meta charset=koi8-r>-->" + body << QByteArray("utf-8");
+    QTest::newRow("declaration in an attribute past the first 1024 bytes")
+        << LongLink + "<link title='<meta charset=koi8-r>'>" + body << QByteArray("utf-8");
+    QTest::newRow("declaration in the body past the first 1024 bytes")
+        << "<body>" + LongText + "<meta charset=koi8-r>" + HelloUtf8 << QByteArray("utf-8");
+    // "<script>", 994 bytes and a quote: the META's '>' is the 1024th byte, or the 1025th.
+    QTest::newRow("declaration ending with the 1024th byte")
+        << "<script>" + QByteArray(994, 'x') + "'<meta charset=koi8-r>'</script>" + body
+        << QByteArray("koi8-r");
+    QTest::newRow("declaration cut off by the 1024th byte")
+        << "<script>" + QByteArray(995, 'x') + "'<meta charset=koi8-r>'</script>" + body
+        << QByteArray("utf-8");
+
+    // Then the first META of the head that declares an encoding, as the tree builder meets it.
+    QTest::newRow("head META past the first 1024 bytes")
+        << LongLink + "<meta charset=koi8-r>" + body << QByteArray("koi8-r");
+    QTest::newRow("head content-type past the first 1024 bytes")
+        << LongLink + "<meta http-equiv=Content-Type content='text/html; charset=koi8-r'>" + body
+        << QByteArray("koi8-r");
+    QTest::newRow("head META behind </head>, where the browser puts it into the head")
+        << "<head>" + LongLink + "</head><meta charset=koi8-r>" + body << QByteArray("koi8-r");
+    QTest::newRow("no head META once the body has begun")
+        << LongLink + "<p>x</p><meta charset=koi8-r>" + HelloUtf8 << QByteArray("utf-8");
+    QTest::newRow("a character reference in a charset, which the tree builder reads")
+        << "<meta charset='koi8&#45;r'>" + body << QByteArray("koi8-r");
+    QTest::newRow("an unknown charset: the tree builder takes the content-type")
+        << "<meta charset=klingon http-equiv=content-type content='charset=koi8-r'>" + body
+        << QByteArray("koi8-r");
+    QTest::newRow("the first head META that declares an encoding counts")
+        << LongLink +
+               "<meta charset=klingon><meta content='charset=utf-8'>"
+               "<meta http-equiv=content-type content='charset=koi8-r'><meta charset=utf-8>" +
+               body
+        << QByteArray("koi8-r");
+    QTest::newRow("the prescan's declaration counts before the head's")
+        << "<script>s='<meta charset=koi8-r>'</script><meta charset=utf-8>" + body
+        << QByteArray("koi8-r");
+    QTest::newRow("UTF-16 in a head META means UTF-8")
+        << LongLink + "<meta charset=utf-16be><title>" + Hello1251 << QByteArray("utf-8");
+    QTest::newRow("x-user-defined in a head META means windows-1252")
+        << LongLink + "<meta charset=x-user-defined>" + body << QByteArray("windows-1252");
+
+    // One META with a charset and a content naming another encoding, their attributes in every
+    // order: the charset counts, for the prescan (here in a script, where it alone reads it) and
+    // for the tree builder (past the first 1024 bytes). A charset browsers do not know leaves the
+    // META declaring nothing to the prescan, while the tree builder takes the content then.
+    QList<QByteArray> attributes = {"charset=koi8-r", "content='text/html; charset=iso-8859-5'",
+                                    "http-equiv=content-type"};
+    std::sort(attributes.begin(), attributes.end());
+    do {
+        const QByteArray meta = "<meta " + attributes.join(' ') + '>';
+        const QByteArray unknown = QByteArray(meta).replace("koi8-r", "klingon");
+        QByteArrayList names;
+        for (const QByteArray &attribute : attributes)
+            names.append(attribute.left(attribute.indexOf('=')));
+        const QByteArray order = names.join(", ");
+        QTest::addRow("prescan: %s", order.constData())
+            << "<script>'" + meta + "'</script>" + body << QByteArray("koi8-r");
+        QTest::addRow("prescan, unknown charset: %s", order.constData())
+            << "<script>'" + unknown + "'</script>" + body << QByteArray("utf-8");
+        QTest::addRow("tree builder: %s", order.constData())
+            << LongLink + meta + body << QByteArray("koi8-r");
+        QTest::addRow("tree builder, unknown charset: %s", order.constData())
+            << LongLink + unknown + body << QByteArray("iso-8859-5");
+    } while (std::next_permutation(attributes.begin(), attributes.end()));
+
+    // Encodings the wizard cannot read, declared.
+    QTest::newRow("ISO-2022-JP declared") << "<meta charset=iso-2022-jp>" + body << Iso2022Jp;
+    QTest::newRow("ISO-2022-JP declared by its other label")
+        << "<meta charset=CSISO2022JP>" + body << Iso2022Jp;
+    QTest::newRow("ISO-2022-JP declared in the head past the first 1024 bytes")
+        << LongLink + "<meta charset=iso-2022-jp>" + body << Iso2022Jp;
+    for (const char *label : {"csiso2022kr", "hz-gb-2312", "iso-2022-cn", "iso-2022-cn-ext",
+                              "iso-2022-kr", "replacement"}) {
+        QTest::addRow("%s declared", label)
+            << "<meta charset=" + QByteArray(label) + '>' + body << Replacement;
+        QTest::addRow("%s declared in the head past the first 1024 bytes", label)
+            << LongLink + "<meta charset=" + QByteArray(label) + '>' + body << Replacement;
+    }
+    QTest::newRow("ISO-2022-KR declared by content-type")
+        << "<meta http-equiv=content-type content='text/html; charset=iso-2022-kr'>" + body
+        << Replacement;
 
     // Undeclared pages: their bytes decide.
     QTest::newRow("undeclared valid UTF-8") << "<html><body>" + HelloUtf8 << QByteArray("utf-8");
@@ -172,6 +310,31 @@ void TestPageEncoding::detect_data()
         << QByteArray("<body>\xF4\x90\x80\x80") << QByteArray("windows-1251");
     QTest::newRow("four-byte character")
         << QByteArray("<body>\xF0\x9F\x98\x80") << QByteArray("utf-8");
+
+    // Undeclared pages whose bytes are plainly ISO-2022-JP: its escape sequences, no byte above
+    // 0x7F.
+    QTest::newRow("ISO-2022-JP letters in a description")
+        << "<meta name=description content=\"" + JapaneseIso2022Jp + "\">" << Iso2022Jp;
+    QTest::newRow("ISO-2022-JP letters in the body alone")
+        << "<title>x</title><body>" + JapaneseIso2022Jp << Iso2022Jp;
+    QTest::newRow("ESC $ @: JIS X 0208 of 1978")
+        << QByteArray("<title>\x1B$@$\"\x1B(B</title>") << Iso2022Jp;
+    QTest::newRow("ESC ( J: JIS Roman") << QByteArray("<p>\x1B(J\\\x1B(B</p>") << Iso2022Jp;
+    QTest::newRow("ESC ( I: katakana") << QByteArray("<p>\x1B(I1\x1B(B</p>") << Iso2022Jp;
+    QTest::newRow("ESC ( B alone stays in ASCII")
+        << QByteArray("<p>\x1B(Bx</p>") << QByteArray("windows-1251");
+    QTest::newRow("an escape sequence cut off at the end")
+        << QByteArray("<p>\x1B$") << QByteArray("windows-1251");
+    QTest::newRow("an escape of a terminal's colours")
+        << QByteArray("<pre>\x1B[31mred\x1B[0m</pre>") << QByteArray("windows-1251");
+    QTest::newRow("ISO-2022-JP escapes and a byte above 0x7F")
+        << "<p>" + JapaneseIso2022Jp + Hello1251 << QByteArray("windows-1251");
+    QTest::newRow("ISO-2022-JP escapes and a byte above 0x7F far behind them")
+        << "<p>" + JapaneseIso2022Jp + LongText + "\xE9" << QByteArray("windows-1251");
+    QTest::newRow("ISO-2022-JP escapes and UTF-8")
+        << "<p>" + JapaneseIso2022Jp + HelloUtf8 << QByteArray("utf-8");
+    QTest::newRow("ISO-2022-JP escapes in a page declaring windows-1251")
+        << "<meta charset=windows-1251><p>" + JapaneseIso2022Jp << QByteArray("windows-1251");
 }
 
 // Whatever the pieces the page is read in, down to a byte at a time, the outcome is the same.
@@ -203,12 +366,54 @@ void TestPageEncoding::detectFromFile()
     write("<body>" + QByteArray(300 * 1024, 'a') + HelloUtf8);
     QCOMPARE(charsetOf(path).encoding.name(), QByteArray("utf-8"));
     write(QByteArray("\xFE\xFF\0<", 4));
-    QVERIFY(charsetOf(path).wide);
+    QVERIFY(charsetOf(path).unreadable == UnreadableEncoding::Wide);
     write("<html>");
-    QVERIFY(!charsetOf(path).wide);
+    QVERIFY(!charsetOf(path).unreadable);
     QCOMPARE(charsetOf(dir.filePath(QStringLiteral("missing.html"))).encoding.name(),
              QByteArray("windows-1251"));
-    QVERIFY(!charsetOf(dir.path()).wide);
+    QVERIFY(!charsetOf(dir.path()).unreadable);
+}
+
+void TestPageEncoding::describedPage_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("atStep1"); // the head read alone
+    QTest::addColumn<QByteArray>("atDone");  // read as far as deciding takes
+
+    QTest::newRow("a declaration in the body within the first 1024 bytes")
+        << "<title>" + HelloKoi8 + "</title><p>" + HelloKoi8 + "<meta charset=koi8-r>"
+        << QByteArray("koi8-r") << QByteArray("koi8-r");
+    QTest::newRow("a declaration in the head past the first 1024 bytes")
+        << LongLink + "<meta charset=koi8-r><title>" + HelloKoi8 + "</title>"
+        << QByteArray("koi8-r") << QByteArray("koi8-r");
+    QTest::newRow("replacement declared in the head past the first 1024 bytes")
+        << LongLink + "<meta charset=iso-2022-kr><body>" + HelloUtf8 << Replacement << Replacement;
+    QTest::newRow("ISO-2022-JP in the head")
+        << "<title>" + JapaneseIso2022Jp + "</title><body>x" << Iso2022Jp << Iso2022Jp;
+    QTest::newRow("ISO-2022-JP in the body alone, which Done reads")
+        << "<title>x</title><body>" + JapaneseIso2022Jp << QByteArray("windows-1251") << Iso2022Jp;
+    QTest::newRow("UTF-16 LE without a mark")
+        << QByteArray("<\0h\0t\0m\0l\0>\0<\0b\0o\0d\0y\0>\0", 24) << Wide << Wide;
+    QTest::newRow("UTF-8 in the body alone, which Done reads")
+        << "<title>x</title><body>" + HelloUtf8 << QByteArray("windows-1251")
+        << QByteArray("utf-8");
+}
+
+// Step 1 and Done decide a page's encoding from its first 1024 bytes and its head alike; the
+// bytes beyond the head are Done's alone.
+void TestPageEncoding::describedPage()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, atStep1);
+    QFETCH(QByteArray, atDone);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.html"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(page) == page.size());
+    file.close();
+    QCOMPARE(outcomeOf(describePage(path, PageKind::Existing, PageExtent::Head).charset), atStep1);
+    QCOMPARE(outcomeOf(describePage(path, PageKind::Existing, PageExtent::Whole).charset), atDone);
 }
 
 void TestPageEncoding::metaContent_data()

@@ -38,8 +38,6 @@ private slots:
     void compose();
     void composeForPageEncoding_data();
     void composeForPageEncoding();
-    void joinLines_data();
-    void joinLines();
 };
 
 void TestHeadComposer::compose_data()
@@ -199,24 +197,6 @@ void TestHeadComposer::composeForPageEncoding()
         R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=)" + encoding + "\">";
     expected.insert(5, "<TITLE>Cats</TITLE>");
     QCOMPARE(block, expected);
-}
-
-void TestHeadComposer::joinLines_data()
-{
-    QTest::addColumn<HeadBlock>("block");
-    QTest::addColumn<QByteArray>("text");
-
-    QTest::newRow("CR LF after every line")
-        << HeadBlock{"<HTML>", "", "</HEAD>"} << QByteArray("<HTML>\r\n\r\n</HEAD>\r\n");
-    QTest::newRow("empty block") << HeadBlock() << QByteArray();
-}
-
-void TestHeadComposer::joinLines()
-{
-    QFETCH(HeadBlock, block);
-    QFETCH(QByteArray, text);
-
-    QCOMPARE(tovrell::joinLines(block), text);
 }
 
 QTEST_GUILESS_MAIN(TestHeadComposer)

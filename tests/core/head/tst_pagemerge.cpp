@@ -2,6 +2,7 @@
 #include "MemoryReader.h"
 #include "MergeCases.h"
 #include "head/PageMerge.h"
+#include "page/ExistingHead.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -21,10 +22,17 @@ WritePiece appenderTo(QByteArray &out)
     };
 }
 
+// Where Done's reading of the page, a piece at a time, ends its head.
+qint64 cutOf(const QByteArray &page, qint64 pieceSize)
+{
+    return readExistingHead(readerInPieces(page, pieceSize)).size;
+}
+
 QByteArray streamedMerge(const QByteArray &head, const QByteArray &page, qint64 pieceSize)
 {
     QByteArray out;
-    if (!writeMerged(head, readerOf(page), appenderTo(out), pieceSize))
+    if (!writeMerged(head, cutOf(page, pieceSize), readerInPieces(page, pieceSize), appenderTo(out),
+                     pieceSize))
         return "<failed>";
     return out;
 }
@@ -186,8 +194,9 @@ void TestStreamedMerge::neverAsksForMoreThanAPiece()
     const QByteArray page = "<head></head>\n<body>" + QByteArray("line\n").repeated(100000);
     qint64 largestAsked = 0;
     QByteArray out;
-    QVERIFY(writeMerged(Head, readerInPieces(page, DefaultPieceSize, &largestAsked),
-                        appenderTo(out), 4096));
+    QVERIFY(writeMerged(Head, cutOf(page, 4096),
+                        readerInPieces(page, DefaultPieceSize, &largestAsked), appenderTo(out),
+                        4096));
     QCOMPARE(largestAsked, qint64(4096));
     QCOMPARE(out, referenceMerge(Head, page));
 }
@@ -204,7 +213,7 @@ void TestStreamedMerge::readFailureStopsTheMerge()
             return readerOf(page)(offset, buffer, capacity);
         };
         QByteArray out;
-        QVERIFY(!writeMerged(Head, failing, appenderTo(out), 16));
+        QVERIFY(!writeMerged(Head, cutOf(page, 16), failing, appenderTo(out), 16));
         QCOMPARE(errno, EIO);
     }
 }
@@ -218,7 +227,7 @@ void TestStreamedMerge::writeFailureStopsTheMerge()
         errno = ENOSPC;
         return false;
     };
-    QVERIFY(!writeMerged(Head, readerOf(page), failing, 16));
+    QVERIFY(!writeMerged(Head, 0, readerOf(page), failing, 16));
     QCOMPARE(writes, 1);
 }
 

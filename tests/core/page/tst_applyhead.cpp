@@ -47,6 +47,19 @@ QString messageOf(const PageWriteResult &result)
     return result.succeeded() ? QString() : result.message();
 }
 
+// Done's reading of the page, then the head written into it.
+PageWriteResult readAndWrite(const QString &path, PageKind kind, const QByteArray &head)
+{
+    return writeHeadInto(describePage(path, kind, PageExtent::Whole), head);
+}
+
+// A page whose head runs past its first 64 KiB.
+QByteArray pageReadByDone()
+{
+    return "<html><head><title>Old</title><script>" + QByteArray(100 * 1024, 'a') +
+           "</script></head><body>Text";
+}
+
 const QString ReadOnlyText = PageWriteResult::of(Outcome::WriteFailed, QString()).message();
 
 // Ends the process if a test blocks, so a hang reads as a failure.
@@ -74,6 +87,10 @@ private slots:
     void applyTwiceMovesNothing();
     void largePageStreamed_data();
     void largePageStreamed();
+    void headAtTheSizeLimit_data();
+    void headAtTheSizeLimit();
+    void writesOverThePartDoneRead_data();
+    void writesOverThePartDoneRead();
 
     void missingExistingTarget();
     void newTargetCannotBeCreated_data();
@@ -81,6 +98,9 @@ private slots:
     void readOnlyTargetLeftUntouched_data();
     void readOnlyTargetLeftUntouched();
     void readOnlyText();
+    void unreadablePageLeftUntouched_data();
+    void unreadablePageLeftUntouched();
+    void pageDeclaringAnUnreadableEncodingSinceDoneLeftUntouched();
     void originalKeptTexts();
 
     void symbolicLinkWrittenThrough();
@@ -149,7 +169,7 @@ void TestApplyHead::applyExisting()
     QFETCH(QByteArray, expected);
 
     writeFile(path("page.htm"), existing);
-    QCOMPARE(contentOf(writeHeadInto(path("page.htm"), PageKind::Existing, head), path("page.htm")),
+    QCOMPARE(contentOf(readAndWrite(path("page.htm"), PageKind::Existing, head), path("page.htm")),
              expected);
     QCOMPARE(readFile(path("page.htm")), expected);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
@@ -174,7 +194,7 @@ void TestApplyHead::applyNew()
 
     if (fileExists)
         writeFile(path("new.htm"), QByteArray());
-    const PageWriteResult result = writeHeadInto(path("new.htm"), PageKind::New, text);
+    const PageWriteResult result = readAndWrite(path("new.htm"), PageKind::New, text);
     QVERIFY(result.succeeded() && !result.written.isOpen());
     QCOMPARE(readFile(path("new.htm")), text);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"new.htm"});
@@ -184,8 +204,8 @@ void TestApplyHead::applyTwiceMovesNothing()
 {
     writeFile(path("page.htm"), "<head></head>\n<body>x</body>\n");
     const QByteArray first =
-        contentOf(writeHeadInto(path("page.htm"), PageKind::Existing, Head), path("page.htm"));
-    QCOMPARE(contentOf(writeHeadInto(path("page.htm"), PageKind::Existing, Head), path("page.htm")),
+        contentOf(readAndWrite(path("page.htm"), PageKind::Existing, Head), path("page.htm"));
+    QCOMPARE(contentOf(readAndWrite(path("page.htm"), PageKind::Existing, Head), path("page.htm")),
              first);
     QCOMPARE(readFile(path("page.htm")), first);
 }
@@ -208,14 +228,93 @@ void TestApplyHead::largePageStreamed()
     const QByteArray page = "<html><head></head>" + lineBreak + "<body>" +
                             line.repeated((20 << 20) / line.size()) + "</body>";
     writeFile(path("page.htm"), page);
-    QCOMPARE(contentOf(writeHeadInto(path("page.htm"), PageKind::Existing, Head), path("page.htm")),
+    QCOMPARE(contentOf(readAndWrite(path("page.htm"), PageKind::Existing, Head), path("page.htm")),
              mergecases::referenceMerge(Head, page));
+}
+
+// A head reaching the 4 MiB mark with a tag that starts there, or with a "</" across it: Done
+// says the head is too large (the window tells the user before the preview), and Apply replaces
+// what Done read, up to where the head really ends, and nothing more.
+void TestApplyHead::headAtTheSizeLimit_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<qint64>("headSize");
+
+    QTest::newRow("a tag starts at the mark")
+        << QByteArray("<link rel=stylesheet href=a.css><script>s()</script></head>") << MaxHeadSize;
+    QTest::newRow("'</' across the mark") << QByteArray("</head>") << MaxHeadSize - 1;
+}
+
+void TestApplyHead::headAtTheSizeLimit()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(qint64, headSize);
+
+    const QByteArray line = "<meta name=x content=y>\n";
+    QByteArray head = "<html><head>" + line.repeated((headSize - 64) / line.size());
+    head += "<!--" + QByteArray(headSize - head.size() - 7, '-') + "-->";
+    QCOMPARE(head.size(), headSize);
+    const QByteArray body = "<body>text</body>";
+    writeFile(path("page.htm"), head + tail + body);
+
+    QVERIFY(describePage(path("page.htm"), PageKind::Existing, PageExtent::Head).head.tooLarge);
+    const PageDescription done =
+        describePage(path("page.htm"), PageKind::Existing, PageExtent::Whole);
+    QVERIFY(done.head.tooLarge);
+    QCOMPARE(done.head.size, head.size() + tail.size());
+    QCOMPARE(contentOf(writeHeadInto(done, Head), path("page.htm")), Head + body);
+}
+
+// Apply replaces the part of the page that Done read, and only while it is as Done read it; the
+// rest of the page is written as it is by then, whatever changed in it.
+void TestApplyHead::writesOverThePartDoneRead_data()
+{
+    QTest::addColumn<QByteArray>("changed");
+    QTest::addColumn<bool>("timeKept"); // the modification time put back after the change
+    QTest::addColumn<QByteArray>("written");
+
+    const QByteArray before = pageReadByDone();
+    QTest::newRow("nothing changed") << before << false << Head + "<body>Text";
+    QTest::newRow("the body changed: kept as it is now")
+        << QByteArray(before).replace("Text", "New text") << false << Head + "<body>New text";
+    QTest::newRow("the title changed")
+        << QByteArray(before).replace("Old", "New") << false << QByteArray();
+    QTest::newRow("past the first 64 KiB, with size and time kept")
+        << QByteArray(before).replace(100 * 1024, 1, "b") << true << QByteArray();
+    QTest::newRow("a byte order mark put in front")
+        << Utf8ByteOrderMark.toByteArray() + before << false << QByteArray();
+}
+
+void TestApplyHead::writesOverThePartDoneRead()
+{
+    QFETCH(QByteArray, changed);
+    QFETCH(bool, timeKept);
+    QFETCH(QByteArray, written);
+
+    writeFile(path("page.htm"), pageReadByDone());
+    const PageDescription done =
+        describePage(path("page.htm"), PageKind::Existing, PageExtent::Whole);
+    const struct stat read = statusOf(path("page.htm"));
+    writeFile(path("page.htm"), changed);
+    if (timeKept) {
+        const timespec times[2] = {read.st_atim, read.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path("page.htm")).constData(), times, 0),
+                 0);
+    }
+
+    PageWriteResult result = writeHeadInto(done, Head);
+    if (written.isEmpty()) {
+        QCOMPARE(int(result.outcome), int(Outcome::Changed));
+        QCOMPARE(readFile(path("page.htm")), changed);
+    } else {
+        QCOMPARE(contentOf(std::move(result), path("page.htm")), written);
+    }
 }
 
 void TestApplyHead::missingExistingTarget()
 {
     for (const QString &target : {path("gone.htm"), path("gone/page.htm")}) {
-        const PageWriteResult result = writeHeadInto(target, PageKind::Existing, Head);
+        const PageWriteResult result = readAndWrite(target, PageKind::Existing, Head);
         QCOMPARE(int(result.outcome), int(Outcome::CannotOpen)); // not a failed write
         QCOMPARE(result.message(), "Cannot open file " + target);
         QVERIFY(!QFile::exists(target));
@@ -235,7 +334,7 @@ void TestApplyHead::newTargetCannotBeCreated()
     QFETCH(QString, name);
 
     QVERIFY(QDir(m_dir->path()).mkdir("sub"));
-    QCOMPARE(messageOf(writeHeadInto(path(name), PageKind::New, Head)),
+    QCOMPARE(messageOf(readAndWrite(path(name), PageKind::New, Head)),
              "Cannot create file " + path(name));
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"sub"});
 }
@@ -268,7 +367,7 @@ void TestApplyHead::readOnlyTargetLeftUntouched()
     if (immutable && !setAttribute(target, FS_IMMUTABLE_FL, true))
         QSKIP("the immutable attribute cannot be set here");
 
-    const QString message = messageOf(writeHeadInto(target, PageKind(kind), Head));
+    const QString message = messageOf(readAndWrite(target, PageKind(kind), Head));
     setAttribute(target, FS_IMMUTABLE_FL, false);
 
     QCOMPARE(message,
@@ -284,6 +383,78 @@ void TestApplyHead::readOnlyText()
              QString::fromUtf8("Файл не найден или имеет аттрибуты \"Только чтение\". Если файл "
                                "всё же надо переписать, измените его аттрибуты и повторите "
                                "попытку."));
+}
+
+void TestApplyHead::unreadablePageLeftUntouched_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("message");
+
+    const QString wide = QString::fromUtf8("Файл записан в кодировке UTF-16 или UTF-32. Мастер "
+                                           "работает только с 8-битными файлами.");
+    const QString iso2022Jp =
+        QString::fromUtf8("Файл записан в кодировке ISO-2022-JP. Мастер работает только с "
+                          "кодировками, совместимыми с ASCII.");
+    const QString replacement = QString::fromUtf8(
+        "В файле объявлена кодировка ISO-2022-KR, ISO-2022-CN или HZ-GB-2312, которую браузеры "
+        "не читают. Мастер работает только с кодировками, совместимыми с ASCII.");
+    // "あなた" in ISO-2022-JP: read as ASCII, its first letter is a '$' and a '"'.
+    const QByteArray japanese = "\x1B$B$\"$J$?\x1B(B";
+    // A link that takes the META after it past the first 1024 bytes.
+    const QByteArray longLink = "<link rel=stylesheet href=\"" + QByteArray(1100, 'a') + "\">\n";
+
+    QTest::newRow("ISO-2022-JP, undeclared")
+        << "<html><head>\n<meta name=description content=\"" + japanese + "\">\n</head>\n<body>" +
+               japanese + "</body>\n"
+        << iso2022Jp;
+    QTest::newRow("ISO-2022-JP, declared in the head past the first 1024 bytes")
+        << "<html><head>\n" + longLink + "<meta charset=iso-2022-jp>\n</head>\n<body>x</body>\n"
+        << iso2022Jp;
+    QTest::newRow("ISO-2022-KR, declared")
+        << QByteArray("<html><head><meta charset=iso-2022-kr></head>\n<body>x</body>\n")
+        << replacement;
+    QTest::newRow("HZ-GB-2312, declared in the head past the first 1024 bytes")
+        << "<html><head>\n" + longLink + "<meta charset=hz-gb-2312>\n</head>\n<body>x</body>\n"
+        << replacement;
+    QTest::newRow("UTF-16 LE without a mark")
+        << QByteArray("<\0h\0e\0a\0d\0>\0\n\0<\0b\0o\0d\0y\0>\0x\0\n\0", 30) << wide;
+    QTest::newRow("UTF-16 BE without a mark")
+        << QByteArray("\0<\0h\0e\0a\0d\0>\0\n\0<\0b\0o\0d\0y\0>\0x\0\n", 30) << wide;
+}
+
+// A page in an encoding the wizard cannot read is refused by Apply, as Done described it: its
+// bytes stay as they were.
+void TestApplyHead::unreadablePageLeftUntouched()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, message);
+
+    const QString target = path("page.htm");
+    writeFile(target, page);
+    const PageWriteResult applied =
+        applyHead(describePage(target, PageKind::Existing, PageExtent::Whole), HeadDraft(),
+                  QStringLiteral("<HTML>\r\n<HEAD>\r\n</HEAD>\r\n"));
+    QCOMPARE(int(applied.outcome), int(Outcome::UnreadablePage));
+    QCOMPARE(applied.message(), message);
+    QCOMPARE(readFile(target), page);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
+}
+
+// The write checks the page's first 1024 bytes itself: a page whose head is still the one Done
+// read, but whose body now declares there an encoding the wizard cannot read, is left as it is.
+void TestApplyHead::pageDeclaringAnUnreadableEncodingSinceDoneLeftUntouched()
+{
+    const QString target = path("page.htm");
+    writeFile(target, "<html><head><title>T</title></head><body>x</body>\n");
+    const PageDescription done = describePage(target, PageKind::Existing, PageExtent::Whole);
+    const QByteArray changed =
+        "<html><head><title>T</title></head><body><meta charset=iso-2022-kr>x</body>\n";
+    writeFile(target, changed);
+
+    const PageWriteResult written = writeHeadInto(done, Head);
+    QCOMPARE(int(written.outcome), int(Outcome::UnreadablePage));
+    QCOMPARE(readFile(target), changed);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{"page.htm"});
 }
 
 void TestApplyHead::originalKeptTexts()
@@ -304,7 +475,7 @@ void TestApplyHead::symbolicLinkWrittenThrough()
     QVERIFY(QFile::link("site/page.htm", path("link.htm")));
 
     const QByteArray merged =
-        contentOf(writeHeadInto(path("link.htm"), PageKind::Existing, Head), real);
+        contentOf(readAndWrite(path("link.htm"), PageKind::Existing, Head), real);
     QCOMPARE(merged, Head + "<body>x</body>\r\n");
     QVERIFY(QFileInfo(path("link.htm")).isSymLink());
     QCOMPARE(readFile(real), merged);
@@ -383,7 +554,7 @@ void TestApplyHead::linkLayouts()
     };
     const QStringList before = everything();
 
-    const QString message = messageOf(writeHeadInto(path(typed), PageKind::Existing, Head));
+    const QString message = messageOf(readAndWrite(path(typed), PageKind::Existing, Head));
 
     QCOMPARE(message, written.isEmpty() ? "Cannot open file " + path(typed) : QString());
     for (const QString &file : files) {
@@ -439,7 +610,7 @@ void TestApplyHead::onlyRegularFiles()
     QString message;
     {
         BlockGuard guard;
-        message = messageOf(writeHeadInto(target, PageKind(targetKind), Head));
+        message = messageOf(readAndWrite(target, PageKind(targetKind), Head));
     }
 
     QCOMPARE(message, (PageKind(targetKind) == PageKind::Existing ? "Cannot open file "
@@ -461,7 +632,7 @@ void TestApplyHead::hardLinkedPage()
              0);
     const ino_t inode = statusOf(page).st_ino;
 
-    QCOMPARE(contentOf(writeHeadInto(page, PageKind::Existing, Head), page),
+    QCOMPARE(contentOf(readAndWrite(page, PageKind::Existing, Head), page),
              Head + "<body>x</body>");
     QCOMPARE(readFile(path("other.htm")), Head + "<body>x</body>");
     QCOMPARE(statusOf(page).st_ino, inode);
@@ -489,7 +660,7 @@ void TestApplyHead::permissionsKept()
     const QString target = path("page.htm");
     writeFile(target, "<body>x</body>");
     QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
-    QVERIFY(writeHeadInto(target, PageKind(kind), Head).succeeded());
+    QVERIFY(readAndWrite(target, PageKind(kind), Head).succeeded());
     QCOMPARE(int(statusOf(target).st_mode & 07777), mode);
 }
 
@@ -519,7 +690,7 @@ void TestApplyHead::fullDiskKeepsOriginal()
     writeFile(target, original);
     fillDisk(m_mountPoint);
 
-    QCOMPARE(messageOf(writeHeadInto(target, PageKind(kind), Head)), message);
+    QCOMPARE(messageOf(readAndWrite(target, PageKind(kind), Head)), message);
     QCOMPARE(readFile(target), original);
     QCOMPARE(entriesOf(m_mountPoint), QStringList({"filler", "page.htm"}));
 }
@@ -533,7 +704,7 @@ void TestApplyHead::failedReplaceKeepsOriginal()
     if (!setAttribute(m_dir->path(), FS_APPEND_FL, true))
         QSKIP("the append-only attribute cannot be set here");
 
-    QCOMPARE(int(writeHeadInto(target, PageKind::Existing, Head).outcome),
+    QCOMPARE(int(readAndWrite(target, PageKind::Existing, Head).outcome),
              int(Outcome::WriteFailed));
     QCOMPARE(readFile(target), original);
 }
@@ -566,7 +737,7 @@ void TestApplyHead::inPlaceWhenFolderRefusesNewFiles()
     if (!setAttribute(m_dir->path(), FS_IMMUTABLE_FL, true))
         QSKIP("the immutable attribute cannot be set here");
 
-    QVERIFY(writeHeadInto(target, PageKind(kind), Head).succeeded());
+    QVERIFY(readAndWrite(target, PageKind(kind), Head).succeeded());
     QCOMPARE(readFile(target), expected);
     QCOMPARE(statusOf(target).st_ino, inode);
     QCOMPARE(int(statusOf(target).st_mode & 07777), 0640);
@@ -585,7 +756,7 @@ void TestApplyHead::inPlaceOnFullDiskPutsOriginalBack()
 
     // The new page is larger than the old one, so writing it in place runs out of space.
     const QByteArray bigHead = Head + QByteArray(50000, ' ');
-    QCOMPARE(int(writeHeadInto(target, PageKind::Existing, bigHead).outcome),
+    QCOMPARE(int(readAndWrite(target, PageKind::Existing, bigHead).outcome),
              int(Outcome::WriteFailed));
     QCOMPARE(readFile(target), original);
 }

@@ -37,6 +37,8 @@ private slots:
     void robots();
     void whatReplacedElementsKeep();
     void tooLargeIsNotRead();
+    void headAtTheLimit_data();
+    void headAtTheLimit();
     void openConstructStopsAtTheLimit_data();
     void openConstructStopsAtTheLimit();
 };
@@ -287,16 +289,67 @@ void TestExistingHead::whatReplacedElementsKeep()
 }
 
 // A part in front of <body larger than any head is neither read nor kept; memory stays small.
+// Read to its end, it is known where it ends, and by what bytes, for Apply to replace them whole.
 void TestExistingHead::tooLargeIsNotRead()
 {
     const QByteArray page = "<head><script>" + QByteArray(5000, 'x') + "</script></head><body>";
-    const ExistingHead head = readExistingHead(readerOf(page), 4096);
+    const ExistingHead head = readExistingHead(readerOf(page), HeadReading::ToItsEnd, 4096);
     QVERIFY(head.tooLarge);
     QVERIFY(head.kept.isEmpty() && !head.answers.title);
+    QVERIFY(head.readToItsEnd);
+    QCOMPARE(head.size, page.indexOf("<body>"));
 
-    const ExistingHead fits = readExistingHead(readerOf(page), page.size());
+    const ExistingHead fits = readExistingHead(readerOf(page), HeadReading::ToItsEnd, page.size());
     QVERIFY(!fits.tooLarge);
     QCOMPARE(fits.kept.size(), 1);
+}
+
+// A head whose tag starts at, or straddles, the size limit: the reading that stops at the limit
+// must never take it for complete, and the one that reads on finds where it really ends.
+void TestExistingHead::headAtTheLimit_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::addColumn<qint64>("size");
+
+    constexpr qint64 Limit = 64;
+    // A head of exactly `size` bytes: <head> and a comment filling it.
+    const auto headOf = [](qint64 size) {
+        return "<head><!--" + QByteArray(size - 13, 'x') + "-->";
+    };
+    // Body text past the look-ahead, so that the reading that stops at the limit meets its end.
+    const QByteArray body = "<body>" + QByteArray(2 * HeadLookAhead, 'b');
+    const QByteArray tail = "<link rel=a><script>s()</script></head>";
+    QTest::newRow("a tag starts at the limit")
+        << headOf(Limit) + tail + body << true << Limit + tail.size();
+    QTest::newRow("'</' straddles the limit")
+        << headOf(Limit - 1) + "</head>" + body << true << Limit - 1 + 7;
+    QTest::newRow("'<' is the last byte within the limit")
+        << headOf(Limit - 1) + tail + body << true << Limit - 1 + tail.size();
+    QTest::newRow("the head ends at the limit") << headOf(Limit) + body << false << Limit;
+    QTest::newRow("body text starts at the limit")
+        << headOf(Limit) + "text<p>" + QByteArray(2 * HeadLookAhead, 't') << false << Limit;
+}
+
+void TestExistingHead::headAtTheLimit()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(bool, tooLarge);
+    QFETCH(qint64, size);
+
+    for (const qint64 pieceSize : {qint64(1) << 20, qint64(7)}) {
+        const ExistingHead toItsEnd =
+            readExistingHead(readerInPieces(page, pieceSize), HeadReading::ToItsEnd, 64);
+        QCOMPARE(toItsEnd.tooLarge, tooLarge);
+        QVERIFY(toItsEnd.readToItsEnd);
+        QCOMPARE(toItsEnd.size, size);
+
+        const ExistingHead upToTheLimit =
+            readExistingHead(readerInPieces(page, pieceSize), HeadReading::UpToTheLimit, 64);
+        QCOMPARE(upToTheLimit.tooLarge, tooLarge);
+        if (!tooLarge)
+            QCOMPARE(upToTheLimit.size, size);
+    }
 }
 
 // A comment, script or title left open near the start is read no further than the limit: the
@@ -322,9 +375,10 @@ void TestExistingHead::openConstructStopsAtTheLimit()
         furthest = qMax(furthest, offset + got);
         return got;
     };
-    const ExistingHead head = readExistingHead(read, 4096);
+    const ExistingHead head = readExistingHead(read, HeadReading::UpToTheLimit, 4096);
     QVERIFY(head.tooLarge);
-    QVERIFY2(furthest <= 4096 + 5, qPrintable(QString::number(furthest)));
+    QVERIFY(!head.readToItsEnd);
+    QVERIFY2(furthest <= 4096 + HeadLookAhead, qPrintable(QString::number(furthest)));
 }
 
 QTEST_GUILESS_MAIN(TestExistingHead)

@@ -268,7 +268,7 @@ void TestFaithfulPass::writesWhatTheBrowserRead_data()
         << QByteArray("<head><style>\na{}\rb{}\r\n</style><script>\nx()\n</script></head><body>")
         << crlf("<HTML>\n<HEAD>\n" + windows1251Lines +
                 "<style>\na{}\nb{}\n</style>\n<script>\nx()\n</script>\n</HEAD>\n<body>");
-    QTest::newRow("XML declaration first, comments and doctype above <HTML> in their order")
+    QTest::newRow("XHTML: XML declaration first, comments and doctype above <html>, XML lines")
         << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<!-- a -->\n"
                       "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
                       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n<!-- b -->\n"
@@ -277,8 +277,11 @@ void TestFaithfulPass::writesWhatTheBrowserRead_data()
         << crlf("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<!-- a -->\n"
                 "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
                 "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n<!-- b -->\n"
-                "<HTML xmlns=\"http://www.w3.org/1999/xhtml\">\n<HEAD>\n" +
-                windows1251Lines + "<TITLE>T</TITLE>\n</HEAD>\n<body>x</body></html>");
+                "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
+                "<meta name=\"Generator\" content=\"Tovrell 1.0\" />\n"
+                "<meta name=\"Robots\" content=\"index, follow\" />\n"
+                "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\" "
+                "/>\n<title>T</title>\n</head>\n<body>x</body></html>");
     QTest::newRow("a kept <base> right after <HEAD>, in front of the Refresh line")
         << QByteArray("<html><head><meta http-equiv=refresh content=\"5; url=next.html\">"
                       "<title>T</title><base href=\"http://example.com/docs/\"></head><body>")
@@ -321,6 +324,10 @@ void TestFaithfulPass::writesWhatTheBrowserRead_data()
                       "<link rel=stylesheet href=s.css>\n<p>Текст\n")
         << crlf("<!DOCTYPE html>\n<HTML lang=ru>\n<HEAD>\n" + utf8Lines +
                 "<TITLE>Тема</TITLE>\n<link rel=stylesheet href=s.css>\n</HEAD>\n<p>Текст\n");
+    QTest::newRow("an empty first title stays ahead of a later one")
+        << QByteArray("<html><head><title></title><title>T</title></head><body>x")
+        << crlf("<HTML>\n<HEAD>\n" + windows1251Lines +
+                "<TITLE></TITLE>\n<title>T</title>\n</HEAD>\n<body>x");
     QTest::newRow("a template holding <body> and <div> is kept whole")
         << QByteArray("<html><head><template><body><div>x</div></body></template><title>T</title>"
                       "</head><body>y")

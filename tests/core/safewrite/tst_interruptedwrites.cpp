@@ -6,6 +6,7 @@
 #include "FileFixtures.h"
 #include "safewrite/BackupTicket.h"
 #include "safewrite/InterruptedWrites.h"
+#include "safewrite/PageIdentity.h"
 #include "safewrite/PageRestore.h"
 #include "safewrite/SafeFileWriter.h"
 
@@ -50,6 +51,24 @@ enum class Plant
     TicketOldFormat,  // the ticket holds nothing but a path
 };
 
+// What is done to the page after a write in place was cut off.
+enum class Edit
+{
+    WrittenPart, // a byte changed where the write had been
+    OldPart,     // a byte changed where it had not reached
+    Replaced,    // another page of the same size copied over it
+    Grown,       // a byte added at its end
+    TimeOnly,    // nothing but its modification time moved on
+};
+
+// The modification time the page is given after the edit.
+enum class TimeAfter
+{
+    OfTheCrash,  // the time the cut-off write left it
+    OfTheBackup, // the time it had before the write, as `touch -d` or `cp -p` set it
+    Later,       // a minute on
+};
+
 } // namespace
 
 class TestInterruptedWrites : public QObject
@@ -70,18 +89,23 @@ private slots:
     void interruptedRestoreIsOfferedAgain();
     void twoOffersForOnePage_data();
     void twoOffersForOnePage();
+    void pageIsPutBackOnlyAsTheWriteLeftIt_data();
+    void pageIsPutBackOnlyAsTheWriteLeftIt();
+    void firstVersionTicketIsNeverRestored();
+    void heldStartGoesInLast();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString page() const { return path("page.htm"); }
     QString realPage() const { return QFileInfo(page()).canonicalFilePath(); }
     // The page with a second hard link, so that it is written in place.
-    void makeLinkedPage();
+    void makeLinkedPage(const QByteArray &bytes = Original);
     // Runs `work` in a child process that ends, as a crash would, where `after` bytes have gone
-    // through its disk.
+    // through its disk: at the edge of a page of the file before them, where a killed process's
+    // write stops.
     void killMidway(qint64 after, const std::function<void(DiskWrites &)> &work);
     // A copy of the program killed in the middle of writing `content` into the page in place.
-    void killWriterMidway(qint64 after = 1000, const QByteArray &content = NewBytes);
+    void killWriterMidway(qint64 after = 5000, const QByteArray &content = NewBytes);
     // The one backup's ticket.
     QString ticket() const;
     void plant(Plant what);
@@ -98,9 +122,9 @@ void TestInterruptedWrites::init()
     m_backups = path("backups");
 }
 
-void TestInterruptedWrites::makeLinkedPage()
+void TestInterruptedWrites::makeLinkedPage(const QByteArray &bytes)
 {
-    writeFile(page(), Original);
+    writeFile(page(), bytes);
     QCOMPARE(::link(native(page()).constData(), native(path("other.htm")).constData()), 0);
 }
 
@@ -111,6 +135,7 @@ void TestInterruptedWrites::killMidway(qint64 after, const std::function<void(Di
     if (child == 0) {
         FaultyDiskWrites faults;
         faults.breakOffAfter = after;
+        faults.breaksAtPageEdge = true;
         faults.atBreakOff = [] { ::_exit(9); };
         work(faults);
         ::_exit(1);
@@ -155,6 +180,9 @@ void TestInterruptedWrites::plant(Plant what)
         QVERIFY(QFile::remove(path("other.htm")));
         break;
     case Plant::PageChangedSince: {
+        QByteArray edited = readFile(page());
+        edited[10] = 'E';
+        writeFile(page(), edited);
         const qint64 later = nowNs() + 60 * qint64(1000000000);
         const timespec times[2] = {{0, UTIME_OMIT}, {later / 1000000000, later % 1000000000}};
         QCOMPARE(::utimensat(AT_FDCWD, native(page()).constData(), times, 0), 0);
@@ -193,7 +221,7 @@ void TestInterruptedWrites::killedWriteIsFoundAndRestored()
 {
     makeLinkedPage();
     killWriterMidway();
-    QCOMPARE(readFile(page()), NewBytes.left(1000) + Original.mid(1000)); // mixed
+    QCOMPARE(readFile(page()), NewBytes.left(4096) + Original.mid(4096)); // mixed
 
     const QList<InterruptedWrite> found = findInterruptedWrites(m_backups);
 
@@ -210,16 +238,20 @@ void TestInterruptedWrites::killedWriteIsFoundAndRestored()
     QVERIFY(findInterruptedWrites(m_backups).isEmpty());
 }
 
-// A failed write whose original could not be put back leaves its backup to be offered.
+// A failed write whose original could not be put back leaves its backup to be offered. The write
+// breaks off where the system's does, at the edge of a page of the file (a full disk refuses a
+// page it cannot place).
 void TestInterruptedWrites::writeThatCouldNotBeUndoneIsFound()
 {
     makeLinkedPage();
     FaultyDiskWrites faults;
-    faults.breakOffAfter = 10;
+    faults.breakOffAfter = 5000;
+    faults.breaksAtPageEdge = true;
     faults.restoreFails = true;
     SafeFileWriter failing(page(), m_backups, faults);
     const WriteOutcome outcome = failing.write(bytes(NewBytes));
     QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::KeptAside));
+    QCOMPARE(readFile(page()), NewBytes.left(4096) + Original.mid(4096));
 
     const QList<InterruptedWrite> found = findInterruptedWrites(m_backups);
 
@@ -379,18 +411,21 @@ void TestInterruptedWrites::interruptedRestoreIsOfferedAgain_data()
     QTest::addColumn<qint64>("killedAfter");
 
     QTest::newRow("before its first byte") << qint64(0);
-    QTest::newRow("midway") << qint64(2500);
-    QTest::newRow("before its last byte") << qint64(Original.size() - 1);
+    QTest::newRow("midway") << qint64(6000);
+    QTest::newRow("before its last byte") << qint64(3 * Original.size() - 1);
 }
 
 // A restore that is cut off in its turn leaves the backup and its ticket, and is offered again,
-// whole; the second restore makes the page whole.
+// whole; the second restore makes the page whole. The write was cut off three pages into the
+// page, so the restore is cut off with none, some or all of them put back.
 void TestInterruptedWrites::interruptedRestoreIsOfferedAgain()
 {
     QFETCH(qint64, killedAfter);
 
-    makeLinkedPage();
-    killWriterMidway();
+    const QByteArray original = Original.repeated(3);
+    makeLinkedPage(original);
+    killWriterMidway(13000, QByteArray(20000, 'n'));
+    QCOMPARE(readFile(page()), QByteArray(12288, 'n') + original.mid(12288));
     const QList<InterruptedWrite> first = findInterruptedWrites(m_backups);
     QCOMPARE(first.size(), 1);
     killMidway(killedAfter,
@@ -401,7 +436,7 @@ void TestInterruptedWrites::interruptedRestoreIsOfferedAgain()
     QCOMPARE(again.size(), 1);
     QCOMPARE(int(again.first().state), int(Backup::Whole));
     QCOMPARE(int(restoreInterruptedPage(again.first()).kind), int(Restore::Restored));
-    QCOMPARE(readFile(page()), Original);
+    QCOMPARE(readFile(page()), original);
     QVERIFY(entriesOf(m_backups).isEmpty());
 }
 
@@ -420,8 +455,8 @@ void TestInterruptedWrites::twoOffersForOnePage()
     QFETCH(bool, newestFirst);
 
     makeLinkedPage();
-    killWriterMidway(1000);
-    killWriterMidway(3000, QByteArray(9000, 'x'));
+    killWriterMidway();
+    killWriterMidway(7000, QByteArray(9000, 'x'));
     const QByteArray mixed = readFile(page());
 
     const QList<InterruptedWrite> found = findInterruptedWrites(m_backups);
@@ -438,6 +473,117 @@ void TestInterruptedWrites::twoOffersForOnePage()
     QCOMPARE(int(restoreInterruptedPage(found[1]).kind), int(Restore::BackupGone));
     QCOMPARE(readFile(page()), Original);
     QVERIFY(entriesOf(m_backups).isEmpty());
+}
+
+void TestInterruptedWrites::pageIsPutBackOnlyAsTheWriteLeftIt_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<TimeAfter>("time");
+    QTest::addColumn<int>("restored");
+
+    const int changed = int(Restore::Changed);
+    QTest::newRow("a written part edited, its time put back")
+        << Edit::WrittenPart << TimeAfter::OfTheCrash << changed;
+    QTest::newRow("an old part edited, its time put back")
+        << Edit::OldPart << TimeAfter::OfTheCrash << changed;
+    QTest::newRow("edited, its time set to the backup's")
+        << Edit::WrittenPart << TimeAfter::OfTheBackup << changed;
+    QTest::newRow("another page of its size copied over it with the backup's time")
+        << Edit::Replaced << TimeAfter::OfTheBackup << changed;
+    QTest::newRow("grown by a byte, its time put back")
+        << Edit::Grown << TimeAfter::OfTheCrash << changed;
+    QTest::newRow("touched, its bytes as the write left them")
+        << Edit::TimeOnly << TimeAfter::Later << int(Restore::Restored);
+}
+
+// A page edited after a write was cut off is never written over, whatever size and time the edit
+// left it with; one that holds nothing but what the write left is put back, whatever its time.
+void TestInterruptedWrites::pageIsPutBackOnlyAsTheWriteLeftIt()
+{
+    QFETCH(Edit, edit);
+    QFETCH(TimeAfter, time);
+    QFETCH(int, restored);
+
+    makeLinkedPage();
+    const struct stat backedUp = statusOf(page());
+    killWriterMidway();
+    const struct stat crashed = statusOf(page());
+    {
+        QFile edited(page());
+        QVERIFY(edited.open(QIODevice::ReadWrite));
+        const qint64 size = edited.size();
+        QVERIFY(edited.seek(edit == Edit::OldPart ? size - 10 : edit == Edit::Grown ? size : 100));
+        const QByteArray bytes = edit == Edit::Replaced ? QByteArray(size, 'r') : "E";
+        if (edit == Edit::Replaced)
+            QVERIFY(edited.seek(0));
+        if (edit != Edit::TimeOnly)
+            QCOMPARE(edited.write(bytes), bytes.size());
+    }
+    const timespec later = {crashed.st_mtim.tv_sec + 60, crashed.st_mtim.tv_nsec};
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               time == TimeAfter::OfTheCrash    ? crashed.st_mtim
+                               : time == TimeAfter::OfTheBackup ? backedUp.st_mtim
+                                                                : later};
+    QCOMPARE(::utimensat(AT_FDCWD, native(page()).constData(), times, 0), 0);
+    const QByteArray left = readFile(page());
+    const QStringList files = entriesOf(m_backups);
+
+    const QList<InterruptedWrite> found = findInterruptedWrites(m_backups);
+
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(int(restoreInterruptedPage(found.first()).kind), restored);
+    if (restored == int(Restore::Restored)) {
+        QCOMPARE(readFile(page()), Original);
+        QVERIFY(entriesOf(m_backups).isEmpty());
+    } else {
+        QCOMPARE(readFile(page()), left);
+        QCOMPARE(entriesOf(m_backups), files);
+    }
+}
+
+// A ticket an earlier version left records nothing of what its write put into the page:
+// it is offered as one that cannot be checked, and its page is never written over.
+void TestInterruptedWrites::firstVersionTicketIsNeverRestored()
+{
+    makeLinkedPage();
+    killWriterMidway();
+    const QList<QByteArray> lines = readFile(ticket()).split('\n');
+    writeFile(ticket(), "tovrell backup ticket 1\n" + lines.mid(1, 4).join('\n') + '\n');
+    const QByteArray left = readFile(page());
+    const QStringList files = entriesOf(m_backups);
+
+    const QList<InterruptedWrite> found = findInterruptedWrites(m_backups);
+
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(int(found.first().state), int(Backup::Unverifiable));
+    QCOMPARE(readFile(found.first().backup), Original);
+    QCOMPARE(int(restoreInterruptedPage(found.first()).kind), int(Restore::Unverifiable));
+    QCOMPARE(readFile(page()), left);
+    QCOMPARE(entriesOf(m_backups), files);
+}
+
+// A write that checks the page's identity holds back the page's start, as far as the check reads
+// it, until the rest is in: cut off before it, the page still starts as it did, and it is put
+// back whole.
+void TestInterruptedWrites::heldStartGoesInLast()
+{
+    makeLinkedPage();
+    QFile original(page());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const std::optional<PageIdentity> identity = PageIdentity::of(original.handle());
+    QVERIFY(identity);
+    killMidway(NewBytes.size() - Original.size() + 100, [this, &identity](DiskWrites &disk) {
+        SafeFileWriter writer(page(), m_backups, disk);
+        writer.expectPage(*identity);
+        writer.write(bytes(NewBytes));
+    });
+    QCOMPARE(readFile(page()), Original + NewBytes.mid(Original.size()));
+
+    const QList<InterruptedWrite> found = findInterruptedWrites(m_backups);
+
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(int(restoreInterruptedPage(found.first()).kind), int(Restore::Restored));
+    QCOMPARE(readFile(page()), Original);
 }
 
 QTEST_GUILESS_MAIN(TestInterruptedWrites)

@@ -34,7 +34,8 @@ enum class Way
 
 // Runs `work` in a child process that is killed at once when it has written `killAfter` bytes
 // through its disk (-1: never), or by the parent after `killAfterUs` microseconds (-1: never).
-// Waits for it, whether it was killed or finished.
+// Killed in a write, it leaves what the system's own write would: the bytes up to the edge of a
+// page of the file. Waits for it, whether it was killed or finished.
 void runKilled(const std::function<void(DiskWrites &)> &work, qint64 killAfter, int killAfterUs,
                bool noUnnamedFiles = false)
 {
@@ -43,6 +44,7 @@ void runKilled(const std::function<void(DiskWrites &)> &work, qint64 killAfter, 
     if (child == 0) {
         FaultyDiskWrites faults;
         faults.breakOffAfter = killAfter;
+        faults.breaksAtPageEdge = true;
         faults.atBreakOff = [] { ::raise(SIGKILL); };
         faults.noUnnamedFiles = noUnnamedFiles;
         work(faults);

@@ -4,6 +4,8 @@
 #include "posix/HomeFolder.h"
 #include "safewrite/BackupTicket.h"
 #include "safewrite/InterruptedWrites.h"
+#include "safewrite/PageIdentity.h"
+#include "safewrite/PageRestore.h"
 #include "safewrite/SafeFileWriter.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -42,6 +45,41 @@ void addWays()
 
     QTest::newRow("by a rename") << false;
     QTest::newRow("in place") << true;
+}
+
+// Another program, which takes no lock, writing `bytes` into the page at `offset`.
+void changeInPlace(const QString &page, qint64 offset, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(page).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::pwrite(fd, bytes.constData(), size_t(bytes.size()), offset), ssize_t(bytes.size()));
+    QCOMPARE(::close(fd), 0);
+}
+
+// The original, marked, in pieces of `pieceSize`, each after a pause of `pauseUs`; `between`
+// runs before the piece `changeBefore` (0: the mark) goes out.
+tovrell::NewContent copiedInPieces(qint64 pieceSize, int pauseUs, int changeBefore,
+                                   const std::function<void()> &between)
+{
+    return [=](const ReadAt &original, const WritePiece &out) {
+        int pieces = 0;
+        const WritePiece next = [&](const char *data, qint64 size) {
+            ::usleep(useconds_t(pauseUs));
+            if (pieces++ == changeBefore)
+                between();
+            return out(data, size);
+        };
+        return next("new:", 4) && copyPieces(original, 0, next, pieceSize);
+    };
+}
+
+// The page's identity as it is now.
+PageIdentity identityOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return PageIdentity();
+    return PageIdentity::of(file.handle()).value_or(PageIdentity());
 }
 
 // Writes `first`, tells the other end of `ready` that the page is half written, waits, then
@@ -90,16 +128,24 @@ private slots:
     void writerGivesUpOnBusyPage();
     void backupThatCannotBeMadeIsNamed();
     void backupsGoHomeWithoutHome();
+    void changeWhileWrittenIsKept_data();
+    void changeWhileWrittenIsKept();
+    void changeByAnotherProcessIsKept_data();
+    void changeByAnotherProcessIsKept();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString page() const { return path("page.htm"); }
     // The page, and for `inPlace` a second hard link to it, "other.htm".
-    void makePage(bool inPlace);
+    void makePage(bool inPlace, const QByteArray &bytes = Original);
     SafeFileWriter writer() const { return SafeFileWriter(page(), m_backups); }
     QStringList backups() const { return entriesOf(m_backups); }
     // The backup folder holds one backup, `bytes`, and its ticket naming the page.
     void checkBackupOf(const QByteArray &bytes) const;
+    // The write stopped for `changed`, a change of the page `original` another program made
+    // meanwhile, which the page keeps.
+    void checkChangeKept(const WriteOutcome &outcome, const QByteArray &original,
+                         const QByteArray &changed) const;
 
     QScopedPointer<QTemporaryDir> m_dir;
     QString m_backups;
@@ -126,9 +172,9 @@ void TestSafeFileWriter::checkBackupOf(const QByteArray &bytes) const
     QCOMPARE(ticket->backupSize, bytes.size());
 }
 
-void TestSafeFileWriter::makePage(bool inPlace)
+void TestSafeFileWriter::makePage(bool inPlace, const QByteArray &bytes)
 {
-    writeFile(page(), Original);
+    writeFile(page(), bytes);
     if (inPlace)
         QCOMPARE(::link(QFile::encodeName(page()).constData(),
                         QFile::encodeName(path("other.htm")).constData()),
@@ -541,6 +587,148 @@ void TestSafeFileWriter::backupsGoHomeWithoutHome()
     QVERIFY(user);
     QCOMPARE(found, QByteArray(user->pw_dir));
     QVERIFY2(folder.startsWith(QFile::decodeName(user->pw_dir) + "/"), qPrintable(folder));
+}
+
+void TestSafeFileWriter::checkChangeKept(const WriteOutcome &outcome, const QByteArray &original,
+                                         const QByteArray &changed) const
+{
+    QCOMPARE(entriesOf(m_dir->path()).filter("page.htm"), QStringList{"page.htm"});
+    if (outcome.kind == WriteOutcome::Kind::Changed) {
+        QCOMPARE(readFile(page()), changed);
+        QVERIFY(backups().isEmpty());
+        return;
+    }
+    // Stopped in place: what differs from the original where the change went is the change.
+    QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::ChangedMidway));
+    const QByteArray now = readFile(page());
+    QCOMPARE(readFile(path("other.htm")), now);
+    for (qsizetype at = 0; at < changed.size(); ++at) {
+        if (changed[at] != original[at])
+            QCOMPARE(now[at], changed[at]);
+    }
+    checkBackupOf(original);
+    QCOMPARE(readFile(outcome.backupPath), original);
+    // Offered at the next start, and never put back over the change.
+    const QList<InterruptedWrite> found = findInterruptedWrites(m_backups);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(int(restoreInterruptedPage(found.first()).kind), int(RestoreOutcome::Kind::Changed));
+    QCOMPARE(readFile(page()), now);
+}
+
+void TestSafeFileWriter::changeWhileWrittenIsKept_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<bool>("identityChecked");
+    QTest::addColumn<bool>("inTheHead");
+    QTest::addColumn<int>("changeBefore");
+    QTest::addColumn<int>("kind");
+
+    const int changed = int(WriteOutcome::Kind::Changed);
+    const int midway = int(WriteOutcome::Kind::ChangedMidway);
+    QTest::newRow("by a rename, the head changed") << false << false << true << 2 << changed;
+    QTest::newRow("by a rename, its identity checked, the end changed")
+        << false << true << false << 2 << changed;
+    QTest::newRow("in place, changed before anything went in")
+        << true << false << false << 0 << changed;
+    QTest::newRow("in place, the end changed midway") << true << false << false << 2 << midway;
+    QTest::newRow("in place, its identity checked, changed before its start went in")
+        << true << true << false << 0 << changed;
+    QTest::newRow("in place, its identity checked, the head changed midway")
+        << true << true << true << 3 << midway;
+}
+
+// Another program, which takes no notice of the page's lock, changes the page between two pieces
+// of the write: the change is kept and the write says so, on both ways of writing. Its time is
+// a clock step on from the writer's last write, so that it shows where the clock is coarse.
+void TestSafeFileWriter::changeWhileWrittenIsKept()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(bool, identityChecked);
+    QFETCH(bool, inTheHead);
+    QFETCH(int, changeBefore);
+    QFETCH(int, kind);
+
+    const QByteArray original = Original + QByteArray(300 * 1024, 'p');
+    makePage(inPlace, original);
+    const qint64 at = inTheHead ? 10 : original.size() - 100;
+    QByteArray changed = original;
+    changed.replace(at, 7, "CHANGED");
+    SafeFileWriter safeWriter = writer();
+    if (identityChecked)
+        safeWriter.expectPage(identityOf(page()));
+
+    const WriteOutcome outcome =
+        safeWriter.write(copiedInPieces(64 * 1024, 0, changeBefore, [this, at] {
+            ::usleep(20 * 1000);
+            changeInPlace(page(), at, "CHANGED");
+        }));
+
+    QCOMPARE(int(outcome.kind), kind);
+    checkChangeKept(outcome, original, changed);
+}
+
+void TestSafeFileWriter::changeByAnotherProcessIsKept_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<int>("atPiece");
+
+    QTest::newRow("by a rename, 50 ms after the write began") << false << -1;
+    QTest::newRow("in place, 50 ms after the write began") << true << -1;
+    QTest::newRow("in place, while the page is written") << true << 8;
+}
+
+// A second process, which takes no lock, changes the head of a large page 50 ms after Apply began
+// to write it (while the backup is made, or the page written), or when Apply hands it a piece:
+// the change is kept, and the write says so.
+void TestSafeFileWriter::changeByAnotherProcessIsKept()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(int, atPiece);
+
+    const QByteArray original = Original + QByteArray(32 << 20, 'p');
+    makePage(inPlace, original);
+    QByteArray changed = original;
+    changed.replace(10, 7, "CHANGED");
+    int go[2];
+    int done[2];
+    QCOMPARE(::pipe(go), 0);
+    QCOMPARE(::pipe(done), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        char signal;
+        if (::read(go[0], &signal, 1) != 1)
+            ::_exit(1);
+        if (atPiece < 0)
+            ::usleep(50 * 1000);
+        changeInPlace(page(), 10, "CHANGED");
+        ::_exit(::write(done[1], "!", 1) == 1 ? 0 : 1);
+    }
+    ::close(go[0]);
+    ::close(done[1]);
+    const auto handOver = [&go, &done] {
+        char signal;
+        QCOMPARE(::write(go[1], "!", 1), ssize_t(1));
+        QCOMPARE(::read(done[0], &signal, 1), ssize_t(1));
+    };
+    SafeFileWriter apply = writer();
+    apply.expectPage(identityOf(page()));
+
+    if (atPiece < 0)
+        QCOMPARE(::write(go[1], "!", 1), ssize_t(1));
+    // A millisecond a piece: the write lasts well beyond the change.
+    const WriteOutcome outcome =
+        apply.write(copiedInPieces(DefaultPieceSize, 1000, atPiece, handOver));
+
+    QCOMPARE(waitFor(child), 0);
+    ::close(go[1]);
+    ::close(done[0]);
+    if (atPiece >= 0)
+        QCOMPARE(int(outcome.kind), int(WriteOutcome::Kind::ChangedMidway));
+    QVERIFY2(outcome.kind == WriteOutcome::Kind::Changed ||
+                 outcome.kind == WriteOutcome::Kind::ChangedMidway,
+             qPrintable(QString::number(int(outcome.kind))));
+    checkChangeKept(outcome, original, changed);
 }
 
 QTEST_GUILESS_MAIN(TestSafeFileWriter)

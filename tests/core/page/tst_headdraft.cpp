@@ -2,7 +2,7 @@
 // The preview Done shows for a page, and the bytes Apply writes from it: the page's own parts
 // go back as they stood unless the user edited them, and the charset declaration stays where
 // browsers look for it.
-#include "head/HeadDraft.h"
+#include "page/HeadDraft.h"
 
 #include <QTest>
 
@@ -22,6 +22,22 @@ HeadBlock shortBlock()
             ContentType,
             "<TITLE>\xCF\xF0\xE8\xE2\xE5\xF2</TITLE>",
             "</HEAD>"};
+}
+
+// The lines of that block, as the composer makes them; a description when one is given.
+QList<HeadLine> shortLines(const QByteArray &description = QByteArray())
+{
+    Answers answers;
+    answers.cachingAllowed = true;
+    answers.title = "\xCF\xF0\xE8\xE2\xE5\xF2";
+    answers.description = description;
+    return composeHeadLines(answers, TextEncoding::windows1251());
+}
+
+HeadDraft draftOf(const QList<HeadLine> &lines, const ExistingHead &existing,
+                  const TextEncoding &encoding, bool byteOrderMark = false)
+{
+    return draftHead(lines, existing, encoding, byteOrderMark, HeadSyntax::Html);
 }
 
 // The block as today's preview shows it: Windows-1251 lines, each followed by CR LF.
@@ -52,8 +68,7 @@ private slots:
 // A new page, or one with nothing but a head the wizard replaces: the preview of today.
 void TestHeadDraft::withoutExistingHeadAsToday()
 {
-    const HeadDraft draft =
-        draftHead(shortBlock(), ExistingHead(), TextEncoding::windows1251(), false);
+    const HeadDraft draft = draftOf(shortLines(), ExistingHead(), TextEncoding::windows1251());
     QCOMPARE(draft.block, shortBlock());
     QCOMPARE(draft.preview, plainPreview(shortBlock()));
     QVERIFY(draft.kept.isEmpty());
@@ -67,7 +82,7 @@ void TestHeadDraft::keptPartsStandInTheirPlaces()
     existing.inFrontOfHtml = {"<!DOCTYPE html>"};
     existing.htmlAttributes = {"lang=\"ru\""};
     existing.kept = {"<link rel=\"stylesheet\" href=\"a.css\">", "<script>\nx();\n</script>"};
-    const HeadDraft draft = draftHead(shortBlock(), existing, TextEncoding::utf8(), false);
+    const HeadDraft draft = draftOf(shortLines(), existing, TextEncoding::utf8());
 
     QCOMPARE(draft.block, shortBlock()); // the working buffer: the composed head alone
     HeadBlock lines = shortBlock();
@@ -93,7 +108,7 @@ void TestHeadDraft::carriedAttributesStandOnTheWizardsLine()
     existing.carriedAttributes[WizardLine::Robots] = {"lang=\"en\""};
     existing.headAttributes = {"prefix=\"og: x\""};
     existing.bases = {"<base href=\"/docs/\">"};
-    const HeadDraft draft = draftHead(shortBlock(), existing, TextEncoding::utf8(), false);
+    const HeadDraft draft = draftOf(shortLines(), existing, TextEncoding::utf8());
 
     HeadBlock lines = shortBlock();
     lines[1] = "<HEAD prefix=\"og: x\">";
@@ -132,10 +147,8 @@ void TestHeadDraft::charsetDeclarationStaysInFirstKilobyte()
     QFETCH(bool, byteOrderMark);
     QFETCH(bool, movedUp);
 
-    HeadBlock block = shortBlock();
-    block.insert(3, "<META NAME=\"Description\" CONTENT=\"" +
-                        QByteArray(descriptionLength - 36, 'd') + "\">");
-    const HeadDraft draft = draftHead(block, ExistingHead(), TextEncoding::utf8(), byteOrderMark);
+    const HeadDraft draft = draftOf(shortLines(QByteArray(descriptionLength - 36, 'd')),
+                                    ExistingHead(), TextEncoding::utf8(), byteOrderMark);
 
     QCOMPARE(draft.block.indexOf(ContentType), movedUp ? 2 : 5);
     QCOMPARE(draft.preview, plainPreview(draft.block));
@@ -177,7 +190,7 @@ void TestHeadDraft::keptBytesGoBackUnlessEdited()
     ExistingHead existing;
     existing.kept = {kept, "<link rel=last>"};
     const TextEncoding pageEncoding = TextEncoding::named(encoding);
-    const HeadDraft draft = draftHead(shortBlock(), existing, pageEncoding, false);
+    const HeadDraft draft = draftOf(shortLines(), existing, pageEncoding);
     QString preview = draft.preview;
     const QString shown = draft.kept.first().shown;
     QVERIFY(!shown.contains(QChar(0)));

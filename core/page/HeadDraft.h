@@ -25,13 +25,14 @@ struct HeadDraft
     QList<KeptText> kept; // the page's own parts of the preview, in order
 };
 
-// The preview for a page: the composed head (Windows-1251 lines) with every part the page keeps
-// where a browser reads it from (ExistingHead), each starting a line of its own, its line breaks
-// CR LF. Browsers read a charset declaration only in a page's first 1024 bytes: when the
-// Content-Type line would end past them, it moves up to right after <HEAD>, in the preview and
-// in the block.
-HeadDraft draftHead(HeadBlock block, const ExistingHead &existing, const TextEncoding &encoding,
-                    bool byteOrderMark);
+// The preview for a page: the composed head's lines with every part the page keeps where a
+// browser reads it from (ExistingHead), each starting a line of its own, its line breaks CR LF.
+// An answer still as the page gives it (the steps show the same characters) is written as the
+// page spells it, references and all, so that a pass with no change gives the page's own bytes.
+// Browsers read a charset declaration only in a page's first 1024 bytes: when the Content-Type
+// line would end past them, it moves up to right after <HEAD>, in the preview and in the block.
+HeadDraft draftHead(QList<HeadLine> lines, const ExistingHead &existing,
+                    const TextEncoding &encoding, bool byteOrderMark, HeadSyntax syntax);
 
 // The preview's text as the page's bytes. A kept part the preview still shows as it was
 // shown goes out as the page's own bytes, never encoded again; everything else, the user's
