@@ -592,11 +592,7 @@ void TForm1::pageRead(tovrell::PagePreview preview)
     }
     m_preview = std::move(preview);
     if (m_preview.page.head.tooLarge)
-        m_dialogs.showMessage(
-            QStringLiteral("Часть файла перед тегом <body> слишком велика для заголовка страницы "
-                           "(больше %1 МБ) и не будет разобрана: при записи она будет заменена "
-                           "целиком.")
-                .arg(tovrell::MaxHeadSize / (1024 * 1024)));
+        m_dialogs.showMessage(tovrell::headTooLargeMessage());
     Memo3->setText(fromAnswer(m_preview.draft.block.join("\r\n")));
     Memo4->setText(m_preview.draft.preview);
     setPreviewFinished(false);

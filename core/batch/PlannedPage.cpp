@@ -80,6 +80,11 @@ PlannedPage planPage(const QString &path, const Answers &current)
         planned.refusal = cannotOpenFileText(path);
         return planned;
     }
+    // One page alone warns that such a head is replaced whole; here nobody would see it.
+    if (page.head.tooLarge) {
+        planned.refusal = headTooLargeMessage();
+        return planned;
+    }
     planned.byteOrderMark = page.charset.byteOrderMark;
     planned.headSize = page.head.size;
     planned.headChecksum = page.head.checksum;

@@ -461,4 +461,12 @@ ExistingHead readExistingHead(const ReadAt &read, HeadReading reading, qint64 li
     return head;
 }
 
+QString headTooLargeMessage()
+{
+    return QStringLiteral("Часть файла перед тегом <body> слишком велика для заголовка страницы "
+                          "(больше %1 МБ) и не будет разобрана: при записи она будет заменена "
+                          "целиком.")
+        .arg(MaxHeadSize / (1024 * 1024));
+}
+
 } // namespace tovrell

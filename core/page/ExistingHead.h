@@ -96,6 +96,9 @@ struct ExistingHead
 // The part in front of the head's end is larger than this: it is no head.
 inline constexpr qint64 MaxHeadSize = 4 * 1024 * 1024;
 
+// What the user is told of a page whose head is over MaxHeadSize: Apply replaces it whole.
+QString headTooLargeMessage();
+
 // How far past the size limit a reading that stops there looks, for the tag that ends a head
 // close to the limit.
 inline constexpr qint64 HeadLookAhead = 64 * 1024;
