@@ -11,6 +11,7 @@ set -euo pipefail
 home=$(mktemp -d "${TMPDIR:-/tmp}/tovrell-test-home.XXXXXX")
 trap 'rm -rf "$home"' EXIT
 export HOME=$home
+export TOVRELL_TEST_HOME=$home # the window's tests refuse to run in any other home
 export XDG_CACHE_HOME=$home/.cache
 export XDG_CONFIG_HOME=$home/.config
 export XDG_DATA_HOME=$home/.local/share
