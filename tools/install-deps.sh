@@ -10,7 +10,8 @@ packages=(
     libxxhash-dev # the checksum that tells a damaged backup or a changed page
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     qt6-translations-l10n # Qt's own dialogs and menus in Russian
-    fonts-liberation fonts-dejavu-core # Arial-compatible metrics, Cyrillic glyphs
+    fonts-liberation   # Arial-compatible metrics
+    fonts-dejavu-core  # Cyrillic glyphs, and DejaVu Sans Mono: the preview's fixed-pitch font
 )
 if [[ $group == all ]]; then
     packages+=(
@@ -20,6 +21,7 @@ if [[ $group == all ]]; then
         acl attr # setfacl/getfacl and setfattr/getfattr: the tests check lists and attributes
         libxcb1-dev # the start-up benchmark watches windows appear in a real X server
         clang libclang-rt-14-dev # the sanitizer build and libFuzzer
+        lld # links the test programs in a third of the time the default linker takes
         python3-html5lib # a browser's reading of a page, scripts on: the oracle for where the head ends
         libxml2-utils # xmllint: an XML reader's judgement of the XHTML pages the wizard writes
         python3-gumbo # a second reading that knows template content: the oracle for templates

@@ -11,7 +11,6 @@ class TestChoosingThePage : public QObject, public WizardFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareSuite(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 

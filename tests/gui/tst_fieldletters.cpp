@@ -9,7 +9,6 @@ class TestFieldLetters : public QObject, public WizardFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareSuite(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 

@@ -31,7 +31,6 @@ class TestPreviewAndApply : public QObject, public WizardFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareSuite(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 

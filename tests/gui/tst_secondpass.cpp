@@ -42,7 +42,6 @@ class TestSecondPass : public QObject, public WizardFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareSuite(); }
     void init() { setUp(); }
     void cleanup()
     {

@@ -8,7 +8,6 @@ class TestWizardInput : public QObject, public WizardFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareSuite(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 

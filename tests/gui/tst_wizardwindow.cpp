@@ -3,14 +3,16 @@
 // its controls, the tab order, walking it by keyboard alone, and closing it.
 #include "WindowTest.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QRegularExpression>
+#include <algorithm>
 
 class TestWizardWindow : public QObject, public WizardFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareSuite(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 
@@ -90,13 +92,51 @@ void TestWizardWindow::windowGrows()
     QCOMPARE(next->geometry(), buttonBefore);
 }
 
-// The preview shows markup in a fixed-pitch font; the fields keep the window's.
+namespace {
+
+// The widths `i`, `M` and `Ж` take as a control draws them in `font`: all one in a fixed-pitch
+// font (whatever the font says of itself: Noto Sans Mono says it is not one).
+QList<qreal> letterWidths(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    QList<qreal> widths;
+    for (const QString &letter : {QStringLiteral("i"), QStringLiteral("M"), QStringLiteral("Ж")})
+        widths.append(metrics.horizontalAdvance(letter));
+    return widths;
+}
+
+bool oneWidth(const QList<qreal> &widths)
+{
+    return std::all_of(widths.begin(), widths.end(),
+                       [&widths](qreal width) { return width == widths.first(); });
+}
+
+bool hasFixedPitchFont()
+{
+    const QStringList families = QFontDatabase::families(QFontDatabase::Cyrillic);
+    return std::any_of(families.begin(), families.end(), [](const QString &family) {
+        QFont font(family);
+        font.setPixelSize(13);
+        return oneWidth(letterWidths(font));
+    });
+}
+
+} // namespace
+
+// The preview shows markup in a fixed-pitch font: its letters are one width, whichever font the
+// system picks. The fields keep the window's.
 void TestWizardWindow::previewInFixedPitch()
 {
+    if (!hasFixedPitchFont())
+        QSKIP("No fixed-pitch font with Cyrillic letters is installed");
     openFixturePageAt(11);
-    QVERIFY(QFontInfo(control<QWidget>(ControlName::Memo4)->font()).fixedPitch());
-    QVERIFY(QFontInfo(control<QWidget>(ControlName::PageView)->font()).fixedPitch());
-    QVERIFY(!QFontInfo(control<QWidget>(ControlName::Memo1)->font()).fixedPitch());
+    for (const QString &name : {ControlName::Memo4, ControlName::PageView}) {
+        const QList<qreal> widths = letterWidths(control<QWidget>(name)->font());
+        const QString drawn = QStringLiteral("%1 draws i, M and Ж %2, %3 and %4 wide");
+        QVERIFY2(oneWidth(widths),
+                 qPrintable(drawn.arg(name).arg(widths[0]).arg(widths[1]).arg(widths[2])));
+    }
+    QVERIFY(!oneWidth(letterWidths(control<QWidget>(ControlName::Memo1)->font())));
 }
 
 void TestWizardWindow::windowFrame()

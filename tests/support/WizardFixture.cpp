@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
@@ -29,13 +28,12 @@ QByteArray largeBody(qsizetype size)
     return "<body>\r\n" + line.repeated(size / line.size());
 }
 
-void WizardFixture::prepareSuite()
-{
-    QStandardPaths::setTestModeEnabled(true); // backups go to a test cache folder
-}
-
 void WizardFixture::setUp()
 {
+    // tearDown() clears the backup folder, which must be the test's own, never the user's.
+    QVERIFY2(!qgetenv("HOME").isEmpty() && qgetenv("HOME") == qgetenv("TOVRELL_TEST_HOME"),
+             "run the window's tests in a home of their own: "
+             "bash tests/support/own-home.sh TEST (CTest does)");
     QVERIFY2(QApplication::doubleClickInterval() < QTest::mouseDoubleClickInterval,
              "clicks one after another would be taken for double clicks");
     m_answerDir = std::make_unique<QTemporaryDir>();

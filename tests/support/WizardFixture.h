@@ -80,12 +80,10 @@ inline const QByteArray FixtureKept = "<Body bgcolor=\"white\">\r\n"
 QByteArray largeBody(qsizetype size);
 
 // A fresh window on fresh folders for each test. A test class derives from QObject and from
-// this, and calls prepareSuite(), setUp() and tearDown() from its initTestCase(), init() and
-// cleanup().
+// this, and calls setUp() and tearDown() from its init() and cleanup().
 class WizardFixture
 {
 protected:
-    static void prepareSuite();
     void setUp();
     void tearDown();
     // Closes the window and opens a fresh one on the same folders, as starting the program

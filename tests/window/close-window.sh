@@ -13,7 +13,7 @@
 set -euo pipefail
 
 program=$(realpath "$1")
-readonly test_user=tovrell-window-test
+readonly test_user=tovrell-window-$$ # this run's own: runs side by side never share one
 readonly step_timeout=20 # seconds to wait for a window or a page
 readonly exit_timeout=5  # seconds the program may take to end after the close request
 

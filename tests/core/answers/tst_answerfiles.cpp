@@ -28,7 +28,6 @@ class TestAnswerFiles : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
 
     void writeLinesBytes_data();
@@ -75,11 +74,6 @@ private:
 
     QScopedPointer<QTemporaryDir> m_dir;
 };
-
-void TestAnswerFiles::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true);
-}
 
 void TestAnswerFiles::init()
 {

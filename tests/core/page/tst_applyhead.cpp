@@ -8,7 +8,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -78,7 +77,6 @@ class TestApplyHead : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -133,11 +131,6 @@ private:
     QScopedPointer<QTemporaryDir> m_dir;
     QString m_mountPoint;
 };
-
-void TestApplyHead::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true); // backups go to a test cache folder
-}
 
 void TestApplyHead::init()
 {

@@ -569,15 +569,19 @@ void TestSafeFileWriter::backupThatCannotBeMadeIsNamed()
     QCOMPARE(readFile(page()), Original);
 }
 
-// Without HOME the backups go to the user's own home folder, as the user database names it.
+// Without HOME (and without a cache folder named apart from it) the backups go to the user's own
+// home folder, as the user database names it.
 void TestSafeFileWriter::backupsGoHomeWithoutHome()
 {
     const QByteArray home = qgetenv("HOME");
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
     qunsetenv("HOME");
+    qunsetenv("XDG_CACHE_HOME");
     ensureHomeFolderKnown();
     const QByteArray found = qgetenv("HOME");
     const QString folder = SafeFileWriter::defaultBackupFolder();
     qputenv("HOME", home);
+    qputenv("XDG_CACHE_HOME", cache);
 
     const passwd *user = ::getpwuid(::getuid());
     QVERIFY(user);
