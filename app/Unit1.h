@@ -198,6 +198,7 @@ private:
     QLabel *Label6 = nullptr;
     QLabel *Label25 = nullptr;            // the report step's list of changes
     QScrollArea *m_changesArea = nullptr; // which scrolls it
+    QWidget *m_changesColumn = nullptr;   // which stands above the offer of the remaining pages
     QLabel *Label26 = nullptr;            // step 1: which of the pages given is chosen
     QPushButton *BitBtn5 = nullptr;
     QPushButton *BitBtn6 = nullptr;

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 namespace tovrell::gui {
@@ -190,15 +191,13 @@ void TForm1::anchorLaterSteps()
                             BitBtn11, BitBtn12, BitBtn13, BitBtn14, BitBtn15, BitBtn16, BitBtn17,
                             BitBtn18, BitBtn19, BitBtn20, BitBtn21, m_undoButton})
         m_anchors.anchor(button, A::MovesRight | A::MovesDown);
-    m_anchors.anchor(m_remainingButton, A::MovesDown);
     for (QWidget *field : {LabeledEdit2, LabeledEdit3, LabeledEdit4})
         m_anchors.anchor(field, A::GrowsWide);
     for (QWidget *grows : {static_cast<QWidget *>(Memo1), static_cast<QWidget *>(Memo2),
-                           static_cast<QWidget *>(m_changesArea), static_cast<QWidget *>(Memo4),
+                           m_changesColumn, static_cast<QWidget *>(Memo4),
                            static_cast<QWidget *>(m_pageView)})
         m_anchors.anchor(grows, A::GrowsWide | A::GrowsTall);
     m_anchors.anchor(Label6, A::MovesDown);
-    m_remaining->anchorControls(m_anchors);
 }
 
 void TForm1::createLaterSteps()
@@ -389,9 +388,16 @@ void TForm1::createFinalSteps()
     makeLabel(step9, ControlName::Label22, QStringLiteral("нажмите кнопку \"Готово\""), 208, 48);
     // What Apply will change in the page's head, a line for each answer, in front of the buttons;
     // a list longer than its place scrolls.
-    m_changesArea = new QScrollArea(step9);
+    // Under the list, while the pass's page has pages after it in its row, the offer to take them
+    // at once: the list gives up the line the offer takes.
+    m_changesColumn = new QWidget(step9);
+    m_changesColumn->setGeometry(128, 72, 401, 130);
+    auto *column = new QVBoxLayout(m_changesColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_changesArea = new QScrollArea(m_changesColumn);
     m_changesArea->setObjectName(ControlName::ChangesArea);
-    m_changesArea->setGeometry(128, 72, 401, 130);
+    column->addWidget(m_changesArea, 1);
     m_changesArea->setFrameShape(QFrame::NoFrame);
     m_changesArea->setWidgetResizable(true);
     m_changesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -405,10 +411,11 @@ void TForm1::createFinalSteps()
     BitBtn17 = makeBitBtn(step9, ControlName::BitBtn17, QStringLiteral("Готово"),
                           QStringLiteral("arrow-right"), QRect(QPoint(440, 208), StepButtonSize));
     BitBtn18 = makeBackButton(step9, ControlName::BitBtn18, 208);
-    // Shown while the pass's page is one of a row with pages after it.
-    m_remainingButton = makeBitBtn(step9, ControlName::RemainingPagesButton, QString(),
-                                   QStringLiteral("form-filling"), QRect(128, 208, 226, 25));
+    m_remainingButton = makeBitBtn(m_changesColumn, ControlName::RemainingPagesButton, QString(),
+                                   QStringLiteral("form-filling"), QRect(0, 0, 401, 25));
+    m_remainingButton->setFixedHeight(25);
     m_remainingButton->hide();
+    column->addWidget(m_remainingButton);
 
     QWidget *step10 = m_panels[9];
     makeSidePicture(step10, ControlName::Image10, QStringLiteral("globe-folders"),

@@ -22,6 +22,7 @@
 #include "answers/AnswerFiles.h"
 #include "head/HeadComposer.h"
 #include "page/ApplyHead.h"
+#include "SafeCopy.h"
 #include "safewrite/PageIdentity.h"
 #include "safewrite/UndoSession.h"
 
@@ -98,39 +99,6 @@ void writePage(const QString &path, qint64 size, const QByteArray &lineBreak)
     page.write("</body></html>" + lineBreak);
     page.close();
     ::sync();
-}
-
-// The floor: a safe streamed copy, written beside the page and renamed over an older copy.
-bool safeCopy(const QString &from, const QString &to)
-{
-    const QByteArray temporary = QFile::encodeName(to + ".new");
-    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-    const int copy = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (source < 0 || copy < 0)
-        return false;
-    std::vector<char> piece(256 * 1024);
-    bool copied = true;
-    for (;;) {
-        const ssize_t got = ::read(source, piece.data(), piece.size());
-        if (got <= 0) {
-            copied = got == 0;
-            break;
-        }
-        if (::write(copy, piece.data(), size_t(got)) != got) {
-            copied = false;
-            break;
-        }
-    }
-    copied = copied && ::fdatasync(copy) == 0;
-    copied = ::close(copy) == 0 && copied;
-    ::close(source);
-    const QByteArray folder = QFile::encodeName(QFileInfo(to).absolutePath());
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    copied = copied && ::rename(temporary.constData(), QFile::encodeName(to).constData()) == 0 &&
-             folderFd >= 0 && ::fsync(folderFd) == 0;
-    if (folderFd >= 0)
-        ::close(folderFd);
-    return copied;
 }
 
 // The child's side: one operation, then its time and its peak memory above the level just

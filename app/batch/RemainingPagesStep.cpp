@@ -7,16 +7,17 @@
 #include "StandardErrorHandler.h"
 #include "UserDialogs.h"
 #include "batch/PageListFile.h"
-#include "controls/ControlAnchors.h"
 #include "page/ApplyHead.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListView>
+#include <QHBoxLayout>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStringListModel>
 
 namespace tovrell::gui {
 
@@ -25,13 +26,13 @@ namespace {
 const QSize ButtonSize(107, 25);
 
 QPushButton *makeButton(QWidget *step, const QString &name, const QString &text,
-                        const QString &glyph, QPoint place)
+                        const QString &glyph)
 {
     auto *button = new QPushButton(Pictures::glyph(glyph), text, step);
     button->setObjectName(name);
     button->setIconSize(QSize(16, 16));
     button->setAutoDefault(true);
-    button->setGeometry(QRect(place, ButtonSize));
+    button->setMinimumSize(ButtonSize);
     return button;
 }
 
@@ -51,7 +52,7 @@ RemainingPagesStep::RemainingPagesStep(QWidget *window, QSize designSize, UserDi
 {
     setObjectName(ControlName::RemainingPagesStep);
     setGeometry(QRect(QPoint(0, 0), designSize));
-    buildControls(designSize);
+    buildControls();
     connect(m_job, &PageJob::finished, this, [this] { m_errors.run([this] { m_job->complete(); }); });
     hide();
 }
@@ -61,46 +62,55 @@ RemainingPagesStep::~RemainingPagesStep()
     delete m_job;
 }
 
-void RemainingPagesStep::buildControls(QSize designSize)
+void RemainingPagesStep::buildControls()
 {
-    const int right = designSize.width() - 8;
     m_heading = new QLabel(this);
     m_heading->setObjectName(ControlName::RemainingPagesHeading);
-    m_heading->setGeometry(8, 6, right - 8, 18);
     m_heading->setTextFormat(Qt::PlainText);
 
-    // A line per page; the view lays out only the lines it shows, so a site of thousands of
-    // pages scrolls as quickly as ten.
-    m_lines = new QStringListModel(this);
-    m_list = new QListView(this);
+    // A row per page, what happens to it under it; the view lays out only the rows it shows, so
+    // a site of thousands of pages scrolls as quickly as ten.
+    m_rows = new QStandardItemModel(this);
+    m_list = new QTreeView(this);
     m_list->setObjectName(ControlName::RemainingPagesList);
     m_list->setAccessibleName(QStringLiteral("Остальные страницы"));
-    m_list->setGeometry(8, 26, right - 8, 150);
-    m_list->setModel(m_lines);
-    m_list->setUniformItemSizes(true);
+    m_list->setModel(m_rows);
+    m_list->setHeaderHidden(true);
+    m_list->setUniformRowHeights(true);
+    m_list->setRootIsDecorated(false);
+    m_list->setIndentation(16);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setTextElideMode(Qt::ElideMiddle);
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(ControlName::RemainingPagesProgress);
-    m_progress->setGeometry(8, 181, right - 8, 20);
     m_progress->setFormat(QStringLiteral("%v из %m"));
 
     m_save = makeButton(this, ControlName::SaveListButton, QStringLiteral("Сохранить список..."),
-                        QStringLiteral("form-filling"), QPoint(8, 208));
-    m_save->resize(140, ButtonSize.height());
-    const QPoint left(right - 2 * ButtonSize.width() - 6, 208);
-    const QPoint last(right - ButtonSize.width(), 208);
+                        QStringLiteral("form-filling"));
     m_back = makeButton(this, ControlName::RemainingBackButton, QStringLiteral("Назад"),
-                        QStringLiteral("arrow-left"), left);
+                        QStringLiteral("arrow-left"));
     m_cancel = makeButton(this, ControlName::RemainingCancelButton, QStringLiteral("Отмена"),
-                          QStringLiteral("arrow-left"), left);
+                          QStringLiteral("arrow-left"));
     m_undoButton = makeButton(this, ControlName::RemainingUndoButton,
-                              QStringLiteral("Отменить запись"), QStringLiteral("arrow-left"), left);
+                              QStringLiteral("Отменить запись"), QStringLiteral("arrow-left"));
     m_apply = makeButton(this, ControlName::RemainingApplyButton, QStringLiteral("Применить"),
-                         QStringLiteral("form-filling"), last);
+                         QStringLiteral("form-filling"));
     m_finish = makeButton(this, ControlName::RemainingFinishButton, QStringLiteral("Всё"),
-                          QStringLiteral("tick"), last);
+                          QStringLiteral("tick"));
+
+    // The list takes what the window gives; the buttons keep to the bottom corners.
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_save);
+    buttons->addStretch(1);
+    for (QPushButton *button : {m_back, m_cancel, m_undoButton, m_apply, m_finish})
+        buttons->addWidget(button);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 6, 8, 9);
+    column->addWidget(m_heading);
+    column->addWidget(m_list, 1);
+    column->addWidget(m_progress);
+    column->addLayout(buttons);
 
     onClick(m_save, &RemainingPagesStep::saveListClicked);
     onClick(m_back, &RemainingPagesStep::backClicked);
@@ -108,23 +118,6 @@ void RemainingPagesStep::buildControls(QSize designSize)
     onClick(m_undoButton, &RemainingPagesStep::undoClicked);
     onClick(m_apply, &RemainingPagesStep::applyClicked);
     onClick(m_finish, &RemainingPagesStep::finishClicked);
-    setTabOrder(m_list, m_save);
-    setTabOrder(m_save, m_back);
-    setTabOrder(m_back, m_cancel);
-    setTabOrder(m_cancel, m_undoButton);
-    setTabOrder(m_undoButton, m_apply);
-    setTabOrder(m_apply, m_finish);
-}
-
-void RemainingPagesStep::anchorControls(ControlAnchors &anchors)
-{
-    using A = ControlAnchors;
-    anchors.anchor(m_heading, A::GrowsWide);
-    anchors.anchor(m_list, A::GrowsWide | A::GrowsTall);
-    anchors.anchor(m_progress, A::GrowsWide | A::MovesDown);
-    anchors.anchor(m_save, A::MovesDown);
-    for (QPushButton *button : {m_back, m_cancel, m_undoButton, m_apply, m_finish})
-        anchors.anchor(button, A::MovesRight | A::MovesDown);
 }
 
 void RemainingPagesStep::onClick(QPushButton *button, void (RemainingPagesStep::*handler)())
@@ -140,9 +133,10 @@ void RemainingPagesStep::start(const QStringList &pages, const Answers &answers)
     m_planned.clear();
     m_applied.clear();
     m_cancelled = false;
-    m_lines->setStringList({});
+    m_rows->clear();
+    m_listed.clear();
     m_progress->setRange(0, int(pages.size()));
-    show(Stage::Checking);
+    showStage(Stage::Checking);
     checkNext();
 }
 
@@ -155,7 +149,7 @@ void RemainingPagesStep::finishNow()
 
 // Which controls each stage shows: the bar and Cancel while pages are read or written, the list's
 // own buttons once it is complete.
-void RemainingPagesStep::show(Stage stage)
+void RemainingPagesStep::showStage(Stage stage)
 {
     m_stage = stage;
     const bool working =
@@ -198,9 +192,17 @@ void RemainingPagesStep::show(Stage stage)
         }
 }
 
-void RemainingPagesStep::showList(const QStringList &lines)
+void RemainingPagesStep::showList(const QList<ListedPage> &pages)
 {
-    m_lines->setStringList(lines);
+    m_listed = pages;
+    m_rows->clear();
+    for (const ListedPage &page : pages) {
+        auto *row = new QStandardItem(page.line);
+        for (const QString &detail : page.details)
+            row->appendRow(new QStandardItem(detail));
+        m_rows->appendRow(row);
+    }
+    m_list->expandAll();
 }
 
 void RemainingPagesStep::showProgress(int done, const QString &page)
@@ -222,11 +224,15 @@ void RemainingPagesStep::checkNext()
         return;
     }
     if (done == m_pages.size()) {
-        QStringList lines;
-        for (const PlannedPage &planned : m_planned)
-            lines << planned.text();
-        showList(lines);
-        show(Stage::Checked);
+        QList<ListedPage> pages;
+        for (const PlannedPage &planned : m_planned) {
+            if (planned.status == PlannedPage::Status::Changes)
+                pages.append({QDir::toNativeSeparators(planned.path), planned.changes});
+            else
+                pages.append({planned.text(), {}});
+        }
+        showList(pages);
+        showStage(Stage::Checked);
         return;
     }
     showProgress(done, m_pages[done]);
@@ -241,14 +247,15 @@ void RemainingPagesStep::applyNext()
 {
     const int done = int(m_applied.size());
     if (done == int(m_planned.size()) || m_cancelled) {
-        QStringList lines;
+        QList<ListedPage> pages;
         for (const AppliedPage &applied : m_applied)
-            lines << applied.text();
+            pages.append({applied.text(), {}});
         for (int i = done; i < int(m_planned.size()); ++i)
-            lines << QStringLiteral("%1: не записана — запись остановлена")
-                         .arg(QDir::toNativeSeparators(m_planned[i].path));
-        showList(lines);
-        show(Stage::Applied);
+            pages.append({QStringLiteral("%1: не записана — запись остановлена")
+                              .arg(QDir::toNativeSeparators(m_planned[i].path)),
+                          {}});
+        showList(pages);
+        showStage(Stage::Applied);
         return;
     }
     showProgress(done, m_planned[done].path);
@@ -271,7 +278,7 @@ void RemainingPagesStep::applyClicked()
 {
     m_cancelled = false;
     m_progress->setRange(0, int(m_planned.size()));
-    show(Stage::Applying);
+    showStage(Stage::Applying);
     applyNext();
 }
 
@@ -284,15 +291,15 @@ void RemainingPagesStep::cancelClicked()
 
 void RemainingPagesStep::undoClicked()
 {
-    show(Stage::Undoing);
+    showStage(Stage::Undoing);
     m_progress->setRange(0, 0); // Undo says nothing until every page is back
     m_job->start([undo = &m_undo] { return undoApply(*undo); },
                  [this](std::vector<PageWriteResult> results) {
-                     QStringList lines;
+                     QList<ListedPage> pages;
                      for (const PageWriteResult &result : results)
-                         lines << undoneText(result);
-                     showList(lines);
-                     show(Stage::Undone);
+                         pages.append({undoneText(result), {}});
+                     showList(pages);
+                     showStage(Stage::Undone);
                  });
 }
 
@@ -307,8 +314,15 @@ void RemainingPagesStep::saveListClicked()
     const QString path = m_dialogs.saveFileName(
         window(), QStringLiteral("текстовые файлы (*.txt)"),
         m_pages.isEmpty() ? QString() : QFileInfo(m_pages.first()).absolutePath());
-    if (!path.isEmpty())
-        savePageList(path, m_heading->text(), m_lines->stringList());
+    if (path.isEmpty())
+        return;
+    QStringList lines;
+    for (const ListedPage &page : std::as_const(m_listed)) {
+        lines << page.line;
+        for (const QString &detail : page.details)
+            lines << QStringLiteral("    ") + detail;
+    }
+    savePageList(path, m_heading->text(), lines);
 }
 
 QString RemainingPagesStep::checkedSummary() const

@@ -11,14 +11,13 @@
 #include <vector>
 
 class QLabel;
-class QListView;
+class QStandardItemModel;
+class QTreeView;
 class QProgressBar;
 class QPushButton;
-class QStringListModel;
 
 namespace tovrell::gui {
 
-class ControlAnchors;
 class PageJob;
 class StandardErrorHandler;
 class UserDialogs;
@@ -36,10 +35,6 @@ public:
                        const StandardErrorHandler &errors);
     // Waits for the page being read or written; its outcome is dropped.
     ~RemainingPagesStep() override;
-
-    // Anchors the step's controls to the window's edges as it grows (the step itself is anchored
-    // as every step is).
-    void anchorControls(ControlAnchors &anchors);
 
     // Starts the dry run for `pages` with the answers the steps hold.
     void start(const QStringList &pages, const Answers &answers);
@@ -63,10 +58,17 @@ private:
         Undone,
     };
 
-    void buildControls(QSize designSize);
+    // A page as the list shows it: a line, and the changes under it.
+    struct ListedPage
+    {
+        QString line;
+        QStringList details;
+    };
+
+    void buildControls();
     void onClick(QPushButton *button, void (RemainingPagesStep::*handler)());
-    void show(Stage stage);
-    void showList(const QStringList &lines);
+    void showStage(Stage stage);
+    void showList(const QList<ListedPage> &pages);
     void showProgress(int done, const QString &page);
 
     void checkNext();
@@ -94,8 +96,9 @@ private:
     bool m_cancelled = false;
 
     QLabel *m_heading = nullptr;
-    QListView *m_list = nullptr;
-    QStringListModel *m_lines = nullptr;
+    QList<ListedPage> m_listed;
+    QTreeView *m_list = nullptr;
+    QStandardItemModel *m_rows = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_back = nullptr;

@@ -13,11 +13,10 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QListView>
+#include <QTreeView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStringListModel>
 #include <QTest>
 
 using namespace tovrell;
@@ -54,9 +53,20 @@ const QList<std::pair<QString, QByteArray>> &remainingPages()
 
 const QString MissingPage = QStringLiteral("missing.htm");
 
-QStringList listLines(QListView *list)
+// Each page's row as the list shows it, the changes under it after a colon.
+QStringList listLines(QTreeView *list)
 {
-    return static_cast<QStringListModel *>(list->model())->stringList();
+    const QAbstractItemModel *rows = list->model();
+    QStringList lines;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex page = rows->index(row, 0);
+        QStringList details;
+        for (int detail = 0; detail < rows->rowCount(page); ++detail)
+            details << rows->index(detail, 0, page).data().toString();
+        lines << page.data().toString() +
+                     (details.isEmpty() ? QString() : ": " + details.join("; "));
+    }
+    return lines;
 }
 
 } // namespace
@@ -84,7 +94,7 @@ private:
     // Goes through the steps on the row's first page, typing the standard answers, to the report
     // step, and takes the remaining pages: the dry run's list once it is complete.
     QStringList dryRun();
-    QListView *list() const { return control<QListView>(ControlName::RemainingPagesList); }
+    QTreeView *list() const { return control<QTreeView>(ControlName::RemainingPagesList); }
 };
 
 QStringList TestRemainingPages::writeRow(const QString &folder)
@@ -265,7 +275,10 @@ void TestRemainingPages::listSavedAsText()
     const QString text = QString::fromUtf8(readFile(saved));
     QVERIFY2(text.startsWith("Будут изменены: 4, без изменений: 0, пропущены: 1\n\n"),
              qPrintable(text));
-    QVERIFY(text.endsWith(planned.join('\n') + '\n'));
+    // A line per page, its changes indented under it.
+    QVERIFY2(text.contains(workPath("site/silent.htm") + "\n    Заголовок: будет добавлен\n"),
+             qPrintable(text));
+    QVERIFY(text.endsWith(planned.last() + '\n'));
 }
 
 // Step 11: once Apply has written the page, Undo puts it back; Finish lets the copy go.

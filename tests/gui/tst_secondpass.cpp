@@ -212,7 +212,8 @@ void TestSecondPass::reportMarksWhatCameFromTheLastPass()
             "Запрет кэширования: будет добавлен" + carried, "Кодировка: будет указана utf-8"}));
     // The list fits the report step at its design size, scrolling where it must.
     auto *area = control<QWidget>(ControlName::ChangesArea);
-    QVERIFY(area->geometry().bottom() < control<QWidget>(ControlName::BitBtn17)->y());
+    auto *done = control<QWidget>(ControlName::BitBtn17);
+    QVERIFY(area->mapTo(done->parentWidget(), area->rect().bottomLeft()).y() < done->y());
 }
 
 // Three pages given on the command line, taken through with Next alone: the second, which states
