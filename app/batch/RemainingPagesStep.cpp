@@ -182,7 +182,6 @@ void RemainingPagesStep::showStage(Stage stage)
         m_heading->setText(QStringLiteral("Восстановление страниц..."));
         break;
     case Stage::Undone:
-        m_heading->setText(QStringLiteral("Записанные страницы восстановлены, кроме указанных."));
         break;
     }
     for (QPushButton *button : {m_apply, m_finish, m_cancel, m_back})
@@ -296,10 +295,16 @@ void RemainingPagesStep::undoClicked()
     m_job->start([undo = &m_undo] { return undoApply(*undo); },
                  [this](std::vector<PageWriteResult> results) {
                      QList<ListedPage> pages;
-                     for (const PageWriteResult &result : results)
+                     qsizetype undone = 0;
+                     for (const PageWriteResult &result : results) {
                          pages.append({undoneText(result), {}});
+                         undone += result.succeeded();
+                     }
                      showList(pages);
                      showStage(Stage::Undone);
+                     m_heading->setText(QStringLiteral("Восстановлены: %1 из %2")
+                                            .arg(undone)
+                                            .arg(results.size()));
                  });
 }
 
