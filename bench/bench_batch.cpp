@@ -3,7 +3,7 @@
 // real fixture pages, and 20 pages of 50 MB. For each: the dry run (every page read and set
 // against its draft) and Apply to all (every page written through the one door, with the copies
 // Undo needs), beside the floor of as many safe streamed copies (fdatasync, rename, folder
-// fsync); the peak memory of each run, which must not grow with the number of pages; and, on the
+// fsync), and Apply with no copies for Undo; the peak memory of each run, which must not grow with the number of pages; and, on the
 // 1,000 pages, the longest the window is held while its step runs the dry run and Apply. Every
 // run is a child process of its own on freshly written pages. It prints figures and checks no
 // goal itself.
@@ -93,7 +93,7 @@ int runChild(const QString &operation, const QString &folder)
     const QStringList pages = pagesIn(folder);
     // Apply follows the dry run the user has seen: its plan is made before the clock starts.
     std::vector<PlannedPage> planned;
-    if (operation == QLatin1String("apply"))
+    if (operation.startsWith(QLatin1String("apply")))
         for (const QString &page : pages)
             planned.push_back(planPage(page, siteAnswers()));
     QElapsedTimer timer;
@@ -107,10 +107,13 @@ int runChild(const QString &operation, const QString &folder)
         for (const QString &page : pages)
             if (planPage(page, siteAnswers()).status != PlannedPage::Status::Changes)
                 qFatal("nothing to change in %s", qPrintable(page));
-    } else if (operation == QLatin1String("apply")) {
+    } else if (operation.startsWith(QLatin1String("apply"))) {
+        // "apply" keeps the copies Undo needs, as the window does; "applyalone" keeps none.
         UndoSession undo(folder + "/.undo");
+        const bool keepCopies = operation == QLatin1String("apply");
         for (const PlannedPage &page : planned) {
-            const AppliedPage applied = applyPlanned(page, siteAnswers(), &undo);
+            const AppliedPage applied =
+                applyPlanned(page, siteAnswers(), keepCopies ? &undo : nullptr);
             if (applied.status != AppliedPage::Status::Written)
                 qFatal("%s", qPrintable(applied.text()));
         }
@@ -174,12 +177,12 @@ int main(int argc, char *argv[])
     std::printf("Median of %d runs, each a child process on freshly written pages; peak memory is "
                 "the child's VmHWM.\n",
                 runs);
-    std::printf("%-14s %12s %12s %12s %10s %10s %12s %12s %12s %10s\n", "site", "copies s",
-                "dry run s", "apply s", "dry/copy", "apply/copy", "copy KiB", "dry KiB",
-                "apply KiB", "hold ms");
+    std::printf("%-14s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %8s\n", "site", "copies s",
+                "dry s", "apply s", "alone s", "dry/copy", "apl/copy", "aln/copy", "copy KiB",
+                "dry KiB", "apply KiB", "hold ms");
     for (const Site &site : Sites) {
         const QString folder = QDir(root).filePath(QString::fromLatin1(site.name).remove(' '));
-        QList<double> copies, dryRuns, applies, copyPeaks, dryPeaks, applyPeaks, holds;
+        QList<double> copies, dryRuns, applies, alone, copyPeaks, dryPeaks, applyPeaks, holds;
         for (int run = 0; run < runs; ++run) {
             writeSite(folder, site);
             const QList<double> copy = child("copy", folder);
@@ -187,6 +190,8 @@ int main(int argc, char *argv[])
                 QFile::remove(page + ".copy");
             const QList<double> dryRun = child("dryrun", folder);
             const QList<double> apply = child("apply", folder);
+            writeSite(folder, site);
+            alone << child("applyalone", folder)[0];
             copies << copy[0];
             dryRuns << dryRun[0];
             applies << apply[0];
@@ -198,10 +203,11 @@ int main(int argc, char *argv[])
                 holds << child("window", folder)[2];
             }
         }
-        std::printf("%-14s %12.3f %12.3f %12.3f %10.2f %10.2f %12.0f %12.0f %12.0f %10s\n",
-                    site.name, median(copies), median(dryRuns), median(applies),
+        std::printf("%-14s %9.3f %9.3f %9.3f %9.3f %9.2f %9.2f %9.2f %9.0f %9.0f %9.0f %8s\n",
+                    site.name, median(copies), median(dryRuns), median(applies), median(alone),
                     median(dryRuns) / median(copies), median(applies) / median(copies),
-                    median(copyPeaks), median(dryPeaks), median(applyPeaks),
+                    median(alone) / median(copies), median(copyPeaks), median(dryPeaks),
+                    median(applyPeaks),
                     holds.isEmpty() ? "-" : qPrintable(QString::number(median(holds), 'f', 1)));
         QDir(folder).removeRecursively();
     }
