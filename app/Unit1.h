@@ -236,9 +236,9 @@ private:
     // The page as it was before Apply, kept until Finish or the window closes.
     tovrell::UndoSession m_undo;
     std::unique_ptr<LeftUndoOffers> m_leftUndo; // copies a closed copy of the program left
-    std::unique_ptr<PageRow> m_row;       // the pages the wizard was started on
-    std::unique_ptr<AnswerSteps> m_steps; // steps 2 to 8 as answers
-    std::unique_ptr<AnswerPass> m_pass;   // what they were filled from for the chosen page
+    std::unique_ptr<PageRow> m_row;             // the pages the wizard was started on
+    std::unique_ptr<AnswerSteps> m_steps;       // steps 2 to 8 as answers
+    std::unique_ptr<AnswerPass> m_pass;         // what they were filled from for the chosen page
     std::unique_ptr<InterruptedWriteOffers> m_offers; // pages whose write was cut off put back
     PageView *m_pageView = nullptr;         // in Memo4's place once an existing page is written
     StepInputGuard *m_inputGuard = nullptr; // input meant for one step never acts on the next

@@ -64,8 +64,7 @@ void TForm1::connectLaterHandlers()
         {BitBtn15, &TForm1::BitBtn15Click}, {BitBtn16, &TForm1::BitBtn16Click},
         {BitBtn17, &TForm1::BitBtn17Click}, {BitBtn18, &TForm1::BitBtn18Click},
         {BitBtn19, &TForm1::BitBtn19Click}, {BitBtn20, &TForm1::BitBtn20Click},
-        {BitBtn21, &TForm1::BitBtn21Click},
-        {m_remainingButton, &TForm1::remainingPagesClick},
+        {BitBtn21, &TForm1::BitBtn21Click}, {m_remainingButton, &TForm1::remainingPagesClick},
         {m_undoButton, &TForm1::undoClick},
     };
     for (const auto &[button, handler] : clicks)
@@ -76,8 +75,9 @@ void TForm1::connectLaterHandlers()
                                                                            {Edit1, BitBtn13}};
     for (const auto &[field, next] : enterPresses)
         connect(field, &QLineEdit::returnPressed, next, &QAbstractButton::click);
-    connect(m_remaining, &RemainingPagesStep::left, this,
-            [this](bool applied) { m_errors.run([this, applied] { remainingPagesLeft(applied); }); });
+    connect(m_remaining, &RemainingPagesStep::left, this, [this](bool applied) {
+        m_errors.run([this, applied] { remainingPagesLeft(applied); });
+    });
 }
 
 void TForm1::setVisible(bool visible)

@@ -4,11 +4,11 @@
 #include "Pictures.h"
 #include "Unit1.h"
 #include "Version.h"
+#include "batch/RemainingPagesStep.h"
 #include "controls/ChoiceGroup.h"
 #include "controls/LongLineMemo.h"
 #include "controls/OneLineField.h"
 #include "controls/StepInputGuard.h"
-#include "batch/RemainingPagesStep.h"
 #include "pageview/PageView.h"
 
 #include <QFontDatabase>
@@ -20,8 +20,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QVBoxLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace tovrell::gui {
 
@@ -187,15 +187,15 @@ void TForm1::anchorLaterSteps()
     using A = ControlAnchors;
     for (QWidget *panel : m_panels.mid(1))
         m_anchors.anchor(panel, A::GrowsWide | A::GrowsTall);
-    for (QWidget *button : {BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn8, BitBtn9, BitBtn10,
-                            BitBtn11, BitBtn12, BitBtn13, BitBtn14, BitBtn15, BitBtn16, BitBtn17,
-                            BitBtn18, BitBtn19, BitBtn20, BitBtn21, m_undoButton})
+    for (QWidget *button : {BitBtn3,  BitBtn4,  BitBtn5,  BitBtn6,  BitBtn7,  BitBtn8,     BitBtn9,
+                            BitBtn10, BitBtn11, BitBtn12, BitBtn13, BitBtn14, BitBtn15,    BitBtn16,
+                            BitBtn17, BitBtn18, BitBtn19, BitBtn20, BitBtn21, m_undoButton})
         m_anchors.anchor(button, A::MovesRight | A::MovesDown);
     for (QWidget *field : {LabeledEdit2, LabeledEdit3, LabeledEdit4})
         m_anchors.anchor(field, A::GrowsWide);
-    for (QWidget *grows : {static_cast<QWidget *>(Memo1), static_cast<QWidget *>(Memo2),
-                           m_changesColumn, static_cast<QWidget *>(Memo4),
-                           static_cast<QWidget *>(m_pageView)})
+    for (QWidget *grows :
+         {static_cast<QWidget *>(Memo1), static_cast<QWidget *>(Memo2), m_changesColumn,
+          static_cast<QWidget *>(Memo4), static_cast<QWidget *>(m_pageView)})
         m_anchors.anchor(grows, A::GrowsWide | A::GrowsTall);
     m_anchors.anchor(Label6, A::MovesDown);
 }
@@ -461,10 +461,10 @@ void TForm1::setTabOrders()
     QList<QWidget *> order = {LabeledEdit1, BitBtn1, BitBtn2, BitBtn22};
     if (m_panels.size() > 1) {
         order << QList<QWidget *>{
-            LabeledEdit2, BitBtn3,  BitBtn4,  Memo1,        BitBtn5,      BitBtn6,
-            BitBtn7,      BitBtn8,  Memo2,    RadioButton1, RadioButton2, RadioButton3,
-            RadioButton4, BitBtn9,  BitBtn10, LabeledEdit3, LabeledEdit4, BitBtn11,
-            BitBtn12,     Edit1,    BitBtn13, BitBtn14,     RadioButton5, RadioButton6,
+            LabeledEdit2, BitBtn3,  BitBtn4,  Memo1,        BitBtn5,           BitBtn6,
+            BitBtn7,      BitBtn8,  Memo2,    RadioButton1, RadioButton2,      RadioButton3,
+            RadioButton4, BitBtn9,  BitBtn10, LabeledEdit3, LabeledEdit4,      BitBtn11,
+            BitBtn12,     Edit1,    BitBtn13, BitBtn14,     RadioButton5,      RadioButton6,
             BitBtn15,     BitBtn16, BitBtn17, BitBtn18,     m_remainingButton, Memo4,
             BitBtn19,     BitBtn20, BitBtn21, m_undoButton,
         };

@@ -21,10 +21,9 @@ void TForm1::undoClick()
         return;
     m_undoButton->setEnabled(false);
     BitBtn21->setEnabled(false);
-    m_applyJob->start([undo = &m_undo] { return tovrell::undoApply(*undo); },
-                      [this](const std::vector<tovrell::PageWriteResult> &results) {
-                          undoFinished(results);
-                      });
+    m_applyJob->start(
+        [undo = &m_undo] { return tovrell::undoApply(*undo); },
+        [this](const std::vector<tovrell::PageWriteResult> &results) { undoFinished(results); });
 }
 
 void TForm1::undoFinished(const std::vector<tovrell::PageWriteResult> &results)

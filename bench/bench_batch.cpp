@@ -3,10 +3,10 @@
 // real fixture pages, and 20 pages of 50 MB. For each: the dry run (every page read and set
 // against its draft) and Apply to all (every page written through the one door, with the copies
 // Undo needs), beside the floor of as many safe streamed copies (fdatasync, rename, folder
-// fsync), and Apply with no copies for Undo; the peak memory of each run, which must not grow with the number of pages; and, on the
-// 1,000 pages, the longest the window is held while its step runs the dry run and Apply. Every
-// run is a child process of its own on freshly written pages. It prints figures and checks no
-// goal itself.
+// fsync), and Apply with no copies for Undo; the peak memory of each run, which must not grow with
+// the number of pages; and, on the 1,000 pages, the longest the window is held while its step runs
+// the dry run and Apply. Every run is a child process of its own on freshly written pages. It
+// prints figures and checks no goal itself.
 //
 //   bench_batch [folder [runs]]   the sites are written under `folder`, else a temporary folder
 
@@ -177,9 +177,9 @@ int main(int argc, char *argv[])
     std::printf("Median of %d runs, each a child process on freshly written pages; peak memory is "
                 "the child's VmHWM.\n",
                 runs);
-    std::printf("%-14s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %8s\n", "site", "copies s",
-                "dry s", "apply s", "alone s", "dry/copy", "apl/copy", "aln/copy", "copy KiB",
-                "dry KiB", "apply KiB", "hold ms");
+    std::printf("%-14s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %8s\n", "site", "copies s", "dry s",
+                "apply s", "alone s", "dry/copy", "apl/copy", "aln/copy", "copy KiB", "dry KiB",
+                "apply KiB", "hold ms");
     for (const Site &site : Sites) {
         const QString folder = QDir(root).filePath(QString::fromLatin1(site.name).remove(' '));
         QList<double> copies, dryRuns, applies, alone, copyPeaks, dryPeaks, applyPeaks, holds;

@@ -11,13 +11,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QProgressBar>
-#include <QPushButton>
 
 namespace tovrell::gui {
 
@@ -53,7 +53,8 @@ RemainingPagesStep::RemainingPagesStep(QWidget *window, QSize designSize, UserDi
     setObjectName(ControlName::RemainingPagesStep);
     setGeometry(QRect(QPoint(0, 0), designSize));
     buildControls();
-    connect(m_job, &PageJob::finished, this, [this] { m_errors.run([this] { m_job->complete(); }); });
+    connect(m_job, &PageJob::finished, this,
+            [this] { m_errors.run([this] { m_job->complete(); }); });
     hide();
 }
 
@@ -258,14 +259,12 @@ void RemainingPagesStep::applyNext()
         return;
     }
     showProgress(done, m_planned[done].path);
-    m_job->start(
-        [planned = m_planned[done], answers = m_answers, undo = &m_undo] {
-            return applyPlanned(planned, answers, undo);
-        },
-        [this](AppliedPage applied) {
-            m_applied.push_back(std::move(applied));
-            applyNext();
-        });
+    m_job->start([planned = m_planned[done], answers = m_answers,
+                  undo = &m_undo] { return applyPlanned(planned, answers, undo); },
+                 [this](AppliedPage applied) {
+                     m_applied.push_back(std::move(applied));
+                     applyNext();
+                 });
 }
 
 void RemainingPagesStep::backClicked()
@@ -302,9 +301,8 @@ void RemainingPagesStep::undoClicked()
                      }
                      showList(pages);
                      showStage(Stage::Undone);
-                     m_heading->setText(QStringLiteral("Восстановлены: %1 из %2")
-                                            .arg(undone)
-                                            .arg(results.size()));
+                     m_heading->setText(
+                         QStringLiteral("Восстановлены: %1 из %2").arg(undone).arg(results.size()));
                  });
 }
 

@@ -13,11 +13,11 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QTreeView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 using namespace tovrell;
 using namespace tovrell::gui;
@@ -45,8 +45,7 @@ const QList<std::pair<QString, QByteArray>> &remainingPages()
          "xml:lang=\"ru\"><head><title>Страница</title></head><body>xhtml</body></html>\n"},
         {"koi8.htm", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
                      "charset=koi8-r\"><meta name=description content=\"" +
-                         Koi8Description + "\"></head><body>" + Koi8Description +
-                         "</body></html>"},
+                         Koi8Description + "\"></head><body>" + Koi8Description + "</body></html>"},
     };
     return pages;
 }
@@ -226,7 +225,8 @@ void TestRemainingPages::pageChangedSinceTheDryRunIsSkipped()
     const QStringList row = writeRow(workPath("site"));
     m_form->openPages(row);
     dryRun();
-    const QByteArray changed = "<html><head><title>Changed</title></head><body>silent</body></html>";
+    const QByteArray changed =
+        "<html><head><title>Changed</title></head><body>silent</body></html>";
     writeFile(row[2], changed);
     click(ControlName::RemainingApplyButton);
     QCOMPARE(readFile(row[2]), changed);
@@ -239,8 +239,7 @@ void TestRemainingPages::undoPutsBackEveryWrittenPage()
 {
     const QStringList row = writeRow(workPath("site"));
     QVERIFY(QFile::setPermissions(row[1], QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-    const bool attributes =
-        run("setfattr", {"-n", "user.origin", "-v", "site", row[2]}) == 0;
+    const bool attributes = run("setfattr", {"-n", "user.origin", "-v", "site", row[2]}) == 0;
     m_form->openPages(row);
     dryRun();
     click(ControlName::RemainingApplyButton);
@@ -314,8 +313,8 @@ void TestRemainingPages::copiesAClosedWizardLeftAreOfferedAtStart()
         UndoSession left;
         const PageDescription page = describePage(path, PageKind::Existing, PageExtent::Whole);
         const PagePreview preview = draftFor(page, nochange::answersOnTheSteps(page));
-        QVERIFY(applyHead(preview.page, preview.draft, "<HTML><HEAD></HEAD>\r\n", &left)
-                    .succeeded());
+        QVERIFY(
+            applyHead(preview.page, preview.draft, "<HTML><HEAD></HEAD>\r\n", &left).succeeded());
     }
     QVERIFY(readFile(path) != FixturePage);
     m_dialogs->nextAnswers << true;

@@ -102,8 +102,8 @@ void TestBatchPages::dryRun()
 void TestBatchPages::applyWritesWhatAPassWithNextAloneWrites_data()
 {
     QTest::addColumn<QString>("fixture");
-    for (const char *name : {"sphinx.html", "legacy-1251.html", "docbook-xsl-xhtml.html",
-                             "texinfo.html", "blog.html"})
+    for (const char *name :
+         {"sphinx.html", "legacy-1251.html", "docbook-xsl-xhtml.html", "texinfo.html", "blog.html"})
         QTest::newRow(name) << QStringLiteral(PAGES_FOLDER "/") + name;
 }
 
