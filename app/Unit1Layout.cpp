@@ -447,7 +447,7 @@ void TForm1::createFinalSteps()
     BitBtn21->hide();
     // Right of Finish once the page is written, where Back and Apply were.
     m_undoButton = makeBitBtn(step11, ControlName::UndoButton, QStringLiteral("Отменить запись"),
-                              QStringLiteral("arrow-left"), QRect(311, 208, 130, 25));
+                              QStringLiteral("arrow-left"), QRect(311, 208, 150, 25));
     m_undoButton->hide();
 
     m_remaining = new RemainingPagesStep(this, DesignSize, m_dialogs, m_errors);
