@@ -9,7 +9,13 @@
 #include "page/NextAlone.h"
 #include "page/PagePreview.h"
 
+#include "safewrite/LeftUndoCopies.h"
+
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QTest>
 
 using namespace tovrell;
@@ -56,6 +62,7 @@ private slots:
     void applyWritesWhatAPassWithNextAloneWrites();
     void pageChangedSinceTheDryRunIsSkipped();
     void refusedAndUnchangedPagesAreNotWritten();
+    void killedDuringApplyLeavesEveryPageWholeAndItsCopies();
 };
 
 void TestBatchPages::dryRun_data()
@@ -172,6 +179,71 @@ void TestBatchPages::refusedAndUnchangedPagesAreNotWritten()
     const struct stat after = statusOf(done);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// The program killed while it writes the remaining pages: every page is whole, as it was or as
+// Apply writes it, and the copies for Undo of those written are found at the next start and put
+// each page back.
+void TestBatchPages::killedDuringApplyLeavesEveryPageWholeAndItsCopies()
+{
+    QTemporaryDir folder;
+    const QString copies = folder.filePath("undo");
+    QByteArray body;
+    for (int line = 0; body.size() < (1 << 20); ++line)
+        body += "<p>Line " + QByteArray::number(line) + " of a long page.</p>\n";
+    const QByteArray original = "<html><head><title>Page</title></head><body>\n" + body;
+    QStringList pages;
+    QList<QByteArray> written;
+    for (int page = 0; page < 40; ++page) {
+        pages << folder.filePath(QStringLiteral("page%1.html").arg(page));
+        writeFile(pages.last(), original);
+        const QString single = folder.filePath(QStringLiteral("single%1.html").arg(page));
+        writeFile(single, original);
+        written << passWithNextAlone(single, siteAnswers());
+    }
+    std::vector<PlannedPage> planned;
+    for (const QString &page : pages)
+        planned.push_back(planPage(page, siteAnswers()));
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        UndoSession undo(copies);
+        for (const PlannedPage &page : planned)
+            applyPlanned(page, siteAnswers(), &undo);
+        ::_exit(0);
+    }
+    // Killed once a few pages are written, while the others wait or are being written.
+    while (readFile(pages[3]) == original)
+        QThread::usleep(200);
+    ::kill(child, SIGKILL);
+    QCOMPARE(waitFor(child), -1);
+
+    int changed = 0;
+    for (int page = 0; page < pages.size(); ++page) {
+        const QByteArray now = readFile(pages[page]);
+        QVERIFY2(now == original || now == written[page], qPrintable(pages[page]));
+        changed += now != original;
+    }
+    QVERIFY(changed >= 4);
+    QVERIFY2(changed < pages.size(), "the kill came after the last page");
+
+    // A copy for each page written; and, when the kill came between the record of a write and
+    // the page taking its new place, one more, whose page is not what that write left: it is
+    // refused and kept.
+    const QList<LeftUndoCopy> left = findLeftUndoCopies(copies);
+    QVERIFY(left.size() == changed || left.size() == changed + 1);
+    int undone = 0;
+    for (const LeftUndoCopy &copy : left) {
+        const PageWriteResult result = undoLeftApply(copy);
+        QVERIFY2(result.succeeded() ||
+                     result.outcome == PageWriteResult::Outcome::ChangedSinceApply,
+                 qPrintable(result.message()));
+        undone += result.succeeded();
+    }
+    QCOMPARE(undone, changed);
+    for (const QString &page : pages)
+        QCOMPARE(readFile(page), original);
 }
 
 QTEST_GUILESS_MAIN(TestBatchPages)
