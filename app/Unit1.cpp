@@ -86,24 +86,6 @@ void TForm1::storeAnswer(tovrell::Answer which)
     m_answers.store(which, m_steps->answerOn(which));
 }
 
-void TForm1::setPreviewFinished(bool finished)
-{
-    if (!finished) {
-        m_pageView->hide();
-        m_pageView->clear();
-        Memo4->show();
-    }
-    BitBtn19->setVisible(!finished);
-    BitBtn20->setVisible(!finished);
-    BitBtn21->setVisible(finished);
-    m_undoButton->setVisible(finished && !m_undo.records().isEmpty());
-    m_undoButton->setEnabled(true);
-    if (finished) {
-        BitBtn21->setFocus(); // the button that had it is gone
-        m_inputGuard->shown(BitBtn21);
-    }
-}
-
 // The reset: no file chosen. Fields, answers and the visible step stay as they are.
 void TForm1::FormCreate()
 {
@@ -431,46 +413,6 @@ void TForm1::BitBtn19Click()
             },
             [this](tovrell::PageWriteResult result) { applyFinished(std::move(result)); });
     });
-}
-
-void TForm1::setApplying(bool applying)
-{
-    Memo4->setReadOnly(applying);
-    BitBtn19->setEnabled(!applying);
-    BitBtn20->setEnabled(!applying);
-    if (!applying)
-        BitBtn19->setFocus(); // it had the focus when pressed, and gave it up when disabled
-}
-
-void TForm1::applyFinished(tovrell::PageWriteResult result)
-{
-    setApplying(false);
-    if (result.outcome == tovrell::PageWriteResult::Outcome::Changed) {
-        // Another program wrote the page after Done read it: its changes are not written over.
-        // Reading it again drafts the head anew, answers kept; the preview's edits give way only
-        // when the user says so.
-        if (m_dialogs.askYesNo(result.message() +
-                               QStringLiteral("\n\nПрочитать файл заново? Ответы сохранятся, "
-                                              "а правки в окне просмотра будут заменены."))) {
-            showStep(Step::Working);
-            draftPreview();
-        }
-        return;
-    }
-    if (!result.succeeded()) {
-        m_errors.showWriteFailure(result);
-        return;
-    }
-    if (result.written.isOpen()) {
-        // The page view reads only what it shows: laying out a whole large page, or a line of
-        // many megabytes, in the memo would hold the window for seconds.
-        m_pageView->show(); // first, so that the page is wrapped once, to the shown width
-        m_pageView->setPage(tovrell::fileOnDescriptor(std::move(result.written)),
-                            m_preview.page.charset.encoding);
-        Memo4->hide();
-        Memo3->clear();
-    }
-    setPreviewFinished(true);
 }
 
 void TForm1::BitBtn20Click()

@@ -159,7 +159,7 @@ private:
     void showRemainingOffer();
     void remainingPagesClick();
     void remainingPagesLeft(bool applied);
-    // Step 11's Undo, once the page is written (Unit1Undo.cpp).
+    // Step 11's Undo, once Apply has written the page (Unit1Apply.cpp, with Apply's outcome).
     void undoClick();
     void undoFinished(const std::vector<tovrell::PageWriteResult> &results);
 

@@ -65,6 +65,12 @@ inline bool isSpace(int byte)
     return byte == 0x09 || byte == 0x0A || byte == 0x0C || byte == 0x0D || byte == 0x20;
 }
 
+// The bytes that end a tag's name: white space, '/' and '>'.
+inline bool endsTagName(int byte)
+{
+    return isSpace(byte) || byte == '/' || byte == '>';
+}
+
 inline bool isAsciiLetter(int byte)
 {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
