@@ -229,19 +229,14 @@ void TestBatchPages::killedDuringApplyLeavesEveryPageWholeAndItsCopies()
     QVERIFY2(changed < pages.size(), "the kill came after the last page");
 
     // A copy for each page written; and, when the kill came between the record of a write and
-    // the page taking its new place, one more, whose page is not what that write left: it is
-    // refused and kept.
+    // the page taking its new place, one more, whose page still holds the copy's bytes: putting
+    // it back changes nothing, and succeeds.
     const QList<LeftUndoCopy> left = findLeftUndoCopies(copies);
     QVERIFY(left.size() == changed || left.size() == changed + 1);
-    int undone = 0;
     for (const LeftUndoCopy &copy : left) {
         const PageWriteResult result = undoLeftApply(copy);
-        QVERIFY2(result.succeeded() ||
-                     result.outcome == PageWriteResult::Outcome::ChangedSinceApply,
-                 qPrintable(result.message()));
-        undone += result.succeeded();
+        QVERIFY2(result.succeeded(), qPrintable(result.message()));
     }
-    QCOMPARE(undone, changed);
     for (const QString &page : pages)
         QCOMPARE(readFile(page), original);
 }
