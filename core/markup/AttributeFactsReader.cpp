@@ -23,13 +23,6 @@ quint64 mixed(quint64 value)
     return value ^ (value >> 31);
 }
 
-bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return toAsciiLower(uchar(x)) == toAsciiLower(uchar(y));
-           });
-}
-
 } // namespace
 
 bool AttributeFactsReader::wanted(const QByteArray &tagName)
@@ -78,7 +71,7 @@ bool AttributeFactsReader::valueIsOneOf(std::initializer_list<QByteArrayView> va
         return false;
     const QByteArray value = decodeBasicReferences(QByteArray(m_valueStart.data(), m_valueSize));
     return std::any_of(values.begin(), values.end(),
-                       [&](QByteArrayView one) { return equalsIgnoringCase(value, one); });
+                       [&](QByteArrayView one) { return equalsIgnoringAsciiCase(value, one); });
 }
 
 // A name given again is dropped with its value, as the tokeniser drops it.

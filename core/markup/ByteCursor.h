@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <algorithm>
 
 namespace tovrell {
 
@@ -80,6 +81,14 @@ inline bool isAsciiLetter(int byte)
 inline char toAsciiLower(int byte)
 {
     return char(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte);
+}
+
+// Equal but for the case of ASCII letters, as markup compares names and keywords.
+inline bool equalsIgnoringAsciiCase(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return toAsciiLower(uchar(x)) == toAsciiLower(uchar(y));
+           });
 }
 
 } // namespace tovrell

@@ -10,7 +10,7 @@ namespace tovrell {
 
 namespace {
 
-using Kind = HeadItem::Kind;
+using ItemKind = HeadItem::Kind;
 using Place = HeadItem::Place;
 using TokenKind = MarkupToken::Kind;
 
@@ -81,7 +81,7 @@ private:
     bool takeEndTag(MarkupToken &token);
     void leaveInitialMode();
     void element(MarkupToken &startTag);
-    void record(Kind kind, Place place, MarkupSpan span, MarkupToken *tag = nullptr,
+    void record(ItemKind kind, Place place, MarkupSpan span, MarkupToken *tag = nullptr,
                 MarkupSpan content = {});
     void tooLarge();
     void markOpen(const MarkupToken &token);
@@ -117,11 +117,11 @@ bool HeadReader::take(MarkupToken &token)
     case TokenKind::Text:
         return takeText(token);
     case TokenKind::Comment:
-        record(Kind::Comment, place, token.span);
+        record(ItemKind::Comment, place, token.span);
         markOpen(token);
         return false;
     case TokenKind::Doctype:
-        record(m_mode == Mode::Initial ? Kind::Doctype : Kind::Ignored, place, token.span);
+        record(m_mode == Mode::Initial ? ItemKind::Doctype : ItemKind::Ignored, place, token.span);
         markOpen(token);
         if (m_mode == Mode::Initial) {
             m_quirks = token.quirks;
@@ -129,7 +129,7 @@ bool HeadReader::take(MarkupToken &token)
         }
         return false;
     case TokenKind::Dropped:
-        record(Kind::Ignored, place, token.span);
+        record(ItemKind::Ignored, place, token.span);
         return false;
     case TokenKind::StartTag:
         return takeStartTag(token);
@@ -146,7 +146,7 @@ bool HeadReader::takeText(const MarkupToken &token)
 {
     const qint64 spaceEnd = token.firstNonSpace < 0 ? token.span.end : token.firstNonSpace;
     if (spaceEnd > token.span.begin)
-        record(Kind::Whitespace, placeIn(m_mode), {token.span.begin, spaceEnd});
+        record(ItemKind::Whitespace, placeIn(m_mode), {token.span.begin, spaceEnd});
     if (token.firstNonSpace < 0)
         return false;
     m_layout.cut = token.firstNonSpace;
@@ -168,7 +168,7 @@ bool HeadReader::takeStartTag(MarkupToken &token)
     const QByteArray &name = token.name;
     leaveInitialMode();
     if (name == "html") {
-        record(Kind::HtmlTag, placeIn(m_mode), token.span, &token);
+        record(ItemKind::HtmlTag, placeIn(m_mode), token.span, &token);
         if (m_mode == Mode::BeforeHtml)
             m_mode = Mode::BeforeHead;
         return false;
@@ -177,10 +177,10 @@ bool HeadReader::takeStartTag(MarkupToken &token)
         m_mode = Mode::BeforeHead; // the html element is made without a tag
     if (name == "head") {
         if (m_mode != Mode::BeforeHead) {
-            record(Kind::Ignored, placeIn(m_mode), token.span);
+            record(ItemKind::Ignored, placeIn(m_mode), token.span);
             return false;
         }
-        record(Kind::HeadTag, Place::Head, token.span, &token);
+        record(ItemKind::HeadTag, Place::Head, token.span, &token);
         m_mode = Mode::InHead;
         return false;
     }
@@ -206,11 +206,11 @@ bool HeadReader::takeEndTag(MarkupToken &token)
     }
     if (name == "head" && m_mode != Mode::AfterHead) {
         // Before the head, </head> makes the head it closes.
-        record(Kind::HeadTag, Place::Head, token.span, &token);
+        record(ItemKind::HeadTag, Place::Head, token.span, &token);
         m_mode = Mode::AfterHead;
         return false;
     }
-    record(Kind::Ignored, placeIn(m_mode), token.span);
+    record(ItemKind::Ignored, placeIn(m_mode), token.span);
     return false;
 }
 
@@ -224,7 +224,7 @@ void HeadReader::element(MarkupToken &startTag)
     } else if (const ElementText text = elementTextOf(startTag.name); text != ElementText::Markup) {
         end = m_tokens.readElementText(text, startTag.name);
     }
-    record(Kind::Element, Place::Head, {startTag.span.begin, end.end}, &startTag,
+    record(ItemKind::Element, Place::Head, {startTag.span.begin, end.end}, &startTag,
            {startTag.span.end, end.contentEnd});
     // An element read as text whose end tag never came runs to the page's end.
     if (m_recording && !m_layout.items.isEmpty() &&
@@ -233,7 +233,7 @@ void HeadReader::element(MarkupToken &startTag)
         m_layout.items.last().open = true;
 }
 
-void HeadReader::record(Kind kind, Place place, MarkupSpan span, MarkupToken *tag,
+void HeadReader::record(ItemKind kind, Place place, MarkupSpan span, MarkupToken *tag,
                         MarkupSpan content)
 {
     if (!m_recording)
@@ -253,7 +253,7 @@ void HeadReader::record(Kind kind, Place place, MarkupSpan span, MarkupToken *ta
     } else if (tag) {
         item.tagName = tag->name;
     }
-    item.content = kind == Kind::Element ? content : MarkupSpan{span.end, span.end};
+    item.content = kind == ItemKind::Element ? content : MarkupSpan{span.end, span.end};
     m_layout.items.append(std::move(item));
 }
 
@@ -303,7 +303,7 @@ QList<MarkupAttribute> htmlElementAttributes(const HeadLayout &layout)
     QList<MarkupAttribute> attributes;
     QSet<QByteArray> names;
     for (const HeadItem &item : layout.items) {
-        if (item.kind != Kind::HtmlTag)
+        if (item.kind != ItemKind::HtmlTag)
             continue;
         for (const MarkupAttribute &attribute : item.attributes) {
             if (!names.contains(attribute.name)) {

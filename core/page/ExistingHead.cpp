@@ -16,11 +16,6 @@ namespace tovrell {
 
 namespace {
 
-bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 QByteArrayView trimmed(QByteArrayView text)
 {
     while (!text.isEmpty() && isSpace(text.front()))
@@ -77,7 +72,7 @@ std::optional<RobotsChoice> robotsChoice(QByteArrayView content, QByteArray &oth
 std::optional<bool> cachingAllowedBy(QByteArrayView kind, QByteArrayView content)
 {
     const QByteArray value = trimmed(content).toByteArray().toLower();
-    if (equalsIgnoringCase(kind, "expires")) {
+    if (equalsIgnoringAsciiCase(kind, "expires")) {
         if (value == "0" || value == "-1")
             return false;
         return std::nullopt;
@@ -259,15 +254,15 @@ bool HeadSorter::takeMeta(const HeadItem &item, ExistingHead &head)
     const MarkupAttribute *content = attributeOf(item, "content");
     if (const MarkupAttribute *name = attributeOf(item, "name")) {
         const QByteArrayView kind = trimmed(name->value);
-        if (equalsIgnoringCase(kind, "description"))
+        if (equalsIgnoringAsciiCase(kind, "description"))
             return take(answers.description, contentOf(item), WizardLine::Description, item, head);
-        if (equalsIgnoringCase(kind, "keywords"))
+        if (equalsIgnoringAsciiCase(kind, "keywords"))
             return take(answers.keywords, contentOf(item), WizardLine::Keywords, item, head);
-        if (equalsIgnoringCase(kind, "author"))
+        if (equalsIgnoringAsciiCase(kind, "author"))
             return take(answers.author, contentOf(item), WizardLine::Author, item, head);
-        if (equalsIgnoringCase(kind, "reply-to"))
+        if (equalsIgnoringAsciiCase(kind, "reply-to"))
             return take(answers.email, contentOf(item), WizardLine::ReplyTo, item, head);
-        if (equalsIgnoringCase(kind, "robots")) {
+        if (equalsIgnoringAsciiCase(kind, "robots")) {
             if (answers.robots || !content)
                 return false;
             answers.robots = robotsChoice(content->value, head.moreRobotsDirectives);
@@ -276,7 +271,7 @@ bool HeadSorter::takeMeta(const HeadItem &item, ExistingHead &head)
             carry(WizardLine::Robots, item, head);
             return true;
         }
-        if (equalsIgnoringCase(kind, "generator")) {
+        if (equalsIgnoringAsciiCase(kind, "generator")) {
             if (content && QByteArrayView(content->value).startsWith(ProgramName))
                 m_wizardWrote = true;
             else if (content && !head.otherGenerator)
@@ -287,23 +282,23 @@ bool HeadSorter::takeMeta(const HeadItem &item, ExistingHead &head)
     }
     if (const MarkupAttribute *httpEquiv = attributeOf(item, "http-equiv")) {
         const QByteArrayView kind = trimmed(httpEquiv->value);
-        if (equalsIgnoringCase(kind, "refresh"))
+        if (equalsIgnoringAsciiCase(kind, "refresh"))
             return take(answers.refresh, contentOf(item), WizardLine::Refresh, item, head);
-        if (equalsIgnoringCase(kind, "pragma")) {
+        if (equalsIgnoringAsciiCase(kind, "pragma")) {
             if (m_pragmaSeen)
                 return false;
             m_pragmaSeen = true;
-            if (content && equalsIgnoringCase(trimmed(content->value), "no-cache"))
+            if (content && equalsIgnoringAsciiCase(trimmed(content->value), "no-cache"))
                 answers.cachingAllowed = false;
             carry(WizardLine::Pragma, item, head);
             return true;
         }
-        if (equalsIgnoringCase(kind, "cache-control") || equalsIgnoringCase(kind, "expires")) {
+        if (equalsIgnoringAsciiCase(kind, "cache-control") || equalsIgnoringAsciiCase(kind, "expires")) {
             if (content && !head.cacheLinesAllowCaching)
                 head.cacheLinesAllowCaching = cachingAllowedBy(kind, content->value);
             return false; // kept: the page's own line stays and shows
         }
-        if (!equalsIgnoringCase(kind, "content-type"))
+        if (!equalsIgnoringAsciiCase(kind, "content-type"))
             return false;
         if (content && !head.mediaType) {
             head.mediaType = mediaTypeIn(content->value);
@@ -392,7 +387,7 @@ void HeadSorter::sort(const HeadLayout &layout, ExistingHead &head)
         });
     head.saysXhtml =
         xmlDeclaration || xhtmlNamespace ||
-        (head.mediaType && equalsIgnoringCase(*head.mediaType, "application/xhtml+xml"));
+        (head.mediaType && equalsIgnoringAsciiCase(*head.mediaType, "application/xhtml+xml"));
 }
 
 // The text a head is read from: its first bytes, up to the limit and the look-ahead, read once

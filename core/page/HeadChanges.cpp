@@ -10,7 +10,7 @@ namespace tovrell {
 namespace {
 
 using Item = HeadChange::Item;
-using Kind = HeadChange::Kind;
+using ChangeKind = HeadChange::Kind;
 
 enum class Gender
 {
@@ -54,7 +54,7 @@ ItemWords wordsOf(Item item)
     Q_UNREACHABLE();
 }
 
-const char *verbOf(Kind kind, Gender gender)
+const char *verbOf(ChangeKind kind, Gender gender)
 {
     static const char *const verbs[3][3] = {
         {"будет добавлен", "будет добавлено", "будут добавлены"},
@@ -70,11 +70,11 @@ void compare(QList<HeadChange> &changes, Item item, const std::optional<QString>
 {
     const bool had = before && !before->isEmpty();
     if (!had && !after.isEmpty())
-        changes.append({item, Kind::Added});
+        changes.append({item, ChangeKind::Added});
     else if (had && after.isEmpty())
-        changes.append({item, Kind::Removed});
+        changes.append({item, ChangeKind::Removed});
     else if (had && *before != after)
-        changes.append({item, Kind::Changed});
+        changes.append({item, ChangeKind::Changed});
 }
 
 bool carriedItem(const AnswerFlags &carried, Item item)
@@ -110,9 +110,9 @@ QString HeadChange::text() const
 {
     const ItemWords words = wordsOf(item);
     const QString name = QString::fromUtf8(words.name);
-    if (kind == Kind::Changed && (item == Item::Generator || item == Item::Charset))
+    if (kind == ChangeKind::Changed && (item == Item::Generator || item == Item::Charset))
         return QStringLiteral("%1: %2 заменится на %3").arg(name, before, after);
-    if (kind == Kind::Added && item == Item::Charset)
+    if (kind == ChangeKind::Added && item == Item::Charset)
         return QStringLiteral("%1: будет указана %2").arg(name, after);
     QString change =
         QStringLiteral("%1: %2").arg(name, QString::fromUtf8(verbOf(kind, words.gender)));
@@ -141,9 +141,9 @@ QList<HeadChange> headChanges(const ExistingHead &page, const TextEncoding &page
     compare(changes, Item::Keywords, pageText(said.keywords, WizardLine::Keywords),
             answerText(answers.keywords));
     if (!said.robots)
-        changes.append({Item::Robots, Kind::Added});
+        changes.append({Item::Robots, ChangeKind::Added});
     else if (!(*said.robots == answers.robots))
-        changes.append({Item::Robots, Kind::Changed});
+        changes.append({Item::Robots, ChangeKind::Changed});
     compare(changes, Item::Author, pageText(said.author, WizardLine::Author),
             answerText(answers.author));
     compare(changes, Item::Email, pageText(said.email, WizardLine::ReplyTo),
@@ -152,22 +152,25 @@ QList<HeadChange> headChanges(const ExistingHead &page, const TextEncoding &page
             answerText(answers.refresh));
     const bool cachingWasForbidden = said.cachingAllowed == false;
     if (cachingWasForbidden != !answers.cachingAllowed)
-        changes.append({Item::NoCaching, cachingWasForbidden ? Kind::Removed : Kind::Added});
+        changes.append(
+            {Item::NoCaching, cachingWasForbidden ? ChangeKind::Removed : ChangeKind::Added});
     for (HeadChange &change : changes)
         change.carried = carriedItem(carried, change.item);
     if (page.otherGenerator)
-        changes.append({Item::Generator, Kind::Changed, false,
+        changes.append({Item::Generator, ChangeKind::Changed, false,
                         pageEncoding.decode(*page.otherGenerator),
                         QString::fromLatin1(ProductTitle)});
     const QByteArray label =
         format.charsetLabel.isEmpty() ? pageEncoding.name() : format.charsetLabel;
     if (!page.charsetLabel)
-        changes.append({Item::Charset, Kind::Added, false, QString(), QString::fromLatin1(label)});
+        changes.append(
+            {Item::Charset, ChangeKind::Added, false, QString(), QString::fromLatin1(label)});
     else if (*page.charsetLabel != label)
-        changes.append({Item::Charset, Kind::Changed, false,
+        changes.append({Item::Charset, ChangeKind::Changed, false,
                         QString::fromLatin1(*page.charsetLabel), QString::fromLatin1(label)});
     if (page.droppedParts > 0)
-        changes.append({Item::Ignored, Kind::Removed, false, QString::number(page.droppedParts)});
+        changes.append(
+            {Item::Ignored, ChangeKind::Removed, false, QString::number(page.droppedParts)});
     return changes;
 }
 

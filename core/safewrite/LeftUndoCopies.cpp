@@ -18,7 +18,7 @@ namespace tovrell {
 
 namespace {
 
-std::optional<UndoTicket> readTicket(int fd)
+std::optional<UndoTicket> readUndoTicket(int fd)
 {
     QByteArray bytes;
     if (!readPrefix(readerAt(fd), UndoTicket::Longest, bytes))
@@ -33,7 +33,7 @@ void takeTicket(const BackupFolder &folder, const QByteArray &name, const QByteA
 {
     const UniqueFd ticketFd = folder.openOwnFile(name, O_RDONLY);
     const std::optional<UndoTicket> ticket =
-        ticketFd.isOpen() ? readTicket(ticketFd.get()) : std::nullopt;
+        ticketFd.isOpen() ? readUndoTicket(ticketFd.get()) : std::nullopt;
     if (!ticket)
         return; // no ticket of ours
     // A running copy holds its session, or is using this copy; a write in place cut off before its
@@ -109,7 +109,7 @@ std::optional<HeldUndoCopy> HeldUndoCopy::hold(const QString &folder, const QByt
     held.m_ticket = held.m_folder.openLockedOwnFile(stem + BackupFile::UndoEnding);
     if (!held.m_ticket.isOpen())
         return std::nullopt;
-    const std::optional<UndoTicket> ticket = readTicket(held.m_ticket.get());
+    const std::optional<UndoTicket> ticket = readUndoTicket(held.m_ticket.get());
     if (!ticket || !ticket->hasWritten) {
         errno = EINVAL;
         return std::nullopt;

@@ -16,11 +16,11 @@ namespace tovrell {
 
 namespace {
 
-using Kind = RestoreOutcome::Kind;
+using RestoreKind = RestoreOutcome::Kind;
 
 const int LockWaitMs = 5000;
 
-RestoreOutcome outcomeOf(Kind kind, int error = 0)
+RestoreOutcome outcomeOf(RestoreKind kind, int error = 0)
 {
     RestoreOutcome outcome;
     outcome.kind = kind;
@@ -86,47 +86,48 @@ RestoreOutcome restoreInterruptedPage(const InterruptedWrite &write, DiskWrites 
 {
     std::optional<HeldBackup> backup = HeldBackup::hold(write);
     if (!backup)
-        return outcomeOf(errno == EWOULDBLOCK ? Kind::Busy : Kind::BackupGone);
+        return outcomeOf(errno == EWOULDBLOCK ? RestoreKind::Busy : RestoreKind::BackupGone);
     if (!backup->isWhole())
-        return outcomeOf(QFile::exists(write.backup) ? Kind::Damaged : Kind::BackupGone);
+        return outcomeOf(QFile::exists(write.backup) ? RestoreKind::Damaged
+                                                     : RestoreKind::BackupGone);
     std::vector<HeldBackup> others;
     if (!holdTheOthers(write, *backup, others))
-        return outcomeOf(Kind::Busy);
+        return outcomeOf(RestoreKind::Busy);
     // Only the oldest backup of a page holds its original: a later one holds the page as an
     // earlier write left it, and is never put back over it.
     const auto isOlder = [&backup](const HeldBackup &other) {
         return other.ticket().madeNs < backup->ticket().madeNs;
     };
     if (std::any_of(others.begin(), others.end(), isOlder))
-        return outcomeOf(Kind::Changed);
+        return outcomeOf(RestoreKind::Changed);
     const auto recordsNothing = [](const HeldBackup &held) { return !held.ticket().recordsPieces; };
     if (recordsNothing(*backup) || std::any_of(others.begin(), others.end(), recordsNothing))
-        return outcomeOf(Kind::Unverifiable);
+        return outcomeOf(RestoreKind::Unverifiable);
 
     ResolvedTarget page = ResolvedTarget::resolve(QFile::decodeName(backup->ticket().pagePath));
     if (page.state != ResolvedTarget::State::Regular)
-        return outcomeOf(Kind::Changed);
+        return outcomeOf(RestoreKind::Changed);
     PageLock lock;
     if (!lock.lock(page.reader.get(), QDeadlineTimer(LockWaitMs)))
-        return outcomeOf(Kind::Busy);
+        return outcomeOf(RestoreKind::Busy);
     // The page as another copy's write, waited for, left it; and still so once it is read
     // through, which takes a while for a large page.
     const PageWatch watch(page, {});
     if (::fstat(page.reader.get(), &page.status) != 0 || !page.stillNamesTheFile() ||
         !isLeftByTheWrites(page, *backup, others) || !watch.isUntouched())
-        return outcomeOf(Kind::Changed);
+        return outcomeOf(RestoreKind::Changed);
 
     UniqueFd pageFd = page.openForWriting();
     if (!pageFd.isOpen() ||
         !putBack(pageFd.get(), backup->copy().read, backup->ticket().backupSize, disk) ||
         !disk.close(pageFd))
-        return outcomeOf(Kind::BrokeOff, errno);
+        return outcomeOf(RestoreKind::BrokeOff, errno);
     // The later writes are settled with it; this one goes last, so that a crash in between
     // leaves it to be offered (and put back) again.
     for (auto later = others.rbegin(); later != others.rend(); ++later)
         later->discard();
     backup->discard();
-    return outcomeOf(Kind::Restored);
+    return outcomeOf(RestoreKind::Restored);
 }
 
 } // namespace tovrell

@@ -14,7 +14,7 @@ namespace tovrell {
 
 namespace {
 
-using Kind = UndoOutcome::Kind;
+using UndoKind = UndoOutcome::Kind;
 
 // The copy's bytes, for the safe writer; the write breaks off when they are no longer what the
 // ticket recorded, checked again as they go out.
@@ -45,13 +45,13 @@ bool holdsTheCopy(const QString &page, const UndoTicket &ticket)
 UndoOutcome undoHeld(std::optional<HeldUndoCopy> held, UndoOutcome outcome, DiskWrites &disk)
 {
     if (!held) {
-        outcome.kind = errno == EWOULDBLOCK ? Kind::Busy : Kind::CopyGone;
+        outcome.kind = errno == EWOULDBLOCK ? UndoKind::Busy : UndoKind::CopyGone;
         return outcome;
     }
     const UndoTicket &ticket = held->ticket();
     outcome.page = QFile::decodeName(ticket.pagePath);
     if (!held->isWhole()) {
-        outcome.kind = QFile::exists(outcome.copy) ? Kind::CopyDamaged : Kind::CopyGone;
+        outcome.kind = QFile::exists(outcome.copy) ? UndoKind::CopyDamaged : UndoKind::CopyGone;
         return outcome;
     }
     SafeFileWriter writer(outcome.page, held->folderPath(), disk);
@@ -64,11 +64,11 @@ UndoOutcome undoHeld(std::optional<HeldUndoCopy> held, UndoOutcome outcome, Disk
     if (written.kind == WriteOutcome::Kind::Written ||
         (written.kind == WriteOutcome::Kind::Changed && holdsTheCopy(outcome.page, ticket))) {
         held->discard();
-        outcome.kind = Kind::Undone;
+        outcome.kind = UndoKind::Undone;
     } else if (written.kind == WriteOutcome::Kind::Changed) {
-        outcome.kind = Kind::Changed;
+        outcome.kind = UndoKind::Changed;
     } else {
-        outcome.kind = Kind::WriteFailed;
+        outcome.kind = UndoKind::WriteFailed;
         outcome.write = std::move(written);
     }
     return outcome;
@@ -93,14 +93,12 @@ std::vector<UndoOutcome> undoWrites(UndoSession &session, DiskWrites &disk)
         const auto earlier = outcomeOfPage.constFind(record->page);
         // An older write of a page whose newer one stays cannot be undone either: the page is not
         // what it left.
-        if (earlier != outcomeOfPage.cend() && outcomes[*earlier].kind != Kind::Undone)
+        if (earlier != outcomeOfPage.cend() && outcomes[*earlier].kind != UndoKind::Undone)
             continue;
-        const QString copy =
-            session.folder().pathOf(record->stem + BackupFile::CopyEnding);
-        UndoOutcome outcome =
-            undoHeld(HeldUndoCopy::hold(session.folderPath(), record->stem),
-                     outcomeFor(record->page, copy), disk);
-        if (outcome.kind == Kind::Undone || outcome.kind == Kind::CopyGone)
+        const QString copy = session.folder().pathOf(record->stem + BackupFile::CopyEnding);
+        UndoOutcome outcome = undoHeld(HeldUndoCopy::hold(session.folderPath(), record->stem),
+                                       outcomeFor(record->page, copy), disk);
+        if (outcome.kind == UndoKind::Undone || outcome.kind == UndoKind::CopyGone)
             session.forget(record->stem);
         if (earlier != outcomeOfPage.cend()) {
             outcomes[*earlier] = std::move(outcome);

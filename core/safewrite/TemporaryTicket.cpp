@@ -13,20 +13,20 @@ namespace tovrell {
 
 namespace {
 
-const QByteArray FirstLine = "tovrell temporary ticket 1\n";
+const QByteArray TemporaryFirstLine = "tovrell temporary ticket 1\n";
 const qint64 LongestTicket = 64 * 1024;
 
 QByteArray contentFor(const QByteArray &path)
 {
-    return FirstLine + "path " + path.toHex() + '\n';
+    return TemporaryFirstLine + "path " + path.toHex() + '\n';
 }
 
 // The path the ticket records; empty when it is no ticket of this kind.
 QByteArray recordedPath(const QByteArray &content)
 {
-    if (!content.startsWith(FirstLine) || !content.endsWith('\n'))
+    if (!content.startsWith(TemporaryFirstLine) || !content.endsWith('\n'))
         return QByteArray();
-    const QByteArray line = content.mid(FirstLine.size()).chopped(1);
+    const QByteArray line = content.mid(TemporaryFirstLine.size()).chopped(1);
     if (!line.startsWith("path ") || line.contains('\n'))
         return QByteArray();
     return QByteArray::fromHex(line.mid(5));

@@ -10,7 +10,7 @@ namespace tovrell {
 
 namespace {
 
-const QByteArray FirstLine = "tovrell undo ticket 1";
+const QByteArray UndoFirstLine = "tovrell undo ticket 1";
 
 // The fields of a line that starts with `keyword` and has `count` more; empty when it does not.
 QList<QByteArray> fieldsOf(const QByteArray &line, const char *keyword, qsizetype count)
@@ -79,7 +79,7 @@ UndoTicket UndoTicket::of(const struct stat &page, const QByteArray &pagePath,
 
 QByteArray UndoTicket::header() const
 {
-    return FirstLine + "\nmade " + QByteArray::number(madeNs) + "\nsession " + session +
+    return UndoFirstLine + "\nmade " + QByteArray::number(madeNs) + "\nsession " + session +
            "\npage " + QByteArray::number(quint64(owner)) + ' ' + QByteArray::number(quint64(group)) +
            ' ' + QByteArray::number(quint64(mode)) + ' ' + QByteArray::number(pageModifiedNs) +
            "\npath " + pagePath.toHex() + '\n';
@@ -110,7 +110,7 @@ std::optional<UndoTicket> UndoTicket::parse(const QByteArray &bytes)
     // The last line counts only when it ends.
     QList<QByteArray> lines = bytes.split('\n');
     lines.removeLast();
-    if (lines.size() < 5 || lines.size() > 7 || lines[0] != FirstLine)
+    if (lines.size() < 5 || lines.size() > 7 || lines[0] != UndoFirstLine)
         return std::nullopt;
     UndoTicket ticket;
     QList<qint64> numbers;
