@@ -6,7 +6,7 @@ set -euo pipefail
 group=${1:-all}
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make ninja-build pkg-config
     libxxhash-dev # the checksum that tells a damaged backup or a changed page
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     qt6-translations-l10n # Qt's own dialogs and menus in Russian

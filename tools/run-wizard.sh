@@ -5,6 +5,7 @@
 # it needs a graphical session.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/cmake-env.sh
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     echo "The wizard needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2
     echo "Run this command from a desktop's terminal (or over ssh -X)." >&2

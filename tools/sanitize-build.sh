@@ -5,6 +5,7 @@
 # are left to the ordinary build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/cmake-env.sh
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTOVRELL_SANITIZE=ON -DTOVRELL_FUZZ=ON -DTOVRELL_BUILD_BENCHMARKS=OFF
 cmake --build build-sanitize --parallel "$(nproc)"

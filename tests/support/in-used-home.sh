@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The window's tests, run by CTest as they are registered, for a user who has used the wizard:
-# HOME and the XDG folders point at a home that holds a backup the wizard left when a write was
-# cut off (its ticket and copy in ~/.cache/tovrell) and an answer folder whose lock another
-# running copy holds (~/.local/share/tovrell). Each test runs in a home of its own, so all of
-# them pass as they do on a fresh machine, and the used home is left exactly as it was.
+# Runs a build folder's tests with CTest, side by side as they are registered, for a user who
+# has used the wizard: HOME and the XDG folders point at a home that holds a backup the wizard
+# left when a write was cut off (its ticket and copy in ~/.cache/tovrell) and an answer folder
+# whose lock another running copy holds (~/.local/share/tovrell). Each test runs in a home of
+# its own, so all of them pass as they do on a fresh machine, and the used home is left exactly
+# as it was.
 #
-# Usage: in-used-home.sh CTEST LOCK_HOLDER TESTS_BUILD_DIR LABEL
+# Usage: in-used-home.sh BUILD_DIR
 set -euo pipefail
-ctest=$1
-lock_holder=$2
-tests_dir=$3
-label=$4
+build_dir=$(realpath "$1")
+lock_holder=$build_dir/tests/lockholder
 
 work=$(mktemp -d)
 home=$work/home
@@ -64,12 +63,8 @@ export XDG_CONFIG_HOME=$home/.config
 export XDG_DATA_HOME=$home/.local/share
 export XDG_RUNTIME_DIR=$home/runtime
 
-# CTest keeps its records in the folder it is started from: a scratch one, not the build's.
-mkdir "$work/ctest"
-echo "subdirs(\"$tests_dir\")" >"$work/ctest/CTestTestfile.cmake"
 status=0
-"$ctest" --test-dir "$work/ctest" --label-regex "^$label\$" --parallel "$(nproc)" \
-    --output-on-failure || status=$?
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" || status=$?
 
 after=$(listing)
 if [[ $before != "$after" ]]; then
