@@ -3,10 +3,11 @@
 // real fixture pages, and 20 pages of 50 MB. For each: the dry run (every page read and set
 // against its draft) and Apply to all (every page written through the one door, with the copies
 // Undo needs), beside the floor of as many safe streamed copies (fdatasync, rename, folder
-// fsync), and Apply with no copies for Undo; the peak memory of each run, which must not grow with
-// the number of pages; and, on the 1,000 pages, the longest the window is held while its step runs
-// the dry run and Apply. Every run is a child process of its own on freshly written pages. It
-// prints figures and checks no goal itself.
+// fsync), and Apply with no copies for Undo; the time letting the copies go takes, which Finish
+// spends, not Apply; the peak memory of each run, which must not grow with the number of pages;
+// and, on the 1,000 pages, the longest the window is held while its step runs the dry run and
+// Apply. Every run is a child process of its own on freshly written pages. It prints figures and
+// checks no goal itself.
 //
 //   bench_batch [folder [runs]]   the sites are written under `folder`, else a temporary folder
 
@@ -99,6 +100,8 @@ int runChild(const QString &operation, const QString &folder)
     QElapsedTimer timer;
     timer.start();
     double held = 0;
+    double applySeconds = -1;
+    double releaseSeconds = 0;
     if (operation == QLatin1String("copy")) {
         for (const QString &page : pages)
             if (!safeCopy(page, page + ".copy"))
@@ -117,7 +120,12 @@ int runChild(const QString &operation, const QString &folder)
             if (applied.status != AppliedPage::Status::Written)
                 qFatal("%s", qPrintable(applied.text()));
         }
+        // The copies are let go at Finish, not while the user waits for Apply: timed apart.
+        applySeconds = timer.nsecsElapsed() / 1e9;
+        QElapsedTimer releasing;
+        releasing.start();
         undo.release();
+        releaseSeconds = releasing.nsecsElapsed() / 1e9;
     } else if (operation == QLatin1String("window")) {
         SilentDialogs dialogs;
         tovrell::gui::StandardErrorHandler errors(dialogs);
@@ -137,7 +145,8 @@ int runChild(const QString &operation, const QString &folder)
         held = probe.stop();
         finish->click();
     }
-    std::printf("%.6f %lld %.3f\n", timer.nsecsElapsed() / 1e9, peakResidentKiB(), held);
+    const double seconds = applySeconds >= 0 ? applySeconds : timer.nsecsElapsed() / 1e9;
+    std::printf("%.6f %lld %.3f %.6f\n", seconds, peakResidentKiB(), held, releaseSeconds);
     return 0;
 }
 
@@ -177,12 +186,13 @@ int main(int argc, char *argv[])
     std::printf("Median of %d runs, each a child process on freshly written pages; peak memory is "
                 "the child's VmHWM.\n",
                 runs);
-    std::printf("%-14s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %8s\n", "site", "copies s", "dry s",
-                "apply s", "alone s", "dry/copy", "apl/copy", "aln/copy", "copy KiB", "dry KiB",
-                "apply KiB", "hold ms");
+    std::printf("%-14s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %8s\n", "site", "copies s",
+                "dry s", "apply s", "alone s", "dry/copy", "apl/copy", "aln/copy", "free s",
+                "copy KiB", "dry KiB", "apply KiB", "hold ms");
     for (const Site &site : Sites) {
         const QString folder = QDir(root).filePath(QString::fromLatin1(site.name).remove(' '));
-        QList<double> copies, dryRuns, applies, alone, copyPeaks, dryPeaks, applyPeaks, holds;
+        QList<double> copies, dryRuns, applies, alone, releases, copyPeaks, dryPeaks, applyPeaks,
+            holds;
         for (int run = 0; run < runs; ++run) {
             writeSite(folder, site);
             const QList<double> copy = child("copy", folder);
@@ -195,6 +205,7 @@ int main(int argc, char *argv[])
             copies << copy[0];
             dryRuns << dryRun[0];
             applies << apply[0];
+            releases << apply[3];
             copyPeaks << copy[1];
             dryPeaks << dryRun[1];
             applyPeaks << apply[1];
@@ -203,11 +214,11 @@ int main(int argc, char *argv[])
                 holds << child("window", folder)[2];
             }
         }
-        std::printf("%-14s %9.3f %9.3f %9.3f %9.3f %9.2f %9.2f %9.2f %9.0f %9.0f %9.0f %8s\n",
+        std::printf("%-14s %9.3f %9.3f %9.3f %9.3f %9.2f %9.2f %9.2f %9.3f %9.0f %9.0f %9.0f %8s\n",
                     site.name, median(copies), median(dryRuns), median(applies), median(alone),
                     median(dryRuns) / median(copies), median(applies) / median(copies),
-                    median(alone) / median(copies), median(copyPeaks), median(dryPeaks),
-                    median(applyPeaks),
+                    median(alone) / median(copies), median(releases), median(copyPeaks),
+                    median(dryPeaks), median(applyPeaks),
                     holds.isEmpty() ? "-" : qPrintable(QString::number(median(holds), 'f', 1)));
         QDir(folder).removeRecursively();
     }
