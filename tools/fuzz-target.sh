@@ -14,17 +14,22 @@ target=$(basename "$program")
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$findings"
+mkdir "$scratch/new" "$scratch/artifacts"
 status=0
-"$program" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/$target-" \
-    "$scratch" "$corpus" >"$scratch.log" 2>&1 || status=$?
+"$program" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$scratch/artifacts/$target-" "$scratch/new" "$corpus" \
+    >"$scratch/log" 2>&1 || status=$?
 if ((status != 0)); then
     echo "--- $target failed with status $status"
-    tail -n 60 "$scratch.log"
+    tail -n 60 "$scratch/log"
+    # What the target found is kept, for running it again by hand.
+    if compgen -G "$scratch/artifacts/*" >/dev/null; then
+        mkdir -p "$findings"
+        cp "$scratch"/artifacts/* "$findings"/
+        echo "--- saved in $findings: $(ls "$scratch/artifacts")"
+    fi
 else
     echo "--- $target for ${seconds}s"
-    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units)' "$scratch.log" || true
+    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units)' "$scratch/log" || true
 fi
-rm -f "$scratch.log"
-rmdir "$findings" 2>/dev/null || true
 exit "$status"

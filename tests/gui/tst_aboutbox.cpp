@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeUserDialogs.h"
+#include "TestMain.h"
 #include "Unit2.h"
 
 #include <QApplication>
@@ -296,5 +297,5 @@ void TestAboutBox::opensAgainAndAgain()
     QVERIFY(m_dialogs.links.isEmpty());
 }
 
-QTEST_MAIN(TestAboutBox)
+TEST_MAIN(TestAboutBox, Widgets)
 #include "tst_aboutbox.moc"

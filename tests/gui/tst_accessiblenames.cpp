@@ -2,6 +2,7 @@
 // What a screen reader says for each control: the name it reads through Qt's accessibility
 // interface, which is the control's caption or the text the window shows beside it.
 #include "FakeUserDialogs.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "answers/AnswerFiles.h"
@@ -222,5 +223,5 @@ void TestAccessibleNames::windowAndChoiceGroupsHaveTheirRoles()
     QCOMPARE(button->parent()->text(QAccessible::Name), question);
 }
 
-QTEST_MAIN(TestAccessibleNames)
+TEST_MAIN(TestAccessibleNames, Widgets)
 #include "tst_accessiblenames.moc"

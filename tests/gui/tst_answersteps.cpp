@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Steps 2 to 8, driven as a person would: each answer stored in its file as typed, the
 // choice checks, the description's counter, and failures to store an answer.
+#include "TestMain.h"
 #include "WindowTest.h"
 
 class TestAnswerSteps : public QObject, public WizardFixture
@@ -422,5 +423,5 @@ void TestAnswerSteps::undefinedByteSurvivesPreview()
                           "b</TITLE>\r\n"));
 }
 
-QTEST_MAIN(TestAnswerSteps)
+TEST_MAIN(TestAnswerSteps, Widgets)
 #include "tst_answersteps.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Step 1, driven as a person would: naming the page, Browse, Create new, Next and About.
+#include "TestMain.h"
 #include "WindowTest.h"
 
 #include <fcntl.h>
@@ -258,5 +259,5 @@ void TestChoosingThePage::aboutButtonShowsAboutWindowModally()
     QCOMPARE(visibleStep(), 1);
 }
 
-QTEST_MAIN(TestChoosingThePage)
+TEST_MAIN(TestChoosingThePage, Widgets)
 #include "tst_choosingthepage.moc"

@@ -2,6 +2,7 @@
 // The command line as the program reads it: the pages it names, made absolute and left unchecked,
 // the help and the version, and what is refused.
 #include "CommandLine.h"
+#include "TestMain.h"
 #include "Version.h"
 
 #include <QDir>
@@ -142,5 +143,5 @@ void TestCommandLine::refused()
     QCOMPARE(request.output, QString());
 }
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+TEST_MAIN(TestCommandLine, Core)
 #include "tst_commandline.moc"

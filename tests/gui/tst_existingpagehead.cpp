@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An existing page's head in the real window: the answers it gives come back into the steps,
 // the preview shows what Apply keeps, and a page the wizard wrote comes back the same.
+#include "TestMain.h"
 #include "WindowTest.h"
 #include "page/ExistingHead.h"
 
@@ -326,5 +327,5 @@ void TestExistingPageHead::pageWrittenByTheWizardComesBackTheSame()
     }
 }
 
-QTEST_MAIN(TestExistingPageHead)
+TEST_MAIN(TestExistingPageHead, Widgets)
 #include "tst_existingpagehead.moc"

@@ -2,6 +2,7 @@
 // The steps show a page's values as letters, whatever references the page spells them with; a
 // value left as it is goes back as the page spelled it, a changed one in the page's encoding
 // with a reference only for a character that encoding lacks.
+#include "TestMain.h"
 #include "WindowTest.h"
 
 class TestFieldLetters : public QObject, public WizardFixture
@@ -124,5 +125,5 @@ void TestFieldLetters::valuesShowAsLetters()
     QVERIFY(m_dialogs->errors.isEmpty() && m_dialogs->messages.isEmpty());
 }
 
-QTEST_MAIN(TestFieldLetters)
+TEST_MAIN(TestFieldLetters, Widgets)
 #include "tst_fieldletters.moc"

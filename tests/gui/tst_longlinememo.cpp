@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The memo that cuts long lines into short blocks: the cuts never show in its text, in what is
 // copied from it, in where the keys move or what they delete, and undo and redo keep them.
+#include "TestMain.h"
 #include "controls/LongLineMemo.h"
 #include "controls/MemoText.h"
 
@@ -416,5 +417,5 @@ void TestLongLineMemo::randomEditingMatchesThePlainText()
     }
 }
 
-QTEST_MAIN(TestLongLineMemo)
+TEST_MAIN(TestLongLineMemo, Widgets)
 #include "tst_longlinememo.moc"

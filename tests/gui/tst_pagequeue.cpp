@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pages the wizard was started on, taken one after another until none is left.
 #include "PageQueue.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -64,5 +65,5 @@ void TestPageQueue::remainingTakenAtOnce()
     QVERIFY(queue.current().isNull());
 }
 
-QTEST_GUILESS_MAIN(TestPageQueue)
+TEST_MAIN(TestPageQueue, Core)
 #include "tst_pagequeue.moc"

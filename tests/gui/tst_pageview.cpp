@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The read-only page view: what it shows and copies, how it wraps and scrolls, and that it
 // reads only around what is on screen.
+#include "TestMain.h"
 #include "pageview/PageSource.h"
 #include "pageview/PageView.h"
 
@@ -516,5 +517,5 @@ void TestPageView::copyGivesWayToLaterOnes()
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("word0"));
 }
 
-QTEST_MAIN(TestPageView)
+TEST_MAIN(TestPageView, Widgets)
 #include "tst_pageview.moc"

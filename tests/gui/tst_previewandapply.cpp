@@ -2,6 +2,7 @@
 // Steps 9 to 11, driven as a person would: Done composes the head into the preview, Apply
 // writes it into the page in the page's own encoding, Finish starts again; failures, large
 // pages and heads, and a write that was cut off.
+#include "TestMain.h"
 #include "WindowTest.h"
 #include "controls/LongLineMemo.h"
 
@@ -865,5 +866,5 @@ void TestPreviewAndApply::interruptedWritesOfferedAtStart()
     QCOMPARE(m_dialogs->questions.size(), 1); // the one left as it was is asked about again
 }
 
-QTEST_MAIN(TestPreviewAndApply)
+TEST_MAIN(TestPreviewAndApply, Widgets)
 #include "tst_previewandapply.moc"

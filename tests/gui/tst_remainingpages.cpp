@@ -5,6 +5,7 @@
 // back. Step 11's Undo, and copies a closed wizard left, offered back at the next start.
 #include "FileFixtures.h"
 #include "NoChangePass.h"
+#include "TestMain.h"
 #include "WizardFixture.h"
 #include "page/ApplyHead.h"
 #include "page/PagePreview.h"
@@ -327,5 +328,5 @@ void TestRemainingPages::copiesAClosedWizardLeftAreOfferedAtStart()
     QCOMPARE(visibleStep(), 1);
 }
 
-QTEST_MAIN(TestRemainingPages)
+TEST_MAIN(TestRemainingPages, Widgets)
 #include "tst_remainingpages.moc"

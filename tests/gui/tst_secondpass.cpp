@@ -2,6 +2,7 @@
 // Several pages of one site in one sitting: each step shows what the page says, and where it says
 // nothing, what the last pass left there; nothing read at step 1 outlives a change to the page;
 // the pages the wizard was started on are taken one after another, none skipped.
+#include "TestMain.h"
 #include "WindowTest.h"
 
 #include <fcntl.h>
@@ -369,5 +370,5 @@ void TestSecondPass::createNewKeepsStepOneStillWhileItWaits()
     QVERIFY(control<QWidget>(ControlName::LabeledEdit1)->isEnabled());
 }
 
-QTEST_MAIN(TestSecondPass)
+TEST_MAIN(TestSecondPass, Widgets)
 #include "tst_secondpass.moc"

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "FakeUserDialogs.h"
 #include "StandardErrorHandler.h"
+#include "TestMain.h"
 
 #include <QTest>
 #include <stdexcept>
@@ -66,5 +67,5 @@ void TestStandardErrorHandler::errorHandlerStopsTheHandler()
                                           QStringLiteral("Out of memory.")}));
 }
 
-QTEST_APPLESS_MAIN(TestStandardErrorHandler)
+TEST_MAIN(TestStandardErrorHandler, None)
 #include "tst_standarderrorhandler.moc"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The guard that keeps input meant for one page from acting on the next, with real time stamps:
 // what it holds back, and that every other press acts.
+#include "TestMain.h"
 #include "controls/StepInputGuard.h"
 
 #include <QApplication>
@@ -217,5 +218,5 @@ void TestStepInputGuard::keysOnWritingButton()
     QCOMPARE(next.count(), autoRepeat ? 0 : 1);
 }
 
-QTEST_MAIN(TestStepInputGuard)
+TEST_MAIN(TestStepInputGuard, Widgets)
 #include "tst_stepinputguard.moc"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Input made at a person's pace, and input meant for one step, in the real window: every
 // press a person makes on purpose acts, a double click or a held key moves one step.
+#include "TestMain.h"
 #include "WindowTest.h"
 
 class TestWizardInput : public QObject, public WizardFixture
@@ -183,5 +184,5 @@ void TestWizardInput::quickEnterOnApplyWritesNothing()
     QVERIFY(control<QWidget>(ControlName::BitBtn21)->isVisible());
 }
 
-QTEST_MAIN(TestWizardInput)
+TEST_MAIN(TestWizardInput, Widgets)
 #include "tst_wizardinput.moc"

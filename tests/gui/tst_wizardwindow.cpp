@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard window itself, driven as a person would: its frame, the places and texts of
 // its controls, the tab order, walking it by keyboard alone, and closing it.
+#include "TestMain.h"
 #include "WindowTest.h"
 
 #include <QFontDatabase>
@@ -455,5 +456,5 @@ void TestWizardWindow::closeDeletesAnswerFiles()
     QVERIFY(m_dialogs->questions.isEmpty());
 }
 
-QTEST_MAIN(TestWizardWindow)
+TEST_MAIN(TestWizardWindow, Widgets)
 #include "tst_wizardwindow.moc"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Errors.h"
 #include "FileFixtures.h"
+#include "TestMain.h"
 #include "answers/AnswerFiles.h"
 
 #include <QCoreApplication>
@@ -707,5 +708,5 @@ void TestAnswerFiles::folderFallsBackToPerUserData()
     answers.deleteAll();
 }
 
-QTEST_GUILESS_MAIN(TestAnswerFiles)
+TEST_MAIN(TestAnswerFiles, Core)
 #include "tst_answerfiles.moc"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
 #include "answers/AnswerFiles.h"
 #include "answers/AnswerFolder.h"
 
@@ -133,5 +134,5 @@ void TestAnswerFolder::lockOfDeadCopyIsTakenOver()
     QCOMPARE(folder.path(), usual());
 }
 
-QTEST_GUILESS_MAIN(TestAnswerFolder)
+TEST_MAIN(TestAnswerFolder, Core)
 #include "tst_answerfolder.moc"

@@ -3,6 +3,7 @@
 // page, and Apply then writes each page as a pass with Next alone would, skipping a page
 // changed since the dry run.
 #include "FileFixtures.h"
+#include "TestMain.h"
 #include "batch/AppliedPage.h"
 #include "batch/PlannedPage.h"
 #include "page/ApplyHead.h"
@@ -241,5 +242,5 @@ void TestBatchPages::killedDuringApplyLeavesEveryPageWholeAndItsCopies()
         QCOMPARE(readFile(page), original);
 }
 
-QTEST_GUILESS_MAIN(TestBatchPages)
+TEST_MAIN(TestBatchPages, Core)
 #include "tst_batchpages.moc"

@@ -3,6 +3,7 @@
 // finds it (in its first 1024 bytes, else in its head), its XML declaration, or its bytes; and
 // the pages refused for an encoding the wizard cannot read.
 #include "MemoryReader.h"
+#include "TestMain.h"
 #include "encoding/CharsetPrescan.h"
 #include "encoding/PageCharset.h"
 #include "page/PageDescription.h"
@@ -480,5 +481,5 @@ void TestPageEncoding::metaContent()
     QCOMPARE(encodingFromMetaContent(content).value_or(QByteArray()), encoding);
 }
 
-QTEST_GUILESS_MAIN(TestPageEncoding)
+TEST_MAIN(TestPageEncoding, Core)
 #include "tst_pagecharset.moc"

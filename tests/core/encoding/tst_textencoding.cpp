@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Text in a page's encoding: Windows-1251 (the program's own), the other single-byte
 // encodings, UTF-8, the multi-byte ones, and the labels that name them.
+#include "TestMain.h"
 #include "encoding/EncodingLabels.h"
 #include "encoding/TextEncoding.h"
 
@@ -247,5 +248,5 @@ void TestTextEncoding::labels()
     QCOMPARE(tovrell::encodingNameForLabel(label).value_or(QByteArray()), name);
 }
 
-QTEST_APPLESS_MAIN(TestTextEncoding)
+TEST_MAIN(TestTextEncoding, None)
 #include "tst_textencoding.moc"

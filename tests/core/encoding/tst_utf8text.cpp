@@ -3,6 +3,7 @@
 // is that of one check of the whole, and a page that changed size since it was measured is
 // still read whole.
 #include "MemoryReader.h"
+#include "TestMain.h"
 #include "encoding/TextEncoding.h"
 #include "encoding/Utf8Text.h"
 
@@ -173,5 +174,5 @@ void TestUtf8Text::mostlyUtf8()
                  qPrintable(QStringLiteral("%1 parts").arg(parts)));
 }
 
-QTEST_GUILESS_MAIN(TestUtf8Text)
+TEST_MAIN(TestUtf8Text, Core)
 #include "tst_utf8text.moc"

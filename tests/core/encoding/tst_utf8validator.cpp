@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The UTF-8 check against a plain decoder of code points: every rule at every place in a block
 // of the vector check and across the ends of blocks and pieces, and random text of every kind.
+#include "TestMain.h"
 #include "encoding/Utf8Validator.h"
 
 #include <QRandomGenerator>
@@ -207,5 +208,5 @@ void TestUtf8Validator::forgivingCounts()
     }
 }
 
-QTEST_APPLESS_MAIN(TestUtf8Validator)
+TEST_MAIN(TestUtf8Validator, None)
 #include "tst_utf8validator.moc"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
 #include "head/HeadComposer.h"
 
 #include <QTest>
@@ -199,5 +200,5 @@ void TestHeadComposer::composeForPageEncoding()
     QCOMPARE(block, expected);
 }
 
-QTEST_GUILESS_MAIN(TestHeadComposer)
+TEST_MAIN(TestHeadComposer, Core)
 #include "tst_headcomposer.moc"

@@ -2,6 +2,7 @@
 // LF text converted in place with each width of vector instructions the processor may have,
 // against the plainest conversion: lines of every length, a CR that stops it, and pieces with
 // more LFs than the room kept for the CRs.
+#include "TestMain.h"
 #include "head/LineBreaks.h"
 
 #include <QRandomGenerator>
@@ -85,5 +86,5 @@ void TestLineBreaks::inPlaceMatchesPlainConversion()
     }
 }
 
-QTEST_GUILESS_MAIN(TestLineBreaks)
+TEST_MAIN(TestLineBreaks, Core)
 #include "tst_linebreaks.moc"

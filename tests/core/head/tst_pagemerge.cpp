@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MemoryReader.h"
 #include "MergeCases.h"
+#include "TestMain.h"
 #include "head/PageMerge.h"
 #include "page/ExistingHead.h"
 
@@ -231,5 +232,5 @@ void TestStreamedMerge::writeFailureStopsTheMerge()
     QCOMPARE(writes, 1);
 }
 
-QTEST_GUILESS_MAIN(TestStreamedMerge)
+TEST_MAIN(TestStreamedMerge, Core)
 #include "tst_pagemerge.moc"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Character references read as a browser reads them, in an element's text and in an attribute's
 // value: what the steps show of a page's title and META values.
+#include "TestMain.h"
 #include "markup/CharacterReferences.h"
 
 #include <QTest>
@@ -50,5 +51,5 @@ void TestCharacterReferences::decoded()
     QCOMPARE(decodeCharacterReferences(text, ReferencePlace::AttributeValue), inAttribute);
 }
 
-QTEST_GUILESS_MAIN(TestCharacterReferences)
+TEST_MAIN(TestCharacterReferences, Core)
 #include "tst_characterreferences.moc"

@@ -2,6 +2,7 @@
 // Where a page's head ends, as a browser with scripts on reads it, and the parts in front of
 // that: every byte once, in order, the same whatever pieces the page is read in.
 #include "MemoryReader.h"
+#include "TestMain.h"
 #include "markup/HeadLayout.h"
 
 #include <QDir>
@@ -636,5 +637,5 @@ void TestHeadLayout::readFailureIsReported()
     QCOMPARE(findHeadEnd(failing), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(TestHeadLayout)
+TEST_MAIN(TestHeadLayout, Core)
 #include "tst_headlayout.moc"

@@ -2,6 +2,7 @@
 #include "Errors.h"
 #include "FileFixtures.h"
 #include "MergeCases.h"
+#include "TestMain.h"
 #include "page/ApplyHead.h"
 
 #include <QDir>
@@ -808,5 +809,5 @@ void TestApplyHead::createEmptyFileErrors()
     QCOMPARE(readFile(path("readonly.htm")), QByteArray("kept"));
 }
 
-QTEST_GUILESS_MAIN(TestApplyHead)
+TEST_MAIN(TestApplyHead, Core)
 #include "tst_applyhead.moc"

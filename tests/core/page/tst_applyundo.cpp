@@ -3,6 +3,7 @@
 // undoApply puts it back and says so, a page changed since is left alone with its copy named,
 // and a copy a session left behind is put back by undoLeftApply.
 #include "FileFixtures.h"
+#include "TestMain.h"
 #include "page/ApplyHead.h"
 
 #include <QFileInfo>
@@ -110,5 +111,5 @@ void TestApplyUndo::leftCopyIsPutBack()
     QVERIFY(findLeftUndoCopies(backups()).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestApplyUndo)
+TEST_MAIN(TestApplyUndo, Core)
 #include "tst_applyundo.moc"

@@ -2,6 +2,7 @@
 // What a page already has in front of its <body, read with an HTML5 parser: what the wizard
 // writes itself, what it keeps byte for byte, and the answers the page gives.
 #include "MemoryReader.h"
+#include "TestMain.h"
 #include "page/ExistingHead.h"
 
 #include <QFile>
@@ -410,5 +411,5 @@ void TestExistingHead::templateEndsWhereABrowserEndsIt()
     }
 }
 
-QTEST_GUILESS_MAIN(TestExistingHead)
+TEST_MAIN(TestExistingHead, Core)
 #include "tst_existinghead.moc"

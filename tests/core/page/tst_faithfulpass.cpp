@@ -5,6 +5,7 @@
 #include "FileFixtures.h"
 #include "MemoryReader.h"
 #include "NoChangePass.h"
+#include "TestMain.h"
 #include "encoding/TextEncoding.h"
 #include "markup/HeadLayout.h"
 
@@ -399,5 +400,5 @@ void TestFaithfulPass::passKeepsThePage()
     QCOMPARE(afterPass(once), once);
 }
 
-QTEST_GUILESS_MAIN(TestFaithfulPass)
+TEST_MAIN(TestFaithfulPass, Core)
 #include "tst_faithfulpass.moc"

@@ -2,6 +2,7 @@
 // The report step's list of what Apply changes in a page's head: for every pairing of what the
 // page says with what the steps answer, the right words, and the answers carried over from the
 // last pass marked so.
+#include "TestMain.h"
 #include "page/HeadChanges.h"
 
 #include <QTest>
@@ -178,5 +179,5 @@ void TestHeadChanges::choices()
     QCOMPARE(texts, listed);
 }
 
-QTEST_GUILESS_MAIN(TestHeadChanges)
+TEST_MAIN(TestHeadChanges, Core)
 #include "tst_headchanges.moc"

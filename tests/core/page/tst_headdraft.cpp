@@ -2,6 +2,7 @@
 // The preview Done shows for a page, and the bytes Apply writes from it: the page's own parts
 // go back as they stood unless the user edited them, and the charset declaration stays where
 // browsers look for it.
+#include "TestMain.h"
 #include "page/HeadDraft.h"
 
 #include <QTest>
@@ -209,5 +210,5 @@ void TestHeadDraft::keptBytesGoBackUnlessEdited()
     QCOMPARE(encodePreview(preview, pageEncoding, draft.kept), expected);
 }
 
-QTEST_GUILESS_MAIN(TestHeadDraft)
+TEST_MAIN(TestHeadDraft, Core)
 #include "tst_headdraft.moc"

@@ -8,6 +8,7 @@
 #include "FileFixtures.h"
 #include "MemoryReader.h"
 #include "NoChangePass.h"
+#include "TestMain.h"
 #include "encoding/EncodingLabels.h"
 #include "page/ExistingHead.h"
 
@@ -95,7 +96,7 @@ QString disagreement(const ExistingHead &written)
 
 QString pagesFolder()
 {
-    return QFINDTESTDATA("../../support/pages");
+    return QStringLiteral(PAGES_FOLDER);
 }
 
 } // namespace
@@ -261,5 +262,5 @@ void TestXhtmlPages::declaredCharsetKeepsItsSpelling()
     QCOMPARE(xml.title(), changedpass::typedTexts().title);
 }
 
-QTEST_GUILESS_MAIN(TestXhtmlPages)
+TEST_MAIN(TestXhtmlPages, Core)
 #include "tst_xhtmlpages.moc"

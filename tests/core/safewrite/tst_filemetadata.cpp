@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileFixtures.h"
+#include "TestMain.h"
 #include "safewrite/FileMetadata.h"
 #include "safewrite/SafeFileWriter.h"
 
@@ -270,5 +271,5 @@ void TestFileMetadata::keptByEitherWayOfWriting()
     QCOMPARE(statusOf(page).st_mode, status.st_mode); // for a list, its mask too
 }
 
-QTEST_GUILESS_MAIN(TestFileMetadata)
+TEST_MAIN(TestFileMetadata, Core)
 #include "tst_filemetadata.moc"

@@ -4,6 +4,7 @@
 // program wrote is trusted, and a page is put back only over what the write left.
 #include "FaultyDiskWrites.h"
 #include "FileFixtures.h"
+#include "TestMain.h"
 #include "safewrite/BackupTicket.h"
 #include "safewrite/InterruptedWrites.h"
 #include "safewrite/PageIdentity.h"
@@ -586,5 +587,5 @@ void TestInterruptedWrites::heldStartGoesInLast()
     QCOMPARE(readFile(page()), Original);
 }
 
-QTEST_GUILESS_MAIN(TestInterruptedWrites)
+TEST_MAIN(TestInterruptedWrites, Core)
 #include "tst_interruptedwrites.moc"

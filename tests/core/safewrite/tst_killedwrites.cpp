@@ -4,6 +4,7 @@
 // old bytes or new, never mixed and never lost, and the backup folder empty.
 #include "FaultyDiskWrites.h"
 #include "FileFixtures.h"
+#include "TestMain.h"
 #include "safewrite/InterruptedWrites.h"
 #include "safewrite/PageRestore.h"
 #include "safewrite/SafeFileWriter.h"
@@ -135,5 +136,5 @@ void TestKilledWrites::killedAnywhereLeavesThePageWhole()
     }
 }
 
-QTEST_GUILESS_MAIN(TestKilledWrites)
+TEST_MAIN(TestKilledWrites, Core)
 #include "tst_killedwrites.moc"

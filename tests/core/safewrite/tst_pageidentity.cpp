@@ -2,6 +2,7 @@
 // A page is written only while it is still the one that was read: one changed, replaced or
 // swapped in between is refused, with nothing written and nothing left behind.
 #include "FileFixtures.h"
+#include "TestMain.h"
 #include "posix/UniqueFd.h"
 #include "safewrite/PageIdentity.h"
 #include "safewrite/SafeFileWriter.h"
@@ -175,5 +176,5 @@ void TestPageIdentity::vanishedPageIsRefused()
     QVERIFY(entriesOf(m_dir->path()).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestPageIdentity)
+TEST_MAIN(TestPageIdentity, Core)
 #include "tst_pageidentity.moc"

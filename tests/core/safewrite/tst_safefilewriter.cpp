@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FaultyDiskWrites.h"
 #include "FileFixtures.h"
+#include "TestMain.h"
 #include "posix/HomeFolder.h"
 #include "safewrite/BackupTicket.h"
 #include "safewrite/InterruptedWrites.h"
@@ -731,5 +732,5 @@ void TestSafeFileWriter::changeByAnotherProcessIsKept()
     checkChangeKept(outcome, original, changed);
 }
 
-QTEST_GUILESS_MAIN(TestSafeFileWriter)
+TEST_MAIN(TestSafeFileWriter, Core)
 #include "tst_safefilewriter.moc"

@@ -5,6 +5,7 @@
 // after a crash, and are gone once the session lets them go.
 #include "FaultyDiskWrites.h"
 #include "FileFixtures.h"
+#include "TestMain.h"
 #include "safewrite/InterruptedWrites.h"
 #include "safewrite/LeftUndoCopies.h"
 #include "safewrite/PageIdentity.h"
@@ -601,5 +602,5 @@ void TestUndoWrites::thousandPagesHoldNoDescriptorEach()
     QCOMPARE(openDescriptors(), afterTen);
 }
 
-QTEST_GUILESS_MAIN(TestUndoWrites)
+TEST_MAIN(TestUndoWrites, Core)
 #include "tst_undowrites.moc"
