@@ -24,6 +24,12 @@ constexpr std::initializer_list<Tag> Headings = {Tag::H1, Tag::H2, Tag::H3,
 Step inBodyEndTag(TreeBuilder &tree, const TreeToken &token)
 {
     const Tag tag = token.tag;
+    // A formatting element's end tag goes to the adoption agency.
+    if (isFormatting(tag)) {
+        if (tree.adoptionAgency(tag))
+            tree.anyOtherEndTag(NameId(tag));
+        return Step::Done;
+    }
     switch (tag) {
     case Tag::Template:
         inHead(tree, token);
@@ -84,23 +90,6 @@ Step inBodyEndTag(TreeBuilder &tree, const TreeToken &token)
             tree.generateImpliedEndTags();
             tree.popUntil(Headings);
         }
-        break;
-    case Tag::A:
-    case Tag::B:
-    case Tag::Big:
-    case Tag::Code:
-    case Tag::Em:
-    case Tag::Font:
-    case Tag::I:
-    case Tag::Nobr:
-    case Tag::S:
-    case Tag::Small:
-    case Tag::Strike:
-    case Tag::Strong:
-    case Tag::Tt:
-    case Tag::U:
-        if (tree.adoptionAgency(tag))
-            tree.anyOtherEndTag(NameId(tag));
         break;
     case Tag::Applet:
     case Tag::Marquee:
