@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
+#include <cstdio>
 #include <memory>
 
 using namespace tovrell::gui;
@@ -50,10 +51,12 @@ const QString HelloText = QStringLiteral("Привет, мир");
 // Words of a long line: wrap points every few characters.
 QByteArray longLine(qint64 size)
 {
-    QByteArray line;
-    line.reserve(size);
-    for (int word = 0; line.size() < size; ++word)
-        line += "word" + QByteArray::number(word) + ' ';
+    // Written in place: a line of 32 MiB is millions of words, and the tests are not optimised.
+    constexpr int LongestWord = 16; // "word2147483647 " and its terminating zero
+    QByteArray line(size + LongestWord, Qt::Uninitialized);
+    char *end = line.data();
+    for (int word = 0; end < line.data() + size; ++word)
+        end += std::snprintf(end, LongestWord, "word%d ", word);
     line.truncate(size);
     return line;
 }
