@@ -48,24 +48,55 @@ bool UndoCopy::copyPage(const ResolvedTarget &page)
     if (!createTicket(page, QByteArray(), m_ticketContent.header()))
         return false;
     m_ownCopy = true;
-    const int folder = m_session.folder().fd();
-    const QByteArray partName = m_stem + BackupFile::PartEnding;
-    const QByteArray copyName = m_stem + BackupFile::CopyEnding;
-    UniqueFd copy(::openat(folder, partName.constData(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     m_ticketContent.hasCopy =
-        copy.isOpen() &&
-        copyCounted(page.reader.get(), copy.get(), m_ticketContent.copySize,
-                    m_ticketContent.copyChecksum) &&
-        copy.close() &&
-        ::renameat(folder, partName.constData(), folder, copyName.constData()) == 0 &&
-        append(m_ticketContent.copyLine());
+        (linkPage(page) || writeCopy(page)) && append(m_ticketContent.copyLine());
     if (!m_ticketContent.hasCopy) {
         const int error = errno;
         remove();
         errno = error;
     }
     return m_ticketContent.hasCopy;
+}
+
+// The page's own file takes the copy's name too: once the new page takes the page's name, the old
+// file lives on under the copy's alone, its bytes untouched, and nothing had to be copied. Only a
+// page of the user's own is kept so (the folder holds only the user's files), and only where the
+// folder is on the page's file system.
+bool UndoCopy::linkPage(const ResolvedTarget &page)
+{
+    if (page.status.st_uid != ::geteuid())
+        return false;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(page.reader.get());
+    const QByteArray copyName = m_stem + BackupFile::CopyEnding;
+    const int folder = m_session.folder().fd();
+    if (::linkat(AT_FDCWD, self.constData(), folder, copyName.constData(), AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    CheckedPieces counted([](const char *, qint64) { return true; });
+    if (copyPieces(readerAt(page.reader.get()), 0, counted.piece())) {
+        m_ticketContent.copySize = counted.size();
+        m_ticketContent.copyChecksum = counted.checksum();
+        return true;
+    }
+    const int error = errno;
+    ::unlinkat(folder, copyName.constData(), 0);
+    errno = error;
+    return false;
+}
+
+// A copy of the page's bytes, written under a name of its own until it is whole. Not synced: a
+// copy a power cut damages is never used.
+bool UndoCopy::writeCopy(const ResolvedTarget &page)
+{
+    const int folder = m_session.folder().fd();
+    const QByteArray partName = m_stem + BackupFile::PartEnding;
+    const QByteArray copyName = m_stem + BackupFile::CopyEnding;
+    UniqueFd copy(::openat(folder, partName.constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    return copy.isOpen() &&
+           copyCounted(page.reader.get(), copy.get(), m_ticketContent.copySize,
+                       m_ticketContent.copyChecksum) &&
+           copy.close() &&
+           ::renameat(folder, partName.constData(), folder, copyName.constData()) == 0;
 }
 
 bool UndoCopy::adopt(const ResolvedTarget &page, const BackupFile &backup)

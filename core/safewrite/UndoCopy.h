@@ -15,8 +15,9 @@ class UndoSession;
 
 // The page as it was before one write, kept in an undo session's folder for Undo: the copy
 // ("page.htm.k3x9a.orig") and its ticket ("page.htm.k3x9a.undo", UndoTicket), which names the
-// session. A write by rename copies the page before the new one takes its place; a write in place
-// keeps its backup, which already holds the page. The new content is checksummed as it goes out,
+// session. A write by rename keeps the page's own file under the copy's name where it can, else
+// copies the page, before the new one takes its place; a write in place keeps its backup, which
+// already holds the page. The new content is checksummed as it goes out,
 // and recorded before the new page takes the old one's place, so that Undo can tell the page is
 // still what the write left. Unless the write ends Written and the copy is kept, what it made is
 // deleted again; a backup it was given stays the backup's.
@@ -28,9 +29,8 @@ public:
     UndoCopy(const UndoCopy &) = delete;
     UndoCopy &operator=(const UndoCopy &) = delete;
 
-    // By a rename: copies the page, open and locked as `page`, into a copy of its own, its size
-    // and checksum taken on the way. Not synced: a copy a power cut damages is never used. False
-    // with errno set when it cannot be made; nothing is left then.
+    // By a rename: keeps the page, open and locked as `page`, as the copy, its size and checksum
+    // taken on the way. False with errno set when it cannot be kept; nothing is left then.
     bool copyPage(const ResolvedTarget &page);
     // In place: the whole backup of the page `page` becomes the copy. False with errno set when
     // its ticket cannot be made.
@@ -46,6 +46,8 @@ public:
 private:
     bool createTicket(const ResolvedTarget &page, const QByteArray &stem,
                       const QByteArray &content);
+    bool linkPage(const ResolvedTarget &page);
+    bool writeCopy(const ResolvedTarget &page);
     bool append(const QByteArray &line);
     void remove();
 

@@ -243,11 +243,17 @@ void TestUndoWrites::undoPutsThePageBack()
     setModifiedNs(page(), OldTimeNs);
     const QByteArray before = metadataOf(page());
     const ino_t inode = statusOf(page()).st_ino;
+    const uid_t owner = statusOf(page()).st_uid;
     UndoSession session(m_backups);
 
     QCOMPARE(int(write(session).kind), int(WriteOutcome::Kind::Written));
     QCOMPARE(readFile(page()), NewBytes);
     QCOMPARE(statusOf(page()).st_ino == inode, way == Way::InPlace);
+    // By a rename, a page of the user's own is kept as its old file, nothing copied; another
+    // user's page is copied into a file of the user's.
+    if (way == Way::Rename)
+        QCOMPARE(statusOf(onlyFileEndingWith(m_backups, ".orig")).st_ino == inode,
+                 owner == ::geteuid());
     // Another copy of the program, starting now, offers none of it and clears none of it away.
     QVERIFY(findLeftUndoCopies(m_backups).isEmpty());
     QVERIFY(findInterruptedWrites(m_backups).isEmpty());
