@@ -13,8 +13,9 @@
 namespace tovrell {
 
 RenameReplacement::RenameReplacement(const ResolvedTarget &target, DiskWrites &disk,
-                                     const QString &backupFolder)
-    : m_target(target), m_disk(disk), m_backupFolder(backupFolder)
+                                     const QString &backupFolder, TemporaryTicket *ticket)
+    : m_target(target), m_disk(disk), m_backupFolder(backupFolder),
+      m_ticket(ticket ? *ticket : m_ownTicket)
 {
 }
 
@@ -45,7 +46,7 @@ bool RenameReplacement::takeRecordedName(const std::function<bool(const QByteArr
             if (take(name))
                 return true;
             const int error = errno;
-            m_ticket.remove();
+            m_ticket.settle();
             errno = error;
             return false;
         });
@@ -79,7 +80,7 @@ void RenameReplacement::removeTemporary()
     if (!m_temporaryName.isEmpty())
         ::unlinkat(m_target.folder.get(), m_temporaryName.constData(), 0);
     m_temporaryName.clear();
-    m_ticket.remove();
+    m_ticket.settle();
 }
 
 bool RenameReplacement::prepare()
@@ -140,7 +141,7 @@ WriteOutcome RenameReplacement::commit(const NewContent &content, const PageWatc
     if (!replaced)
         return brokeOff();
     m_temporaryName.clear();
-    m_ticket.remove();
+    m_ticket.settle();
 
     if (!posix::syncFolder(folder))
         return WriteOutcome::of(WriteOutcome::Kind::BrokeOff);

@@ -23,8 +23,10 @@ namespace tovrell {
 class RenameReplacement
 {
 public:
-    // backupFolder: where a named temporary file is recorded.
-    RenameReplacement(const ResolvedTarget &target, DiskWrites &disk, const QString &backupFolder);
+    // backupFolder: where a named temporary file is recorded; `ticket`: the ticket it is recorded
+    // in, when the write shares one (a session's), else one of its own.
+    RenameReplacement(const ResolvedTarget &target, DiskWrites &disk, const QString &backupFolder,
+                      TemporaryTicket *ticket = nullptr);
     ~RenameReplacement(); // removes the temporary file when it did not replace the page
 
     // Creates the temporary file; for an existing file it takes the file's owner, mode,
@@ -48,7 +50,8 @@ private:
     const ResolvedTarget &m_target;
     DiskWrites &m_disk;
     QString m_backupFolder;
-    TemporaryTicket m_ticket; // for a named temporary file, while it is there
+    TemporaryTicket m_ownTicket;
+    TemporaryTicket &m_ticket; // for a named temporary file, while it is there
     QByteArray m_temporaryName;
     UniqueFd m_temporary;
 };

@@ -100,8 +100,10 @@ WriteOutcome SafeFileWriter::replace(const ResolvedTarget &target, PageWatch &wa
                                      const NewContent &content, const QString &backupFolder,
                                      UndoCopy *undo)
 {
+    TemporaryTicket *temporaryTicket =
+        m_undoSession ? m_undoSession->temporaryTicket() : nullptr;
     if (target.state == ResolvedTarget::State::Missing) {
-        RenameReplacement replacement(target, m_disk, backupFolder);
+        RenameReplacement replacement(target, m_disk, backupFolder, temporaryTicket);
         return replacement.prepare() ? replacement.commit(content, watch)
                                      : WriteOutcome::of(WriteOutcome::Kind::Refused);
     }
@@ -110,7 +112,7 @@ WriteOutcome SafeFileWriter::replace(const ResolvedTarget &target, PageWatch &wa
         return WriteOutcome::of(WriteOutcome::Kind::Refused);
     // A second name would keep the old page if a new file took this one's place.
     if (target.status.st_nlink == 1) {
-        RenameReplacement replacement(target, m_disk, backupFolder);
+        RenameReplacement replacement(target, m_disk, backupFolder, temporaryTicket);
         if (replacement.prepare()) {
             if (undo && !undo->copyPage(target))
                 return noBackup(backupFolder);

@@ -4,6 +4,7 @@
 #include "posix/PieceIo.h"
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,15 +22,29 @@ QByteArray contentFor(const QByteArray &path)
     return TemporaryFirstLine + "path " + path.toHex() + '\n';
 }
 
-// The path the ticket records; empty when it is no ticket of this kind.
-QByteArray recordedPath(const QByteArray &content)
+// The path the ticket records; empty when it records none. Nothing when it is no ticket of this
+// kind.
+std::optional<QByteArray> recordedPath(const QByteArray &content)
 {
-    if (!content.startsWith(TemporaryFirstLine) || !content.endsWith('\n'))
+    if (content == TemporaryFirstLine)
         return QByteArray();
+    if (!content.startsWith(TemporaryFirstLine) || !content.endsWith('\n'))
+        return std::nullopt;
     const QByteArray line = content.mid(TemporaryFirstLine.size()).chopped(1);
     if (!line.startsWith("path ") || line.contains('\n'))
-        return QByteArray();
-    return QByteArray::fromHex(line.mid(5));
+        return std::nullopt;
+    const QByteArray path = QByteArray::fromHex(line.mid(5));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+// Rewrites the whole of an open ticket. A ticket cut off in the middle reads as no ticket of this
+// kind, and the search leaves it alone: its writer had not yet named its file.
+bool rewrite(int ticket, const QByteArray &content)
+{
+    return ::pwrite(ticket, content.constData(), size_t(content.size()), 0) == content.size() &&
+           ::ftruncate(ticket, content.size()) == 0;
 }
 
 } // namespace
@@ -42,18 +57,37 @@ TemporaryTicket::~TemporaryTicket()
 bool TemporaryTicket::record(const QString &backupFolder, const QByteArray &fileName,
                              const QByteArray &path)
 {
+    if (m_ticket.isOpen() && m_use == Use::Again) {
+        m_records = rewrite(m_ticket.get(), contentFor(path));
+        return m_records;
+    }
     if (!m_folder.open(backupFolder, BackupFolder::IfMissing::Create))
         return false;
     // Not synced: the ticket is there for a program killed or crashed, whose written files the
     // system keeps; after a power cut a stray temporary file is litter, never a loss.
     QByteArray stem;
-    m_ticket = m_folder.createTicket(
-        fileName + '.', NewEnding, Ending, contentFor(path), false,
-        [](const QByteArray &) { return true; }, stem);
+    if (m_use == Use::Again) {
+        m_ticket = m_folder.createTicketAt(m_stem, NewEnding, Ending, contentFor(path));
+        stem = m_stem;
+    } else {
+        m_ticket = m_folder.createTicket(
+            fileName + '.', NewEnding, Ending, contentFor(path), false,
+            [](const QByteArray &) { return true; }, stem);
+    }
     if (!m_ticket.isOpen())
         return false;
     m_name = stem + Ending;
+    m_records = true;
     return true;
+}
+
+void TemporaryTicket::settle()
+{
+    if (!m_records)
+        return;
+    m_records = false;
+    if (m_use == Use::Once || !rewrite(m_ticket.get(), TemporaryFirstLine))
+        remove();
 }
 
 void TemporaryTicket::remove()
@@ -62,6 +96,7 @@ void TemporaryTicket::remove()
         m_folder.remove(m_name);
     m_ticket.close();
     m_name.clear();
+    m_records = false;
 }
 
 void clearTemporary(const BackupFolder &folder, const QByteArray &name)
@@ -72,13 +107,13 @@ void clearTemporary(const BackupFolder &folder, const QByteArray &name)
     QByteArray content;
     if (!readPrefix(readerAt(ticket.get()), LongestTicket, content))
         return;
-    const QByteArray path = recordedPath(content);
-    if (path.isEmpty())
+    const std::optional<QByteArray> path = recordedPath(content);
+    if (!path)
         return;
     struct stat status;
-    if (::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
-        status.st_uid == ::geteuid())
-        ::unlink(path.constData());
+    if (!path->isEmpty() && ::lstat(path->constData(), &status) == 0 &&
+        S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+        ::unlink(path->constData());
     folder.remove(name);
 }
 

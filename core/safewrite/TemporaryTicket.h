@@ -17,30 +17,52 @@ namespace tovrell {
 // left in the user's folder. Its text:
 //
 //   tovrell temporary ticket 1
-//   path 2f686f6d652f...     the temporary file's real path, in hex
+//   path 2f686f6d652f...     the temporary file's real path, in hex; no such line while the
+//                            ticket records none
+//
+// A ticket made for one write is deleted once its file is settled. The writes of an undo session
+// share one ticket ("undo.k3x9a.temp"), made by the first and rewritten in place by each after
+// it: a batch of pages makes one file for them all, not one a page.
 class TemporaryTicket
 {
 public:
     static constexpr const char *Ending = ".temp";
     static constexpr const char *NewEnding = ".temp.new"; // while the ticket is written
 
-    ~TemporaryTicket(); // removes the ticket
+    enum class Use
+    {
+        Once,  // one write's, named after its page
+        Again, // shared by the writes that follow, named after `stem`
+    };
+
+    TemporaryTicket() = default;
+    // For the writes of one session, whose files are named after `stem`.
+    explicit TemporaryTicket(const QByteArray &stem) : m_use(Use::Again), m_stem(stem) {}
+    ~TemporaryTicket(); // deletes the ticket
+    TemporaryTicket(const TemporaryTicket &) = delete;
+    TemporaryTicket &operator=(const TemporaryTicket &) = delete;
 
     // Records the temporary file at `path` in the folder `backupFolder` (made private when
     // missing). False with errno set when the ticket cannot be made; nothing is left then.
     bool record(const QString &backupFolder, const QByteArray &fileName, const QByteArray &path);
-    // Deletes the ticket, once the temporary file took the page's place or was removed.
+    // The temporary file took the page's place or was removed: a ticket for one write is
+    // deleted, a shared one records nothing until the next write.
+    void settle();
+    // Deletes the ticket.
     void remove();
 
 private:
+    Use m_use = Use::Once;
+    QByteArray m_stem;
     BackupFolder m_folder;
     UniqueFd m_ticket;
     QByteArray m_name;
+    bool m_records = false; // the ticket records a temporary file
 };
 
 // For the search: when the ticket `name` in `folder` is one nobody holds, deletes the temporary
-// file it records (a regular file of the user's own, reached without following a link), then the
-// ticket. A ticket of another kind, owner or format is left alone.
+// file it records, if any (a regular file of the user's own, reached without following a link),
+// then the ticket. A ticket of another kind, owner or format is left alone.
 void clearTemporary(const BackupFolder &folder, const QByteArray &name);
 
 } // namespace tovrell

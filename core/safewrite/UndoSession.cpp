@@ -42,6 +42,7 @@ bool UndoSession::open()
     if (!m_lock.isOpen())
         return false;
     m_name = stem + Ending;
+    m_temporary.emplace(stem);
     return true;
 }
 
@@ -59,6 +60,7 @@ void UndoSession::release()
         m_folder.remove(record.stem + BackupFile::CopyEnding);
     }
     m_records.clear();
+    m_temporary.reset();
     if (m_lock.isOpen())
         m_folder.remove(m_name);
     m_lock.close();

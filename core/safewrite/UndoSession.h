@@ -3,10 +3,12 @@
 
 #include "posix/UniqueFd.h"
 #include "safewrite/BackupFolder.h"
+#include "safewrite/TemporaryTicket.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace tovrell {
 
@@ -47,13 +49,17 @@ public:
     const BackupFolder &folder() const { return m_folder; }
     // The lock file's name, which every ticket of the session records.
     QByteArray name() const { return m_name; }
+    // The ticket the session's writes by rename record their temporary files in, one at a time;
+    // null until the session is open.
+    TemporaryTicket *temporaryTicket() { return m_temporary ? &*m_temporary : nullptr; }
 
     // The copies held, the oldest first.
     const QList<Record> &records() const { return m_records; }
     void add(const Record &record) { m_records.append(record); }
     void forget(const QByteArray &stem);
 
-    // Deletes every copy held and its ticket, then the lock file: the user no longer needs them.
+    // Deletes every copy held and its ticket, then the lock file and the temporary files' ticket:
+    // the user no longer needs them.
     // A later write given the session opens it anew.
     void release();
 
@@ -66,6 +72,7 @@ private:
     BackupFolder m_folder;
     UniqueFd m_lock;
     QByteArray m_name;
+    std::optional<TemporaryTicket> m_temporary;
     QList<Record> m_records;
 };
 

@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A copy of the program killed (SIGKILL) anywhere while it writes a page, by a rename or in place,
-// or while it puts a page back: the search and restore at the next start leave the page whole,
-// old bytes or new, never mixed and never lost, and the backup folder empty.
+// A copy of the program killed (SIGKILL) anywhere while it writes a page, by a rename (keeping a
+// copy for Undo or not) or in place, or while it puts a page back: the search and restore at the
+// next start leave the page whole, old bytes or new, never mixed and never lost, nothing beside
+// it, and the backup folder empty once a copy kept for Undo is let go.
 #include "FaultyDiskWrites.h"
 #include "FileFixtures.h"
 #include "TestMain.h"
 #include "safewrite/InterruptedWrites.h"
+#include "safewrite/LeftUndoCopies.h"
 #include "safewrite/PageRestore.h"
 #include "safewrite/SafeFileWriter.h"
+#include "safewrite/UndoSession.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +33,8 @@ enum class Way
 {
     Rename,
     RenameNamed, // by a rename, where the file system makes no file without a name
+    RenameKeepingUndoCopy,
+    RenameNamedKeepingUndoCopy,
     InPlace,
     Restore,
 };
@@ -77,6 +83,9 @@ void TestKilledWrites::killedAnywhereLeavesThePageWhole_data()
 
     QTest::newRow("by a rename") << Way::Rename;
     QTest::newRow("by a rename, through a named temporary file") << Way::RenameNamed;
+    QTest::newRow("by a rename, keeping a copy for Undo") << Way::RenameKeepingUndoCopy;
+    QTest::newRow("by a rename, through a named temporary file, keeping a copy for Undo")
+        << Way::RenameNamedKeepingUndoCopy;
     QTest::newRow("in place") << Way::InPlace;
     QTest::newRow("putting a page back") << Way::Restore;
 }
@@ -99,8 +108,16 @@ void TestKilledWrites::killedAnywhereLeavesThePageWhole()
             QCOMPARE(::link(QFile::encodeName(page).constData(),
                             QFile::encodeName(dir.filePath("other.htm")).constData()),
                      0);
-        const auto write = [&page, &backups](DiskWrites &disk) {
-            SafeFileWriter(page, backups, disk).write(bytes(NewBytes));
+        const bool undo =
+            way == Way::RenameKeepingUndoCopy || way == Way::RenameNamedKeepingUndoCopy;
+        const auto write = [&page, &backups, undo](DiskWrites &disk) {
+            SafeFileWriter writer(page, backups, disk);
+            std::optional<UndoSession> session;
+            if (undo) {
+                session.emplace(backups);
+                writer.keepUndoCopy(*session);
+            }
+            writer.write(bytes(NewBytes));
         };
         if (way == Way::Restore)
             runKilled(write, random.bounded(NewBytes.size()), -1);
@@ -115,7 +132,8 @@ void TestKilledWrites::killedAnywhereLeavesThePageWhole()
             runKilled([&found](DiskWrites &disk) { restoreInterruptedPage(found.first(), disk); },
                       killAfter, killAfterUs);
         } else {
-            runKilled(write, killAfter, killAfterUs, way == Way::RenameNamed);
+            runKilled(write, killAfter, killAfterUs,
+                      way == Way::RenameNamed || way == Way::RenameNamedKeepingUndoCopy);
         }
 
         // The next start.
@@ -125,6 +143,10 @@ void TestKilledWrites::killedAnywhereLeavesThePageWhole()
                          kind == RestoreOutcome::Kind::BackupGone,
                      qPrintable(where));
         }
+        // The copy of a write that was done is offered, and let go.
+        for (const LeftUndoCopy &left : findLeftUndoCopies(backups))
+            QVERIFY2(releaseLeftCopy(left), qPrintable(where));
+        QVERIFY2(findLeftUndoCopies(backups).isEmpty(), qPrintable(where));
 
         const QByteArray now = readFile(page);
         QVERIFY2(now == OldBytes || (way != Way::Restore && now == NewBytes), qPrintable(where));

@@ -270,7 +270,14 @@ void TestUndoWrites::undoPutsThePageBack()
         QCOMPARE(statusOf(page()).st_ino, inode);
         QCOMPARE(readFile(page() + ".link"), Original);
     }
-    QCOMPARE(entriesOf(m_backups), QStringList{QString::fromLatin1(session.name())});
+    // What the open session keeps: its lock file, and the ticket its writes by rename record
+    // their temporary files in.
+    const QString lockFile = QString::fromLatin1(session.name());
+    QStringList kept{lockFile};
+    if (way == Way::Rename)
+        kept << QString(lockFile).replace(".session", ".temp");
+    kept.sort();
+    QCOMPARE(entriesOf(m_backups), kept);
 }
 
 void TestUndoWrites::newestWriteIsUndoneFirst_data()
@@ -421,7 +428,8 @@ void TestUndoWrites::releaseLeavesNothing()
         QCOMPARE(int(write(session, NewBytes, "a.htm").kind), int(WriteOutcome::Kind::Written));
         QCOMPARE(int(write(session, NewBytes, "b.htm").kind), int(WriteOutcome::Kind::Written));
         QCOMPARE(int(write(session, NewerBytes, "a.htm").kind), int(WriteOutcome::Kind::Written));
-        QCOMPARE(entriesOf(m_backups).size(), 7); // three copies, their tickets, the lock file
+        // Three copies, their tickets, the lock file and the temporary files' ticket.
+        QCOMPARE(entriesOf(m_backups).size(), 8);
 
         session.release();
 
@@ -508,6 +516,7 @@ void TestUndoWrites::heldSessionIsNotOffered()
     QCOMPARE(found.size(), 1);
     QVERIFY(releaseLeftCopy(found.first()));
     QVERIFY(findLeftUndoCopies(m_backups).isEmpty());
+    QVERIFY(findInterruptedWrites(m_backups).isEmpty()); // clears its temporary files' ticket
     QVERIFY(entriesOf(m_backups).isEmpty());
     QCOMPARE(readFile(page()), NewBytes);
 }
