@@ -29,12 +29,7 @@ public:
     static constexpr const char *Ending = ".temp";
     static constexpr const char *NewEnding = ".temp.new"; // while the ticket is written
 
-    enum class Use
-    {
-        Once,  // one write's, named after its page
-        Again, // shared by the writes that follow, named after `stem`
-    };
-
+    // For one write, named after its page.
     TemporaryTicket() = default;
     // For the writes of one session, whose files are named after `stem`.
     explicit TemporaryTicket(const QByteArray &stem) : m_use(Use::Again), m_stem(stem) {}
@@ -52,6 +47,12 @@ public:
     void remove();
 
 private:
+    enum class Use
+    {
+        Once,  // one write's
+        Again, // shared by the writes that follow
+    };
+
     Use m_use = Use::Once;
     QByteArray m_stem;
     BackupFolder m_folder;
