@@ -21,6 +21,11 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);

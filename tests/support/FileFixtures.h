@@ -12,6 +12,12 @@
 // Real files for the tests of reading and writing them.
 namespace fixtures {
 
+// The user "nobody", who owns none of the tests' files.
+constexpr uid_t Nobody = 65534;
+
+// The path as the system's calls take it.
+QByteArray native(const QString &path);
+
 void writeFile(const QString &path, const QByteArray &bytes);
 
 // The file's bytes, or "<missing>".

@@ -85,7 +85,7 @@ void checkTiling(const HeadLayout &layout)
         QVERIFY(at <= layout.cut);
 }
 
-QByteArray pageFile(const QString &path)
+QByteArray readPage(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -166,7 +166,7 @@ QList<QByteArray> propertyPages()
     QList<QByteArray> pages;
     const QDir folder(QStringLiteral(PAGES_FOLDER));
     for (const QString &name : folder.entryList({QStringLiteral("*.html")}, QDir::Files))
-        pages << pageFile(folder.filePath(name));
+        pages << readPage(folder.filePath(name));
     for (quint32 seed = 1; seed <= 400; ++seed)
         pages << generatedHead(seed);
     return pages;

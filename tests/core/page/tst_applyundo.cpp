@@ -3,6 +3,7 @@
 // undoApply puts it back and says so, a page changed since is left alone with its copy named,
 // and a copy a session left behind is put back by undoLeftApply.
 #include "FileFixtures.h"
+#include "MergeCases.h"
 #include "TestMain.h"
 #include "page/ApplyHead.h"
 
@@ -13,13 +14,13 @@
 
 using namespace tovrell;
 using namespace fixtures;
+using mergecases::Head;
 
 namespace {
 
 using Outcome = PageWriteResult::Outcome;
 
 const QByteArray Original = "<html><head><title>Old</title></head>\r\n<body>Text</body></html>";
-const QByteArray Head = "<HTML>\r\n<HEAD>\r\n<TITLE>New</TITLE>\r\n</HEAD>\r\n";
 
 } // namespace
 

@@ -19,8 +19,6 @@ using namespace fixtures;
 
 namespace {
 
-const uid_t Nobody = 65534;
-
 int openFile(const QString &path, int flags)
 {
     return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);

@@ -26,15 +26,9 @@ namespace {
 
 const QByteArray Original = "<head>old</head>\r\n<body>" + QByteArray(5000, 'o') + "</body>";
 const QByteArray NewBytes = "<HTML>" + QByteArray(8000, 'n') + "</HTML>";
-const uid_t Nobody = 65534;
 
 using Backup = InterruptedWrite::Backup;
 using Restore = RestoreOutcome::Kind;
-
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
 
 // What is planted, or changed, after a write was cut off.
 enum class Plant

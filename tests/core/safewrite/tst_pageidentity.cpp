@@ -31,11 +31,6 @@ enum class Change
     HardLinkSwapped,  // another file's second name, same bytes and time, put in its place
 };
 
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
 void setModified(const QString &path, const timespec &modified)
 {
     const timespec times[2] = {{0, UTIME_OMIT}, modified};

@@ -29,7 +29,6 @@ namespace {
 
 const QByteArray Original = "<head>old</head>\r\n<body>old page</body>";
 const QByteArray NewBytes = "<HTML>\r\n" + QByteArray(3000, 'n') + "</HTML>";
-const uid_t Nobody = 65534;
 
 // The original with a marker in front, read through the writer's reader.
 tovrell::NewContent markedOriginal()

@@ -72,11 +72,6 @@ enum class Damage
     Gone,
 };
 
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
 void setModifiedNs(const QString &path, qint64 ns)
 {
     const timespec times[2] = {{0, UTIME_OMIT}, {ns / 1000000000, ns % 1000000000}};
