@@ -293,7 +293,8 @@ bool HeadSorter::takeMeta(const HeadItem &item, ExistingHead &head)
             carry(WizardLine::Pragma, item, head);
             return true;
         }
-        if (equalsIgnoringAsciiCase(kind, "cache-control") || equalsIgnoringAsciiCase(kind, "expires")) {
+        if (equalsIgnoringAsciiCase(kind, "cache-control") ||
+            equalsIgnoringAsciiCase(kind, "expires")) {
             if (content && !head.cacheLinesAllowCaching)
                 head.cacheLinesAllowCaching = cachingAllowedBy(kind, content->value);
             return false; // kept: the page's own line stays and shows

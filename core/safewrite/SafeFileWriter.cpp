@@ -100,8 +100,7 @@ WriteOutcome SafeFileWriter::replace(const ResolvedTarget &target, PageWatch &wa
                                      const NewContent &content, const QString &backupFolder,
                                      UndoCopy *undo)
 {
-    TemporaryTicket *temporaryTicket =
-        m_undoSession ? m_undoSession->temporaryTicket() : nullptr;
+    TemporaryTicket *temporaryTicket = m_undoSession ? m_undoSession->temporaryTicket() : nullptr;
     if (target.state == ResolvedTarget::State::Missing) {
         RenameReplacement replacement(target, m_disk, backupFolder, temporaryTicket);
         return replacement.prepare() ? replacement.commit(content, watch)

@@ -57,7 +57,7 @@ TemporaryTicket::~TemporaryTicket()
 bool TemporaryTicket::record(const QString &backupFolder, const QByteArray &fileName,
                              const QByteArray &path)
 {
-    if (m_ticket.isOpen() && m_use == Use::Again) {
+    if (m_ticket.isOpen() && isShared()) {
         m_records = rewrite(m_ticket.get(), contentFor(path));
         return m_records;
     }
@@ -66,7 +66,7 @@ bool TemporaryTicket::record(const QString &backupFolder, const QByteArray &file
     // Not synced: the ticket is there for a program killed or crashed, whose written files the
     // system keeps; after a power cut a stray temporary file is litter, never a loss.
     QByteArray stem;
-    if (m_use == Use::Again) {
+    if (isShared()) {
         m_ticket = m_folder.createTicketAt(m_stem, NewEnding, Ending, contentFor(path));
         stem = m_stem;
     } else {
@@ -86,7 +86,7 @@ void TemporaryTicket::settle()
     if (!m_records)
         return;
     m_records = false;
-    if (m_use == Use::Once || !rewrite(m_ticket.get(), TemporaryFirstLine))
+    if (!isShared() || !rewrite(m_ticket.get(), TemporaryFirstLine))
         remove();
 }
 
@@ -111,8 +111,8 @@ void clearTemporary(const BackupFolder &folder, const QByteArray &name)
     if (!path)
         return;
     struct stat status;
-    if (!path->isEmpty() && ::lstat(path->constData(), &status) == 0 &&
-        S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+    if (!path->isEmpty() && ::lstat(path->constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_uid == ::geteuid())
         ::unlink(path->constData());
     folder.remove(name);
 }

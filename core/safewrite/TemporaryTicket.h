@@ -32,7 +32,7 @@ public:
     // For one write, named after its page.
     TemporaryTicket() = default;
     // For the writes of one session, whose files are named after `stem`.
-    explicit TemporaryTicket(const QByteArray &stem) : m_use(Use::Again), m_stem(stem) {}
+    explicit TemporaryTicket(const QByteArray &stem) : m_stem(stem) {}
     ~TemporaryTicket(); // deletes the ticket
     TemporaryTicket(const TemporaryTicket &) = delete;
     TemporaryTicket &operator=(const TemporaryTicket &) = delete;
@@ -47,14 +47,9 @@ public:
     void remove();
 
 private:
-    enum class Use
-    {
-        Once,  // one write's
-        Again, // shared by the writes that follow
-    };
+    bool isShared() const { return !m_stem.isEmpty(); }
 
-    Use m_use = Use::Once;
-    QByteArray m_stem;
+    QByteArray m_stem; // a shared ticket's
     BackupFolder m_folder;
     UniqueFd m_ticket;
     QByteArray m_name;
