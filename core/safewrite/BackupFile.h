@@ -19,7 +19,8 @@ namespace tovrell {
 // the while: a ticket that nobody holds, beside a copy, belongs to a write that was cut off, and
 // names the page that copy can make whole again (InterruptedWrites). While the page is written,
 // each piece is recorded in the ticket before it goes in (RecordedPiece). A write kept for Undo
-// keeps the copy once the page is whole, named by an undo ticket of the same stem (UndoCopy).
+// keeps the copy once the page is whole, named by a ticket of the same stem in the undo session's
+// file (UndoCopy).
 class BackupFile
 {
 public:
@@ -28,8 +29,8 @@ public:
     static constexpr const char *NewTicketEnding = ".page.new"; // while the ticket is written
     static constexpr const char *PartEnding = ".part";          // while the copy is made
     static constexpr const char *CopyEnding = ".orig";
-    static constexpr const char *UndoEnding = ".undo";         // an undo ticket (UndoTicket)
-    static constexpr const char *NewUndoEnding = ".undo.new";  // while it is written
+    // An earlier version's undo ticket, a file of its own: its copy is left alone.
+    static constexpr const char *UndoEnding = ".undo";
 
     // Opens the folder (made 0700 when missing; refused with EPERM when it is not the user's
     // alone), writes the ticket for the page, and makes an empty copy (0600). False with errno

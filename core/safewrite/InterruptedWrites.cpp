@@ -5,6 +5,7 @@
 #include "safewrite/Checksum.h"
 #include "safewrite/ResolvedTarget.h"
 #include "safewrite/TemporaryTicket.h"
+#include "safewrite/UndoSessionFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,8 @@ QList<InterruptedWrite> findInterruptedWrites(const QString &folderPath, int *re
     if (!opened)
         return found;
     const QList<QByteArray> names = folder.names();
+    // Read after the names: a copy among them was made after its session's file named it.
+    const QSet<QByteArray> keptForUndo = stemsNamedBySessions(folder, names);
     for (const QByteArray &name : names) {
         QByteArray stem;
         if (hasEnding(name, BackupFile::TicketEnding, stem)) {
@@ -88,8 +91,9 @@ QList<InterruptedWrite> findInterruptedWrites(const QString &folderPath, int *re
             // A copy whose ticket is gone: its write ended and the page is whole. A ticket
             // always comes before its copy, so one that is missing now is not still to come.
             // Beside anything else in the ticket's place, the copy is left alone, and so is one
-            // an undo ticket names: it is kept for Undo (UndoCopy).
-            if (!folder.has(stem + BackupFile::TicketEnding) &&
+            // an undo session names, or an undo ticket of an earlier version: it is kept for
+            // Undo (UndoCopy).
+            if (!folder.has(stem + BackupFile::TicketEnding) && !keptForUndo.contains(stem) &&
                 !folder.has(stem + BackupFile::UndoEnding) && folder.isRegularFile(name))
                 folder.remove(name);
         }

@@ -95,11 +95,12 @@ std::vector<UndoOutcome> undoWrites(UndoSession &session, DiskWrites &disk)
         // what it left.
         if (earlier != outcomeOfPage.cend() && outcomes[*earlier].kind != UndoKind::Undone)
             continue;
-        const QString copy = session.folder().pathOf(record->stem + BackupFile::CopyEnding);
-        UndoOutcome outcome = undoHeld(HeldUndoCopy::hold(session.folderPath(), record->stem),
+        const QByteArray &stem = record->ticket.stem;
+        const QString copy = session.folder().pathOf(stem + BackupFile::CopyEnding);
+        UndoOutcome outcome = undoHeld(HeldUndoCopy::hold(session, record->ticket),
                                        outcomeFor(record->page, copy), disk);
         if (outcome.kind == UndoKind::Undone || outcome.kind == UndoKind::CopyGone)
-            session.forget(record->stem);
+            session.forget(stem);
         if (earlier != outcomeOfPage.cend()) {
             outcomes[*earlier] = std::move(outcome);
         } else {

@@ -20,42 +20,33 @@ UndoCopy::~UndoCopy()
     remove();
 }
 
-bool UndoCopy::createTicket(const ResolvedTarget &page, const QByteArray &stem,
-                            const QByteArray &content)
+// Recorded before anything is made under the ticket's stem, so that the search
+// (findInterruptedWrites) leaves the copy's files alone while the write goes on.
+bool UndoCopy::recordTicket(const ResolvedTarget &page, const QByteArray &lines)
 {
-    const BackupFolder &folder = m_session.folder();
-    if (stem.isEmpty())
-        m_ticket = folder.createTicket(
-            page.name + '.', BackupFile::NewUndoEnding, BackupFile::UndoEnding, content, false,
-            [&folder](const QByteArray &candidate) { return isStemFree(folder, candidate); },
-            m_stem);
-    else
-        m_ticket =
-            folder.createTicketAt(stem, BackupFile::NewUndoEnding, BackupFile::UndoEnding, content);
-    if (!m_ticket.isOpen()) {
-        m_stem.clear();
+    if (!m_session.file()->add(lines))
         return false;
-    }
-    if (!stem.isEmpty())
-        m_stem = stem;
+    m_recorded = true;
     m_page = QFile::decodeName(page.path);
     return true;
 }
 
 bool UndoCopy::copyPage(const ResolvedTarget &page)
 {
-    m_ticketContent = UndoTicket::of(page.status, page.path, m_session.name());
-    if (!createTicket(page, QByteArray(), m_ticketContent.header()))
+    m_ticket = UndoTicket::of(page.status, page.path);
+    const BackupFolder &folder = m_session.folder();
+    if (!posix::takeUniqueName(
+            page.name + '.', QByteArray(), m_ticket.stem,
+            [&folder](const QByteArray &stem) { return isStemFree(folder, stem); }) ||
+        !recordTicket(page, m_ticket.header()))
         return false;
-    m_ownCopy = true;
-    m_ticketContent.hasCopy =
-        (linkPage(page) || writeCopy(page)) && append(m_ticketContent.copyLine());
-    if (!m_ticketContent.hasCopy) {
+    m_ticket.hasCopy = (linkPage(page) || writeCopy(page)) && append(m_ticket.copyLine());
+    if (!m_ticket.hasCopy) {
         const int error = errno;
         remove();
         errno = error;
     }
-    return m_ticketContent.hasCopy;
+    return m_ticket.hasCopy;
 }
 
 // The page's own file takes the copy's name too: once the new page takes the page's name, the old
@@ -67,47 +58,50 @@ bool UndoCopy::linkPage(const ResolvedTarget &page)
     if (page.status.st_uid != ::geteuid())
         return false;
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(page.reader.get());
-    const QByteArray copyName = m_stem + BackupFile::CopyEnding;
-    const int folder = m_session.folder().fd();
-    if (::linkat(AT_FDCWD, self.constData(), folder, copyName.constData(), AT_SYMLINK_FOLLOW) != 0)
+    const QByteArray copyName = m_ticket.stem + BackupFile::CopyEnding;
+    if (::linkat(AT_FDCWD, self.constData(), m_session.folder().fd(), copyName.constData(),
+                 AT_SYMLINK_FOLLOW) != 0)
         return false;
+    m_made = Made::Copy;
     CheckedPieces counted([](const char *, qint64) { return true; });
-    if (copyPieces(readerAt(page.reader.get()), 0, counted.piece())) {
-        m_ticketContent.copySize = counted.size();
-        m_ticketContent.copyChecksum = counted.checksum();
-        return true;
-    }
-    const int error = errno;
-    ::unlinkat(folder, copyName.constData(), 0);
-    errno = error;
-    return false;
+    if (!copyPieces(readerAt(page.reader.get()), 0, counted.piece()))
+        return false;
+    m_ticket.copySize = counted.size();
+    m_ticket.copyChecksum = counted.checksum();
+    return true;
 }
 
 // A copy of the page's bytes, written under a name of its own until it is whole. Not synced: a
 // copy a power cut damages is never used.
 bool UndoCopy::writeCopy(const ResolvedTarget &page)
 {
+    if (m_made != Made::Nothing)
+        return false; // the page's file was linked, and could not be read
     const int folder = m_session.folder().fd();
-    const QByteArray partName = m_stem + BackupFile::PartEnding;
-    const QByteArray copyName = m_stem + BackupFile::CopyEnding;
+    const QByteArray partName = m_ticket.stem + BackupFile::PartEnding;
+    const QByteArray copyName = m_ticket.stem + BackupFile::CopyEnding;
     UniqueFd copy(::openat(folder, partName.constData(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    return copy.isOpen() &&
-           copyCounted(page.reader.get(), copy.get(), m_ticketContent.copySize,
-                       m_ticketContent.copyChecksum) &&
-           copy.close() &&
-           ::renameat(folder, partName.constData(), folder, copyName.constData()) == 0;
+    if (!copy.isOpen())
+        return false;
+    m_made = Made::Part;
+    if (!copyCounted(page.reader.get(), copy.get(), m_ticket.copySize, m_ticket.copyChecksum) ||
+        !copy.close() ||
+        ::renameat2(folder, partName.constData(), folder, copyName.constData(), RENAME_NOREPLACE) !=
+            0)
+        return false;
+    m_made = Made::Copy;
+    return true;
 }
 
 bool UndoCopy::adopt(const ResolvedTarget &page, const BackupFile &backup)
 {
-    m_ticketContent = UndoTicket::of(page.status, page.path, m_session.name());
-    m_ticketContent.hasCopy = true;
-    m_ticketContent.copySize = backup.size();
-    m_ticketContent.copyChecksum = backup.checksum();
-    m_ownCopy = false;
-    return createTicket(page, backup.stem(),
-                        m_ticketContent.header() + m_ticketContent.copyLine());
+    m_ticket = UndoTicket::of(page.status, page.path);
+    m_ticket.stem = backup.stem();
+    m_ticket.hasCopy = true;
+    m_ticket.copySize = backup.size();
+    m_ticket.copyChecksum = backup.checksum();
+    return recordTicket(page, m_ticket.header() + m_ticket.copyLine());
 }
 
 NewContent UndoCopy::recording(const NewContent &content)
@@ -116,37 +110,38 @@ NewContent UndoCopy::recording(const NewContent &content)
         CheckedPieces written(out);
         if (!content(original, written.piece()))
             return false;
-        m_ticketContent.hasWritten = true;
-        m_ticketContent.writtenSize = written.size();
-        m_ticketContent.writtenChecksum = written.checksum();
-        return append(m_ticketContent.writtenLine());
+        m_ticket.hasWritten = true;
+        m_ticket.writtenSize = written.size();
+        m_ticket.writtenChecksum = written.checksum();
+        return append(m_ticket.writtenLine());
     };
 }
 
 bool UndoCopy::append(const QByteArray &line)
 {
-    return posix::writeFully(m_ticket.get(), line.constData(), line.size());
+    return m_session.file()->add(line);
 }
 
 void UndoCopy::keep()
 {
-    m_session.add({m_stem, m_page});
-    m_ticket.close();
-    m_stem.clear();
+    m_session.add({m_ticket, m_page});
+    m_recorded = false;
+    m_made = Made::Nothing;
 }
 
+// The ticket is let go before the copy goes: a copy left without one is cleared away by the next
+// search (findInterruptedWrites).
 void UndoCopy::remove()
 {
-    if (m_stem.isEmpty())
-        return;
+    if (m_recorded)
+        m_session.file()->letGo(m_ticket.stem);
     const BackupFolder &folder = m_session.folder();
-    folder.remove(m_stem + BackupFile::UndoEnding);
-    if (m_ownCopy) {
-        folder.remove(m_stem + BackupFile::PartEnding);
-        folder.remove(m_stem + BackupFile::CopyEnding);
-    }
-    m_ticket.close();
-    m_stem.clear();
+    if (m_made == Made::Part)
+        folder.remove(m_ticket.stem + BackupFile::PartEnding);
+    if (m_made == Made::Copy)
+        folder.remove(m_ticket.stem + BackupFile::CopyEnding);
+    m_recorded = false;
+    m_made = Made::Nothing;
 }
 
 } // namespace tovrell

@@ -4,18 +4,9 @@
 #include "safewrite/BackupFile.h"
 #include "safewrite/SafeFileWriter.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
+#include <utility>
 
 namespace tovrell {
-
-namespace {
-
-const QByteArray LockContent = "tovrell undo session 1\n";
-
-} // namespace
 
 UndoSession::UndoSession(const QString &folder)
     : m_folderPath(folder.isEmpty() ? SafeFileWriter::defaultBackupFolder() : folder)
@@ -30,48 +21,35 @@ UndoSession::~UndoSession()
 
 bool UndoSession::open()
 {
-    if (m_lock.isOpen())
+    if (m_file)
         return true;
     if (!m_folder.open(m_folderPath, BackupFolder::IfMissing::Create))
         return false;
-    // Locked before it takes its name, so that no search finds it unheld.
-    QByteArray stem;
-    m_lock = m_folder.createTicket(
-        "undo.", NewEnding, Ending, LockContent, false, [](const QByteArray &) { return true; },
-        stem);
-    if (!m_lock.isOpen())
+    UndoSessionFile file = UndoSessionFile::create(m_folder, m_name);
+    if (!file.isOpen())
         return false;
-    m_name = stem + Ending;
-    m_temporary.emplace(stem);
+    m_file = std::make_shared<UndoSessionFile>(std::move(file));
+    m_temporary.emplace(m_name.chopped(qsizetype(qstrlen(UndoSessionFile::Ending))));
     return true;
 }
 
 void UndoSession::forget(const QByteArray &stem)
 {
-    m_records.removeIf([&stem](const Record &record) { return record.stem == stem; });
+    m_records.removeIf([&stem](const Record &record) { return record.ticket.stem == stem; });
 }
 
 void UndoSession::release()
 {
-    // Each ticket goes before its copy: a copy left without one is cleared away by the next search
+    // The tickets go before the copies: a copy left without one is cleared away by the next search
     // (findInterruptedWrites).
-    for (const Record &record : std::as_const(m_records)) {
-        m_folder.remove(record.stem + BackupFile::UndoEnding);
-        m_folder.remove(record.stem + BackupFile::CopyEnding);
-    }
+    if (m_file)
+        m_folder.remove(m_name);
+    for (const Record &record : std::as_const(m_records))
+        m_folder.remove(record.ticket.stem + BackupFile::CopyEnding);
     m_records.clear();
     m_temporary.reset();
-    if (m_lock.isOpen())
-        m_folder.remove(m_name);
-    m_lock.close();
+    m_file.reset();
     m_name.clear();
-}
-
-bool UndoSession::isHeld(const BackupFolder &folder, const QByteArray &name)
-{
-    // A shared lock: two searches that look at the same time do not take each other for holders.
-    const UniqueFd lock = folder.openOwnFile(name, O_RDONLY);
-    return lock.isOpen() && ::flock(lock.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 } // namespace tovrell

@@ -10,8 +10,6 @@ namespace tovrell {
 
 namespace {
 
-const QByteArray UndoFirstLine = "tovrell undo ticket 1";
-
 // The fields of a line that starts with `keyword` and has `count` more; empty when it does not.
 QList<QByteArray> fieldsOf(const QByteArray &line, const char *keyword, qsizetype count)
 {
@@ -55,20 +53,12 @@ bool readNumbers(const QList<QByteArray> &fields, QList<qint64> &numbers)
     return !fields.isEmpty();
 }
 
-// A session's lock file is named by a plain name in the same folder.
-bool isPlainName(const QByteArray &name)
-{
-    return !name.isEmpty() && !name.contains('/') && name != "." && name != "..";
-}
-
 } // namespace
 
-UndoTicket UndoTicket::of(const struct stat &page, const QByteArray &pagePath,
-                          const QByteArray &session)
+UndoTicket UndoTicket::of(const struct stat &page, const QByteArray &pagePath)
 {
     UndoTicket ticket;
     ticket.madeNs = nowNs();
-    ticket.session = session;
     ticket.owner = page.st_uid;
     ticket.group = page.st_gid;
     ticket.mode = page.st_mode & 07777;
@@ -79,9 +69,9 @@ UndoTicket UndoTicket::of(const struct stat &page, const QByteArray &pagePath,
 
 QByteArray UndoTicket::header() const
 {
-    return UndoFirstLine + "\nmade " + QByteArray::number(madeNs) + "\nsession " + session +
-           "\npage " + QByteArray::number(quint64(owner)) + ' ' + QByteArray::number(quint64(group)) +
-           ' ' + QByteArray::number(quint64(mode)) + ' ' + QByteArray::number(pageModifiedNs) +
+    return "ticket " + stem.toHex() + "\nmade " + QByteArray::number(madeNs) + "\npage " +
+           QByteArray::number(quint64(owner)) + ' ' + QByteArray::number(quint64(group)) + ' ' +
+           QByteArray::number(quint64(mode)) + ' ' + QByteArray::number(pageModifiedNs) +
            "\npath " + pagePath.toHex() + '\n';
 }
 
@@ -105,45 +95,34 @@ bool UndoTicket::isAsWritten(const struct stat &status, const ReadAt &read) cons
     return checksum && *checksum == writtenChecksum;
 }
 
-std::optional<UndoTicket> UndoTicket::parse(const QByteArray &bytes)
+bool UndoTicket::readLines(const QList<QByteArray> &lines)
 {
-    // The last line counts only when it ends.
-    QList<QByteArray> lines = bytes.split('\n');
-    lines.removeLast();
-    if (lines.size() < 5 || lines.size() > 7 || lines[0] != UndoFirstLine)
-        return std::nullopt;
-    UndoTicket ticket;
     QList<qint64> numbers;
-    if (!readNumbers(fieldsOf(lines[1], "made", 1), numbers))
-        return std::nullopt;
-    ticket.madeNs = numbers[0];
-    const QList<QByteArray> session = fieldsOf(lines[2], "session", 1);
-    if (session.isEmpty() || !isPlainName(session[0]))
-        return std::nullopt;
-    ticket.session = session[0];
-    if (!readNumbers(fieldsOf(lines[3], "page", 4), numbers))
-        return std::nullopt;
-    ticket.owner = uid_t(numbers[0]);
-    ticket.group = gid_t(numbers[1]);
-    ticket.mode = mode_t(numbers[2]);
-    ticket.pageModifiedNs = numbers[3];
-    const QList<QByteArray> path = fieldsOf(lines[4], "path", 1);
-    if (path.isEmpty() || path[0].isEmpty())
-        return std::nullopt;
-    ticket.pagePath = QByteArray::fromHex(path[0]);
-    if (lines.size() > 5) {
-        ticket.hasCopy =
-            readSizeAndChecksum(lines[5], "copy", ticket.copySize, ticket.copyChecksum);
-        if (!ticket.hasCopy)
-            return std::nullopt;
+    if (lines.size() > 5)
+        return false;
+    if (lines.size() > 0) {
+        if (!readNumbers(fieldsOf(lines[0], "made", 1), numbers))
+            return false;
+        madeNs = numbers[0];
     }
-    if (lines.size() > 6) {
-        ticket.hasWritten = readSizeAndChecksum(lines[6], "written", ticket.writtenSize,
-                                                ticket.writtenChecksum);
-        if (!ticket.hasWritten)
-            return std::nullopt;
+    if (lines.size() > 1) {
+        if (!readNumbers(fieldsOf(lines[1], "page", 4), numbers))
+            return false;
+        owner = uid_t(numbers[0]);
+        group = gid_t(numbers[1]);
+        mode = mode_t(numbers[2]);
+        pageModifiedNs = numbers[3];
     }
-    return ticket;
+    if (lines.size() > 2) {
+        const QList<QByteArray> path = fieldsOf(lines[2], "path", 1);
+        if (path.isEmpty() || path[0].isEmpty())
+            return false;
+        pagePath = QByteArray::fromHex(path[0]);
+    }
+    hasCopy = lines.size() > 3 && readSizeAndChecksum(lines[3], "copy", copySize, copyChecksum);
+    hasWritten =
+        lines.size() > 4 && readSizeAndChecksum(lines[4], "written", writtenSize, writtenChecksum);
+    return hasCopy == lines.size() > 3 && hasWritten == lines.size() > 4;
 }
 
 } // namespace tovrell

@@ -4,16 +4,15 @@
 #include "posix/PieceIo.h"
 
 #include <QByteArray>
-#include <optional>
+#include <QList>
 #include <sys/stat.h>
 
 namespace tovrell {
 
-// What the ticket of a copy kept for Undo records, as lines of text:
+// The ticket of one copy kept for Undo: its lines in its session's file (UndoSessionFile),
 //
-//   tovrell undo ticket 1
+//   ticket 706167652e68746d2e6b3378...  the stem of the copy's files in the folder, in hex
 //   made 1765750000123456789            when the write began (ns since the epoch)
-//   session undo.k3x9a.session          the lock file of the session that keeps the copy
 //   page 1000 1000 420 1765740000000000000
 //                                       the page's owner, group, mode (decimal) and modification
 //                                       time before the write (the write keeps all but the time)
@@ -22,15 +21,11 @@ namespace tovrell {
 //   written 5301 0c4f3a9d81e2b7a4       once the new content has all gone out: its size and
 //                                       the checksum of all its bytes
 //
-// A ticket without its "written" line belongs to a write that was not done. Only whole lines
-// count, so a ticket cut off while a line was added reads as it was before.
+// A ticket without its "written" line belongs to a write that was not done.
 struct UndoTicket
 {
-    // Everything a ticket of this program's holds fits in this many bytes.
-    static constexpr qint64 Longest = 64 * 1024;
-
+    QByteArray stem;
     qint64 madeNs = 0;
-    QByteArray session;
     uid_t owner = 0;
     gid_t group = 0;
     mode_t mode = 0; // the permission bits, 07777
@@ -43,10 +38,9 @@ struct UndoTicket
     qint64 writtenSize = 0;
     quint64 writtenChecksum = 0;
 
-    // The ticket of a copy of the page with the status `page`, at its real path `pagePath`, kept
-    // by the session whose lock file is `session`, made now.
-    static UndoTicket of(const struct stat &page, const QByteArray &pagePath,
-                         const QByteArray &session);
+    // The ticket of a copy of the page with the status `page`, at its real path `pagePath`, made
+    // now.
+    static UndoTicket of(const struct stat &page, const QByteArray &pagePath);
 
     // The lines up to the path, written before the copy is made.
     QByteArray header() const;
@@ -59,8 +53,10 @@ struct UndoTicket
     // new content, with the owner, group and mode it had before.
     bool isAsWritten(const struct stat &status, const ReadAt &read) const;
 
-    // The ticket the bytes hold; nothing when they are no undo ticket of this program's.
-    static std::optional<UndoTicket> parse(const QByteArray &bytes);
+    // Reads the ticket's lines after its "ticket" line, `lines` (one line each, without its line
+    // break), into the ticket; false when they are not a ticket's first lines in their order.
+    // Fewer than three are a ticket cut off before its path.
+    bool readLines(const QList<QByteArray> &lines);
 };
 
 } // namespace tovrell

@@ -154,6 +154,8 @@ private slots:
     void copiesOfAKilledCopyAreOffered();
     void heldSessionIsNotOffered();
     void copyInUseIsNotOffered();
+    void leftSessionFileIsReadAsFarAsItIsWhole_data();
+    void leftSessionFileIsReadAsFarAsItIsWhole();
     void writeCutOffKeepsNoCopy_data();
     void writeCutOffKeepsNoCopy();
     void thousandPagesHoldNoDescriptorEach();
@@ -265,7 +267,7 @@ void TestUndoWrites::undoPutsThePageBack()
         QCOMPARE(statusOf(page()).st_ino, inode);
         QCOMPARE(readFile(page() + ".link"), Original);
     }
-    // What the open session keeps: its lock file, and the ticket its writes by rename record
+    // What the open session keeps: its file, and the ticket its writes by rename record
     // their temporary files in.
     const QString lockFile = QString::fromLatin1(session.name());
     QStringList kept{lockFile};
@@ -413,7 +415,7 @@ void TestUndoWrites::damagedCopyIsNeverUsed()
 }
 
 // Pages written by a rename, in place, and twice: the session's release deletes every copy and
-// ticket and its lock file, and leaves the pages as written.
+// the session's file, and leaves the pages as written.
 void TestUndoWrites::releaseLeavesNothing()
 {
     makePage(Way::Rename, "a.htm");
@@ -423,8 +425,9 @@ void TestUndoWrites::releaseLeavesNothing()
         QCOMPARE(int(write(session, NewBytes, "a.htm").kind), int(WriteOutcome::Kind::Written));
         QCOMPARE(int(write(session, NewBytes, "b.htm").kind), int(WriteOutcome::Kind::Written));
         QCOMPARE(int(write(session, NewerBytes, "a.htm").kind), int(WriteOutcome::Kind::Written));
-        // Three copies, their tickets, the lock file and the temporary files' ticket.
-        QCOMPARE(entriesOf(m_backups).size(), 8);
+        // Three copies, the session's file, which records their tickets, and the temporary files'
+        // ticket.
+        QCOMPARE(entriesOf(m_backups).size(), 5);
 
         session.release();
 
@@ -497,6 +500,8 @@ void TestUndoWrites::heldSessionIsNotOffered()
     LeftUndoCopy held;
     held.page = realPage();
     held.copy = onlyFileEndingWith(m_backups, ".orig");
+    held.session =
+        QFile::encodeName(QFileInfo(onlyFileEndingWith(m_backups, ".session")).fileName());
 
     QVERIFY(findLeftUndoCopies(m_backups).isEmpty());
     QVERIFY(findInterruptedWrites(m_backups).isEmpty());
@@ -535,6 +540,49 @@ void TestUndoWrites::copyInUseIsNotOffered()
         QCOMPARE(readFile(found.first().copy), Original);
     }
     QCOMPARE(findLeftUndoCopies(m_backups).size(), 1);
+}
+
+void TestUndoWrites::leftSessionFileIsReadAsFarAsItIsWhole_data()
+{
+    QTest::addColumn<QByteArray>("added"); // "STEM" stands for the copy's stem, in hex
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("copyStays");
+    QTest::addColumn<bool>("fileStays");
+
+    QTest::newRow("a line cut off") << QByteArray("gone STE") << true << true << true;
+    QTest::newRow("the copy let go") << QByteArray("gone STEM\n") << false << false << false;
+    QTest::newRow("another ticket cut off before its path")
+        << QByteArray("ticket 612e68746d2e6b33\nmade 1\n") << true << true << true;
+    QTest::newRow("a ticket that cannot be read")
+        << QByteArray("ticket STEM\nmade x\n") << false << true << true;
+    QTest::newRow("a stem that is no plain name")
+        << QByteArray("gone 2e2e\n") << false << true << true;
+}
+
+// A session file a killed copy of the program left, added to as a power cut or another program
+// may leave it: what is whole in it counts, and what cannot be read keeps its copy.
+void TestUndoWrites::leftSessionFileIsReadAsFarAsItIsWhole()
+{
+    QFETCH(QByteArray, added);
+    QFETCH(bool, offered);
+    QFETCH(bool, copyStays);
+    QFETCH(bool, fileStays);
+    makePage(Way::Rename);
+    writeAndBeKilled();
+    const QString copy = onlyFileEndingWith(m_backups, ".orig");
+    const QString session = onlyFileEndingWith(m_backups, ".session");
+    const QByteArray stem = QFile::encodeName(QFileInfo(copy).fileName()).chopped(5);
+    QFile file(session);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(QByteArray(added).replace("STEM", stem.toHex()));
+    file.close();
+
+    QCOMPARE(findLeftUndoCopies(m_backups).size(), qsizetype(offered));
+    findInterruptedWrites(m_backups);
+
+    QCOMPARE(QFile::exists(copy), copyStays);
+    QCOMPARE(QFile::exists(session), fileStays);
+    QCOMPARE(readFile(page()), NewBytes);
 }
 
 void TestUndoWrites::writeCutOffKeepsNoCopy_data()
