@@ -17,7 +17,7 @@ struct UndoOutcome
     enum class Kind
     {
         Undone,      // the page holds the copy's bytes again, with its modification time; the
-                     // copy and its ticket are deleted
+                     // copy is deleted and its ticket let go
         Busy,        // another copy of the program holds the copy; nothing done
         CopyGone,    // the copy or its ticket is no longer there; the page is left as it is
         CopyDamaged, // the copy is not what its ticket recorded: never used, kept

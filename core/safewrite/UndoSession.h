@@ -41,8 +41,9 @@ public:
 
     QString folderPath() const { return m_folderPath; }
 
-    // Opens the folder (made private to the user when missing) and takes the lock file, unless
-    // they are open already. False with errno set: EPERM when the folder is not the user's alone.
+    // Opens the folder (made private to the user when missing) and makes the session's file,
+    // unless they are open already. False with errno set: EPERM when the folder is not the
+    // user's alone.
     bool open();
     const BackupFolder &folder() const { return m_folder; }
     // The session's file, which records its copies' tickets; null until the session is open.
