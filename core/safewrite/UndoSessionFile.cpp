@@ -135,9 +135,9 @@ std::optional<QList<UndoTicket>> readUndoSession(const QByteArray &bytes)
         qsizetype end = at + 1;
         while (end < lines.size() && !isTicketStart(lines[end]))
             ++end;
-        // The last ticket may have been cut off before its path: its write had not begun.
-        const QList<QByteArray> ticketLines = lines.mid(at + 1, end - at - 1);
-        if (!ticket.readLines(ticketLines) || (end < lines.size() && ticketLines.size() < 3))
+        // A ticket cut off before its path (a power cut in the middle of its first lines) belongs
+        // to a write that had not begun; the search lets it go with a line after it.
+        if (!ticket.readLines(lines.mid(at + 1, end - at - 1)))
             return std::nullopt;
         forgetTicket(tickets, ticket.stem);
         tickets.append(ticket);

@@ -23,7 +23,7 @@ namespace tovrell {
 // Whoever holds its lock (flock, exclusive) adds to it: the session while it lives, then a copy of
 // the program that puts its pages back or lets its copies go. Only whole lines count: a line cut
 // off while it was added reads as not there, and a failed addition is cut away again. One ticket
-// is written at a time, so a ticket's lines follow each other; the last one may be cut short.
+// is written at a time, so a ticket's lines follow each other; one may be cut short.
 class UndoSessionFile
 {
 public:

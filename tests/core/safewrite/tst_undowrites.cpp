@@ -553,6 +553,9 @@ void TestUndoWrites::leftSessionFileIsReadAsFarAsItIsWhole_data()
     QTest::newRow("the copy let go") << QByteArray("gone STEM\n") << false << false << false;
     QTest::newRow("another ticket cut off before its path")
         << QByteArray("ticket 612e68746d2e6b33\nmade 1\n") << true << true << true;
+    QTest::newRow("another ticket cut off before its path, then let go")
+        << QByteArray("ticket 612e68746d2e6b33\nmade 1\ngone 612e68746d2e6b33\n") << true << true
+        << true;
     QTest::newRow("a ticket that cannot be read")
         << QByteArray("ticket STEM\nmade x\n") << false << true << true;
     QTest::newRow("a stem that is no plain name")
